@@ -1,0 +1,15 @@
+// The subcommands of ostrivane-tour, each in a file of its own: it adds its options to the
+// program's command line and runs when chosen. A command's run returns the exit status.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <functional>
+
+struct Command {
+  CLI::App* options = nullptr;  // the subcommand, with its options
+  std::function<int()> run;     // what main runs when it was chosen
+};
+
+Command addCheckCommand(CLI::App& app);
+Command addPlanCommand(CLI::App& app);
+Command addBuildCommand(CLI::App& app);

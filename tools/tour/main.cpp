@@ -1,0 +1,26 @@
+// ostrivane-tour: the tour authors' tool, in git's shape: ostrivane-tour COMMAND [options].
+// Each command lives in its own file (check.cpp, plan.cpp, build.cpp) and works through
+// tools/tourkit, which reads tours with the viewer's own code.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "tour/commands.h"
+
+#ifndef OSTRIVANE_VERSION
+#define OSTRIVANE_VERSION "0"
+#endif
+
+int main(int argc, char** argv) {
+  CLI::App app{"Checks, draws and builds Ostrivane panorama tours.", "ostrivane-tour"};
+  app.set_version_flag("--version", "ostrivane-tour " OSTRIVANE_VERSION);
+  app.require_subcommand(1);
+  const Command commands[] = {addCheckCommand(app), addPlanCommand(app), addBuildCommand(app)};
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  for (const Command& command : commands)
+    if (command.options->parsed()) return command.run();
+  return 2;
+}

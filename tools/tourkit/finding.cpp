@@ -1,0 +1,58 @@
+// Printing findings, as compilers do and as JSON.
+#include "tourkit/finding.h"
+
+namespace {
+const char* severityName(Severity s) { return s == Severity::Error ? "error" : "warning"; }
+
+std::string jsonString(const std::string& s) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7f) {
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + '"';
+}
+
+std::string count(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+}  // namespace
+
+std::string formatFinding(const Finding& f) {
+  std::string out = f.path;
+  if (f.line > 0) out += ":" + std::to_string(f.line);
+  return out + ": " + severityName(f.severity) + ": " + f.message;
+}
+
+std::string findingSummary(const std::vector<Finding>& findings) {
+  std::size_t errors = 0;
+  for (const Finding& f : findings) errors += f.severity == Severity::Error;
+  return count(errors, "error", "errors") + ", " +
+         count(findings.size() - errors, "warning", "warnings");
+}
+
+std::string findingsJson(const std::vector<Finding>& findings) {
+  std::size_t errors = 0;
+  std::string out = "{\"findings\": [";
+  for (std::size_t i = 0; i < findings.size(); ++i) {
+    const Finding& f = findings[i];
+    errors += f.severity == Severity::Error;
+    out += i ? ",\n  " : "\n  ";
+    out += "{\"path\": " + jsonString(f.path) + ", \"line\": " + std::to_string(f.line) +
+           ", \"severity\": \"" + severityName(f.severity) +
+           "\", \"message\": " + jsonString(f.message) + ", \"code\": " + jsonString(f.code) + "}";
+  }
+  out += findings.empty() ? "]" : "\n]";
+  out += ", \"errors\": " + std::to_string(errors) +
+         ", \"warnings\": " + std::to_string(findings.size() - errors) + "}\n";
+  return out;
+}
