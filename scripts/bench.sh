@@ -4,8 +4,8 @@
 # to the benchmark. Always on a private Xvfb with Mesa, so runs compare with one another.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh"
-"$root/scripts/build.sh" build >/dev/null
+"$root/scripts/deps.sh" test
+"$root/scripts/build.sh" build -DOSTRIVANE_BENCH=ON >/dev/null
 export OSTRIVANE_XVFB=1
 exec "$root/scripts/with-display.sh" "$root/build/bench/ostrivane_bench" \
   --cache "$root/build/bench-cache" "$@"

@@ -1,18 +1,37 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Ostrivane needs on Debian, once: a package
-# that is already installed is left alone, so a second run installs nothing. Further
-# package names given as arguments are installed the same way.
+# Installs what Ostrivane needs on Debian, once: a package that is already installed is left
+# alone, so a second run installs nothing.
+#   scripts/deps.sh run [PACKAGE...]   what building and running the program and drawing the
+#                                      sample tour need (scripts/run.sh)
+#   scripts/deps.sh test [PACKAGE...]  that and what the tests, benchmarks, the sanitizer build,
+#                                      the authors' tools and the package need (scripts/test.sh)
+#   scripts/deps.sh [PACKAGE...]       the same as test
+# Further package names given as arguments are installed the same way.
 set -euo pipefail
 
-packages=(
-  g++ cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libgl-dev libgl1-mesa-dri
-  libgtest-dev libbenchmark-dev
-  xvfb xauth libx11-dev libxtst-dev x11-xserver-utils
-  libjpeg62-turbo-dev fonts-dejavu-core libcli11-dev
-  clang libclang-rt-14-dev
-  "$@"
+# Building and running the viewer, and the sample-tour generator that the build runs.
+run_packages=(
+  g++ cmake ninja-build
+  libsdl2-dev libsdl2-image-dev libgl-dev libgl1-mesa-dri
+  libsdl2-ttf-dev fonts-dejavu-core
 )
+# Everything else: test frameworks, the X server the tests draw on, clang for the sanitizer
+# build and the fuzzers, the authors' tools, and making and checking the Debian package.
+test_packages=(
+  pkg-config libgtest-dev libbenchmark-dev
+  xvfb xauth libx11-dev libxtst-dev x11-xserver-utils
+  libjpeg62-turbo-dev libcli11-dev
+  clang libclang-rt-14-dev
+  libcairo2-dev help2man dpkg-dev file lintian desktop-file-utils appstream
+)
+
+packages=("${run_packages[@]}")
+case "${1:-}" in
+  run) shift ;;
+  test) shift; packages+=("${test_packages[@]}") ;;
+  *) packages+=("${test_packages[@]}") ;;
+esac
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

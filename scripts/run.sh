@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds (which also draws the sample tour into build/sample-tour,
-# once), and opens a tour: the sample tour, or the directory given as $1 (the one holding
-# data/), run as the program's working directory.
+# Installs what running needs and is missing, builds the program and the sample tour (drawn
+# into build/sample-tour, once), and opens a tour: the sample tour, or the directory given
+# as $1 (the one holding data/), run as the program's working directory. Only what running
+# needs is installed and built; scripts/test.sh adds the tests, benchmarks and tools.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh"
-"$root/scripts/build.sh" build >&2
+"$root/scripts/deps.sh" run
+# A build directory that the test command has configured keeps its options; a new one
+# leaves out the tests and benchmarks, so it needs none of their libraries.
+options=()
+[ -f "$root/build/build.ninja" ] || options=(-DOSTRIVANE_TESTS=OFF -DOSTRIVANE_BENCH=OFF)
+OSTRIVANE_TARGETS="ostrivane sample_tour" "$root/scripts/build.sh" build "${options[@]}" >&2
 tour=${1:-$root/build/sample-tour}
 if [ ! -d "$tour" ]; then
   echo "ostrivane: $tour: no such tour directory" >&2

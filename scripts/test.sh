@@ -6,9 +6,9 @@
 # the tests get a private Xvfb. A second run rebuilds only what changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh test
 
-scripts/build.sh build
+scripts/build.sh build -DOSTRIVANE_TESTS=ON -DOSTRIVANE_BENCH=ON
 scripts/with-display.sh ctest --test-dir build --output-on-failure -j2 --timeout 300
 
 # The benchmarks stay out of it: they measure speed, which the sanitizers distort.
