@@ -27,6 +27,19 @@ void roundedRectangle(cairo_t* cr, double x, double y, double w, double h, doubl
   cairo_close_path(cr);
 }
 
+// Half of the panorama's ring, from angle a0 to a1 (radians, clockwise from the right).
+void ring(cairo_t* cr, double a0, double a1) {
+  cairo_save(cr);
+  cairo_translate(cr, 128, 150);
+  cairo_scale(cr, 1, 0.42);
+  cairo_new_path(cr);
+  cairo_arc(cr, 0, 0, 92, a0, a1);
+  cairo_restore(cr);
+  cairo_set_line_width(cr, 14);
+  cairo_set_source_rgb(cr, 0.96, 0.78, 0.30);
+  cairo_stroke(cr);
+}
+
 // The icon on a kDesign square: a library's front (pediment, columns, steps) standing inside
 // the ring of a panorama, and on the ring the cone of a view as the mini-map draws it.
 void drawIcon(cairo_t* cr, double size) {
@@ -40,15 +53,8 @@ void drawIcon(cairo_t* cr, double size) {
   cairo_fill(cr);
   cairo_pattern_destroy(sky);
 
-  // The panorama's ring, drawn flattened as a band seen from a little above.
-  cairo_save(cr);
-  cairo_translate(cr, 128, 150);
-  cairo_scale(cr, 1, 0.42);
-  cairo_arc(cr, 0, 0, 92, 0, 2 * M_PI);
-  cairo_restore(cr);
-  cairo_set_line_width(cr, 14);
-  cairo_set_source_rgb(cr, 0.96, 0.78, 0.30);
-  cairo_stroke(cr);
+  // The panorama's ring, a band seen from a little above: its far half behind the building.
+  ring(cr, M_PI, 2 * M_PI);
 
   // The front of the building.
   cairo_set_source_rgb(cr, 0.95, 0.93, 0.86);
@@ -64,6 +70,8 @@ void drawIcon(cairo_t* cr, double size) {
   cairo_rectangle(cr, 70, 164, 116, 9);
   cairo_rectangle(cr, 62, 175, 132, 9);
   cairo_fill(cr);
+
+  ring(cr, 0, M_PI);
 
   // The view cone and its point, in front of the ring.
   const double px = 128, py = 188;  // the point, on the ring's near side
