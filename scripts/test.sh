@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: unit tests, GL tests on a real
-# Mesa context, end-to-end and hostile-tour tests that drive the real program. Then the
+# Mesa context, end-to-end and hostile-tour tests that drive the real program, and the
+# Debian package built, checked and started from its unpacked files. Then the
 # same tests again on a second build with the address and undefined-behaviour sanitizers
 # (build-asan/, clang), and each fuzzer for a minute. Needs no display: where none is set,
 # the tests get a private Xvfb. A second run rebuilds only what changed.
@@ -10,6 +11,11 @@ scripts/deps.sh test
 
 scripts/build.sh build -DOSTRIVANE_TESTS=ON -DOSTRIVANE_BENCH=ON
 scripts/with-display.sh ctest --test-dir build --output-on-failure -j2 --timeout 300
+
+# The Debian package: a Release build of what it holds in build-package/, checked with
+# dpkg-deb, lintian, desktop-file-validate and appstreamcli, and started from its unpacked
+# files as its desktop entry says.
+tests/package/package_test.sh build
 
 # The benchmarks stay out of it: they measure speed, which the sanitizers distort.
 asan=build-asan

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The Debian package, on the real tools: builds it (scripts/package.sh), unpacks it with
+# dpkg-deb -x into a throw-away folder, checks its file list against what `cmake --install`
+# puts in place and against the files it must hold, checks its control fields, runs lintian
+# (no error, no warning), desktop-file-validate and appstreamcli on what it installs, tries
+# ostrivane-open on a folder that is no tour, and starts the unpacked program the way the
+# desktop entry says (its Exec, in its Path moved under the folder) on a private Xvfb, where
+# the sample tour's menu must show. Needs build/ (or $1) built with the tests, for
+# package_e2e_tests. Prints "N passed, N failed" at the end and fails when any check does.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root"
+tests=${1:-build}
+passed=0
+failed=0
+# check NAME COMMAND...: runs the command, counts it, shows its output on failure. A function
+# given as COMMAND stops at its first failing command, which the output names.
+check() {
+  local name=$1 out status
+  shift
+  set +e
+  out=$(set -eE; trap 'echo "failed: $BASH_COMMAND"' ERR; "$@" 2>&1)
+  status=$?
+  set -e
+  if [ "$status" -eq 0 ]; then
+    passed=$((passed + 1))
+    echo "package: ok: $name"
+  else
+    failed=$((failed + 1))
+    echo "package: FAILED: $name"
+    [ -n "$out" ] && printf '%s\n' "$out" | sed 's/^/  /'
+  fi
+}
+
+deb=$(scripts/package.sh)
+echo "package: $deb, $(stat -c %s "$deb") bytes"
+work=$(mktemp -d "${TMPDIR:-/tmp}/ostrivane-package.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+unpacked=$work/unpacked
+dpkg-deb -x "$deb" "$unpacked"
+
+# The package and `cmake --install` put the same files, byte for byte, in the same places.
+same_as_install() {
+  DESTDIR=$work/installed cmake --install build-package --prefix /usr --strip >/dev/null
+  diff -r --no-dereference "$work/installed" "$unpacked"
+  # Modes too: diff -r compares contents only.
+  diff <(cd "$work/installed" && find . -printf '%M %p\n' | sort) \
+       <(cd "$unpacked" && find . -printf '%M %p\n' | sort)
+}
+check "cmake --install puts the same files in the same places" same_as_install
+
+# Everything outside the sample tour, listed; and the sample tour, room by room.
+file_list() {
+  local expected=(
+    usr/bin/ostrivane usr/bin/ostrivane-open usr/bin/ostrivane-tour
+    usr/share/applications/org.ostrivane.Ostrivane.desktop
+    usr/share/metainfo/org.ostrivane.Ostrivane.metainfo.xml
+    usr/share/doc/ostrivane/changelog.gz usr/share/doc/ostrivane/copyright
+    usr/share/man/man1/ostrivane.1.gz usr/share/man/man1/ostrivane-open.1.gz
+    usr/share/man/man1/ostrivane-tour.1.gz
+    usr/share/icons/hicolor/scalable/apps/ostrivane.svg
+  )
+  local size
+  for size in 16 24 32 48 64 128 256; do
+    expected+=("usr/share/icons/hicolor/${size}x${size}/apps/ostrivane.png")
+  done
+  diff <(printf '%s\n' "${expected[@]}" | sort) \
+       <(cd "$unpacked" && find . -type f ! -path './usr/share/ostrivane/*' | sed 's|^\./||' | sort)
+  local tour=$unpacked/usr/share/ostrivane/sample-tour/data room
+  for f in rooms.inf title.jpg menu.jpg; do [ -f "$tour/$f" ] || { echo "no data/$f"; return 1; }; done
+  [ -s "$tour/rooms.inf" ] || { echo "data/rooms.inf names no room"; return 1; }
+  while IFS= read -r room; do
+    for f in info.rm icon.jpg; do
+      [ -f "$tour/$room/$f" ] || { echo "no data/$room/$f"; return 1; }
+    done
+  done <"$tour/rooms.inf"
+  # Nothing but the tour's data/ is in the tour's folder (no build stamps).
+  [ "$(ls -A "$unpacked/usr/share/ostrivane/sample-tour")" = data ]
+  # Programs are executable, everything else is not.
+  [ -z "$(cd "$unpacked" && find . -type f -perm /111 ! -path './usr/bin/*')" ]
+  [ -z "$(cd "$unpacked" && find ./usr/bin -type f ! -perm -755)" ]
+}
+check "file list" file_list
+
+control_fields() {
+  field() { dpkg-deb -f "$deb" "$1"; }
+  local version
+  version=$(sed -n 's/^project(Ostrivane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  [ "$(field Package)" = ostrivane ]
+  [ "$(field Version)" = "$version" ]
+  [ "$(field Architecture)" = "$(dpkg --print-architecture)" ]
+  [ "$(field Section)" = graphics ]
+  [ "$(field Priority)" = optional ]
+  [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]]
+  [[ $(field Installed-Size) =~ ^[0-9]+$ ]]
+  [ "$(field Description | head -n 1)" = "panorama tour of a building" ]
+  # dpkg-shlibdeps found the libraries the programs link, with versions; libgl1 is added.
+  local depends
+  depends=$(field Depends)
+  echo "Depends: $depends"
+  for lib in 'libc6 (>= ' 'libstdc++6 (>= ' 'libsdl2-2.0-0 (>= ' 'libsdl2-image-2.0-0 (>= ' libopengl0 libgl1; do
+    [[ ", $depends," == *", $lib"* ]] || { echo "Depends lacks $lib"; return 1; }
+  done
+}
+check "control fields" control_fields
+
+# lintian's overrides, if the package ever needs any, are installed with it and read from there.
+check "lintian: no error, no warning" lintian --fail-on error,warning --no-tag-display-limit "$deb"
+check "desktop-file-validate" \
+  desktop-file-validate "$unpacked/usr/share/applications/org.ostrivane.Ostrivane.desktop"
+check "appstreamcli validate --no-net" \
+  appstreamcli validate --no-net "$unpacked/usr/share/metainfo/org.ostrivane.Ostrivane.metainfo.xml"
+
+launcher_refuses_a_non_tour() {
+  mkdir -p "$work/not-a-tour"
+  local out status=0
+  out=$("$unpacked/usr/bin/ostrivane-open" "$work/not-a-tour" 2>&1) || status=$?
+  echo "$out"
+  [ "$status" -eq 2 ] && [[ $out == *"not-a-tour: not an Ostrivane tour: it holds no data/rooms.inf"* ]]
+}
+check "ostrivane-open says plainly when a folder holds no data/rooms.inf" launcher_refuses_a_non_tour
+
+# The desktop entry's Exec names a program on PATH (field codes such as %f are left out when
+# the menu starts it with no file) and its Path the folder to start it in.
+entry=$unpacked/usr/share/applications/org.ostrivane.Ostrivane.desktop
+exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+entry_path=$(sed -n 's/^Path=//p' "$entry")
+echo "package: the desktop entry runs $exec_program in $entry_path"
+OSTRIVANE_E2E_BINARY=$unpacked/usr/bin/$exec_program OSTRIVANE_PACKAGE_PATH=$unpacked$entry_path \
+  check "the desktop entry opens the sample tour's menu" \
+  timeout 120 "$tests/tests/e2e/package_e2e_tests" --gtest_brief=1
+
+echo "package: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
