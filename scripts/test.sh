@@ -20,7 +20,7 @@ tests/package/package_test.sh build
 # The benchmarks stay out of it: they measure speed, which the sanitizers distort.
 asan=build-asan
 scripts/build.sh "$asan" -DCMAKE_CXX_COMPILER=clang++ -DOSTRIVANE_SANITIZE=address,undefined \
-  -DOSTRIVANE_FUZZ=ON -DOSTRIVANE_BENCH=OFF
+  -DOSTRIVANE_FUZZ=ON -DOSTRIVANE_BENCH=OFF -DOSTRIVANE_PACKAGING=OFF
 # Any sanitizer finding ends the process with a non-zero status, which fails its test; a
 # leak is looked for when the program ends, on either of its two ways out (see
 # tests/sanitizer-suppressions/lsan.supp for what is not ours and keep_libraries.cpp for
