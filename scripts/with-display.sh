@@ -16,5 +16,5 @@ xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -f "$fifo"' EXIT
 read -r -t 30 number <"$fifo" || { echo "ostrivane: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$number"
-echo "ostrivane: started Xvfb on display $DISPLAY (1280x1024x24) for: $*" >&2
+echo "ostrivane: started Xvfb on display $DISPLAY (1280x1024x24) for ${1##*/}" >&2
 "$@"
