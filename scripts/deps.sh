@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs what Ostrivane needs on Debian, once: a package that is already installed is left
 # alone, so a second run installs nothing.
-#   scripts/deps.sh run [PACKAGE...]   what building and running the program and drawing the
-#                                      sample tour need (scripts/run.sh)
-#   scripts/deps.sh test [PACKAGE...]  that and what the tests, benchmarks, the sanitizer build,
-#                                      the authors' tools and the package need (scripts/test.sh)
-#   scripts/deps.sh [PACKAGE...]       the same as test
+#   scripts/deps.sh run [PACKAGE...]      what building and running the program and drawing
+#                                         the sample tour need (scripts/run.sh)
+#   scripts/deps.sh package [PACKAGE...]  that and what building the Debian package needs: the
+#                                         authors' tool, the icons, the manual pages, CPack's
+#                                         dpkg-shlibdeps (scripts/package.sh)
+#   scripts/deps.sh test [PACKAGE...]     all of that and what the tests, benchmarks, the
+#                                         sanitizer build and the package's checks need
+#                                         (scripts/test.sh)
+#   scripts/deps.sh [PACKAGE...]          the same as test
 # Further package names given as arguments are installed the same way.
 set -euo pipefail
 
@@ -15,21 +19,26 @@ run_packages=(
   libsdl2-dev libsdl2-image-dev libgl-dev libgl1-mesa-dri
   libsdl2-ttf-dev fonts-dejavu-core
 )
+# The Debian package: ostrivane-tour, the icons (cairo), the manual pages, dpkg-shlibdeps.
+package_packages=(
+  pkg-config libcli11-dev libcairo2-dev help2man dpkg-dev file
+)
 # Everything else: test frameworks, the X server the tests draw on, clang for the sanitizer
-# build and the fuzzers, the authors' tools, and making and checking the Debian package.
+# build and the fuzzers, and the tools that check the Debian package.
 test_packages=(
-  pkg-config libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev
   xvfb xauth libx11-dev libxtst-dev x11-xserver-utils
-  libjpeg62-turbo-dev libcli11-dev
+  libjpeg62-turbo-dev
   clang libclang-rt-14-dev
-  libcairo2-dev help2man dpkg-dev file lintian desktop-file-utils appstream
+  lintian desktop-file-utils appstream
 )
 
 packages=("${run_packages[@]}")
 case "${1:-}" in
   run) shift ;;
-  test) shift; packages+=("${test_packages[@]}") ;;
-  *) packages+=("${test_packages[@]}") ;;
+  package) shift; packages+=("${package_packages[@]}") ;;
+  test) shift; packages+=("${package_packages[@]}" "${test_packages[@]}") ;;
+  *) packages+=("${package_packages[@]}" "${test_packages[@]}") ;;
 esac
 packages+=("$@")
 

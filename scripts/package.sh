@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 dir=${1:-build-package}
-scripts/deps.sh test >&2
+scripts/deps.sh package >&2
 # The flags Debian's own packages are built with (hardening: PIE, RELRO, BIND_NOW,
 # fortified functions, stack protector), as dpkg-buildpackage would export them.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
