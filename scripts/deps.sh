@@ -15,13 +15,13 @@ set -euo pipefail
 
 # Building and running the viewer, and the sample-tour generator that the build runs.
 run_packages=(
-  g++ cmake ninja-build
-  libsdl2-dev libsdl2-image-dev libgl-dev libgl1-mesa-dri
+  g++ cmake ninja-build pkg-config
+  libsdl2-dev libsdl2-image-dev libgl-dev libgl1-mesa-dri libturbojpeg0-dev
   libsdl2-ttf-dev fonts-dejavu-core
 )
 # The Debian package: ostrivane-tour, the icons (cairo), the manual pages, dpkg-shlibdeps.
 package_packages=(
-  pkg-config libcli11-dev libcairo2-dev help2man dpkg-dev file
+  libcli11-dev libcairo2-dev help2man dpkg-dev file
 )
 # Everything else: test frameworks, the X server the tests draw on, clang for the sanitizer
 # build and the fuzzers, and the tools that check the Debian package.
