@@ -262,18 +262,24 @@ std::vector<Finding> checkRoom(const TourRead& tour, std::size_t index, Reachabi
   const RoomDescription& d = room.description;
   const std::size_t nPictures = d.pictures.size(), nPoints = d.points.size();
 
-  // A section 1 that never ends: the "-" was forgotten and the points' lines became
-  // picture names. Name that cause, once, and not each number as a missing picture.
+  // A section 1 whose "-" was forgotten: the points' lines became picture names (up to
+  // the "-" meant for section 2, or the file's end). Name that cause, once, rather than its
+  // effects (numbers as missing pictures, links read as points).
   int brokenFrom = 0;
-  if (d.picturesEnd == 0) {
-    for (std::size_t i = 0; i < nPictures && !brokenFrom; ++i)
-      if (whollyDecimal(d.pictures[i])) brokenFrom = d.pictureLines[i];
-    if (brokenFrom)
-      out.push_back(make(path, brokenFrom, Severity::Error, "section-never-ends",
-                         "section 1 (pictures) never ends: the line '-' is missing before this "
-                         "line, so the points' numbers from here on are read as picture names "
-                         "and the room has no points"));
-    else if (room.lastLine == 0)
+  for (int p : room.panoramas) {
+    const PictureRead& picture = tour.pictures[p];
+    if (!picture.opened && whollyDecimal(picture.name)) {
+      brokenFrom = picture.line;
+      break;
+    }
+  }
+  if (brokenFrom) {
+    out.push_back(make(path, brokenFrom, Severity::Error, "section-never-ends",
+                       "section 1 (pictures) does not end where it should: the line '-' is "
+                       "missing before this line, so the points' numbers are read as picture "
+                       "names and the points and links are not what they seem"));
+  } else if (d.picturesEnd == 0) {
+    if (room.lastLine == 0)
       out.push_back(make(path, 0, Severity::Error, "empty-description",
                          "the room description is empty: the room has no pictures and no "
                          "points"));
@@ -294,7 +300,7 @@ std::vector<Finding> checkRoom(const TourRead& tour, std::size_t index, Reachabi
                        "the file ends after the first line of link " + str(d.links.size() / 2) +
                            ": that link is dropped"));
   }
-  if (nPoints == 0 && d.picturesEnd != 0 && !d.pointCutShort)
+  if (nPoints == 0 && d.picturesEnd != 0 && !d.pointCutShort && !brokenFrom)
     out.push_back(make(path, d.pointsEnd ? d.pointsEnd : room.lastLine, Severity::Error,
                        "no-points", "the room has no points: the viewer has nothing to show"));
 
@@ -386,6 +392,15 @@ std::vector<Finding> checkRoom(const TourRead& tour, std::size_t index, Reachabi
                        "text after the end of section 3 (line " + str(d.linksEnd) +
                            " ends it) is never read: " + quoted(room.textAfter)));
 
+  if (brokenFrom) {
+    // What follows the missing "-" is read out of step; only the cause is worth reading.
+    std::vector<Finding> kept;
+    for (Finding& f : out)
+      if (f.code == "section-never-ends" || (f.line > 0 && f.line < brokenFrom))
+        kept.push_back(std::move(f));
+    out.swap(kept);
+    if (reach) *reach = Reachability{};
+  }
   std::stable_sort(out.begin(), out.end(),
                    [](const Finding& a, const Finding& b) { return a.line < b.line; });
   return out;
