@@ -316,6 +316,10 @@ bool writePlans(const TourRead& tour, const std::string& outDir, std::string& er
     return false;
   }
   const fs::path fresh = pattern;
+  // mkdtemp makes it private; the plans are for anyone who may read the directory beside.
+  const mode_t mask = umask(0);
+  umask(mask);
+  chmod(fresh.c_str(), 0777 & ~mask);
   auto fail = [&](const std::string& why) {
     error = why;
     fs::remove_all(fresh, ec);
