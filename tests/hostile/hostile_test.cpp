@@ -194,13 +194,15 @@ TEST_F(HostileTour, BrokenRoomDescriptionsLeaveRoomsThatCanBeEnteredAndLeft) {
 }
 
 TEST_F(HostileTour, HugeAndOddlyEncodedRoomDescriptionsAreShown) {
-  // 100,000 points on a 400 by 250 grid a tenth of a plan unit apart, each linked to the
-  // next; a CR LF file with a 0x1A inside its links; a description that is a directory.
+  // 3,000 points on a 60 by 50 grid a tenth of a plan unit apart, every one drawn each
+  // frame (a million circle vertices), each linked to the next; a CR LF file with a 0x1A
+  // inside its links; a description that is a directory.
+  constexpr int kCrowd = 3000;
   std::string crowd = "view.jpg\n-\n";
-  for (int i = 0; i < 100000; ++i)
-    crowd += std::to_string((i % 400) * 0.1) + "\n" + std::to_string((i / 400) * 0.1) + "\n0\n";
+  for (int i = 0; i < kCrowd; ++i)
+    crowd += std::to_string((i % 60) * 0.1) + "\n" + std::to_string((i / 60) * 0.1) + "\n0\n";
   crowd += "-\n";
-  for (int i = 0; i + 1 < 100000; i += 97)
+  for (int i = 0; i + 1 < kCrowd; i += 97)
     crowd += std::to_string(i) + "\n" + std::to_string(i + 1) + "\n";
   const std::vector<std::pair<std::string, std::string>> rooms = {
       {"crowd", crowd},

@@ -10,7 +10,7 @@ bool operator==(const ViewPoint& a, const ViewPoint& b) {
 
 namespace {
 RoomDescription parse(const std::string& bytes) {
-  TextFile f = textFromBytes(bytes);
+  LineSource f = linesFromBytes(bytes);
   return parseRoomDescription(f);
 }
 using Names = std::vector<std::string>;

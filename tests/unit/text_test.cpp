@@ -12,7 +12,7 @@
 
 namespace {
 std::vector<std::string> lines(const std::string& bytes) {
-  TextFile f = textFromBytes(bytes);
+  LineSource f = linesFromBytes(bytes);
   std::vector<std::string> out;
   std::string line;
   while (readLine(f, line)) out.push_back(line);
@@ -50,8 +50,8 @@ TEST(LineReader, LineEnds) {
 }
 
 TEST(LineReader, RoomListReadsCrLfAndLfAlike) {
-  TextFile lf = textFromBytes("hall\n\nlab\n");
-  TextFile crlf = textFromBytes("hall\r\n\r\nlab");
+  LineSource lf = linesFromBytes("hall\n\nlab\n");
+  LineSource crlf = linesFromBytes("hall\r\n\r\nlab");
   const Lines names = parseRoomNames(lf);
   EXPECT_EQ(names, (Lines{"hall", "", "lab"}));
   EXPECT_EQ(parseRoomNames(crlf), names);
@@ -98,8 +98,20 @@ TEST(Numbers, ValuesPastLargeFloatsAndLongLines) {
   EXPECT_TRUE(std::isinf(readDecimal("1e400")));
 }
 
-TEST(PrintablePath, ControlBytesAreShownAsHex) {
-  EXPECT_EQ(printablePath("data/hall/north.jpg"), "data/hall/north.jpg");
-  EXPECT_EQ(printablePath(std::string("data/a\0b\r/\x7f", 11)), "data/a\\x00b\\x0d/\\x7f");
-  EXPECT_EQ(printablePath("data/caf\xc3\xa9/"), "data/caf\xc3\xa9/");  // UTF-8 stays
+TEST(Quoted, InvisibleBytesShowAsEscapes) {
+  const struct {
+    std::string name, shown;
+  } cases[] = {
+      {"data/hall/north.jpg", "'data/hall/north.jpg'"},
+      {"Hall ", "'Hall '"},  // a blank at the end shows inside the quotes
+      {std::string("data/a\0b\r/\x7f", 11), "'data/a\\x00b\\x0d/\\x7f'"},
+      {"data/caf\xc3\xa9/", "'data/caf\xc3\xa9/'"},  // UTF-8 stays
+      {"\xef\xbb\xbfhall", "'\\ufeffhall'"},         // a byte-order mark
+      {"a\xc2\xa0"
+       "b\xe2\x80\x8b",
+       "'a\\u00a0b\\u200b'"},              // no-break and zero-width spaces
+      {"bad\xff\xc3", "'bad\\xff\\xc3'"},  // not UTF-8
+      {"back\\slash", "'back\\\\slash'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quoted(c.name), c.shown) << c.shown;
 }

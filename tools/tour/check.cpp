@@ -35,7 +35,7 @@ Command addCheckCommand(CLI::App& app) {
             std::string error;
             if (!tourkit::readTour(options->tour, read, tour, error)) {
               std::fprintf(stderr, "ostrivane-tour check: %s: %s\n",
-                           tourkit::quoted(options->tour).c_str(), error.c_str());
+                           ::quoted(options->tour).c_str(), error.c_str());
               return 2;
             }
             std::vector<Finding> findings = tourkit::checkTour(tour);

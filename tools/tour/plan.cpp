@@ -30,7 +30,7 @@ Command addPlanCommand(CLI::App& app) {
             std::string error;
             if (!tourkit::readTour(options->tour, {}, tour, error)) {
               std::fprintf(stderr, "ostrivane-tour plan: %s: %s\n",
-                           tourkit::quoted(options->tour).c_str(), error.c_str());
+                           ::quoted(options->tour).c_str(), error.c_str());
               return 2;
             }
             if (!tour.listOpened) {
@@ -45,7 +45,7 @@ Command addPlanCommand(CLI::App& app) {
               if (terminal)
                 std::fprintf(stderr, "\rplan: %zu of %zu rooms", done, tour.rooms.size());
               else
-                std::fprintf(stderr, "plan: wrote %s\n", tourkit::quoted(file).c_str());
+                std::fprintf(stderr, "plan: wrote %s\n", ::quoted(file).c_str());
             };
             const bool ok = tourkit::writePlans(tour, options->out, error, progress);
             if (terminal && done) std::fputc('\n', stderr);

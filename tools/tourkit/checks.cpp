@@ -43,7 +43,7 @@ std::string countRange(std::size_t n, const char* one, const char* many) {
 
 std::string didYouMean(const std::string& suggestion, const std::string& why) {
   if (suggestion.empty()) return "";
-  return "; did you mean " + quoted(suggestion) + "? (" + why + ")";
+  return "; did you mean " + ::quoted(suggestion) + "? (" + why + ")";
 }
 
 // Where a finding about a picture stands: the line that names it, or the file itself.
@@ -67,11 +67,11 @@ std::string pictureSubject(const TourRead& tour, const PictureRead& p) {
     case PictureRole::Button:
       return "the return button's picture";
     case PictureRole::Icon:
-      return "the icon of room " + quoted(tour.rooms[p.room].name) + ", " + quoted(p.path) + ",";
+      return "the icon of room " + ::quoted(tour.rooms[p.room].name) + ", " + ::quoted(p.path) + ",";
     case PictureRole::Panorama:
       break;
   }
-  return "picture " + quoted(p.name);
+  return "picture " + ::quoted(p.name);
 }
 
 // Shown size of the pictures the program draws at a fixed size.
@@ -166,14 +166,14 @@ void checkRoomList(const TourRead& tour, std::vector<Finding>& out) {
     const RoomRead& room = tour.rooms[i];
     if (i >= kMenuIcons)
       out.push_back(make(list, room.listLine, Severity::Error, "room-off-menu",
-                         "room " + quoted(room.name) + " is number " + str(i + 1) +
+                         "room " + ::quoted(room.name) + " is number " + str(i + 1) +
                              " in the list, but the menu shows only the first " +
                              str(kMenuIcons) + ": its icon lies below the window and it can "
                              "never be chosen"));
     if (!room.directoryFound) {
       out.push_back(make(list, room.listLine, Severity::Error, "missing-room",
-                         "room " + quoted(room.name) + " has no directory " +
-                             quoted(room.directory) + didYouMean(room.suggestion,
+                         "room " + ::quoted(room.name) + " has no directory " +
+                             ::quoted(room.directory) + didYouMean(room.suggestion,
                                                                  room.suggestionWhy)));
       continue;
     }
@@ -207,7 +207,7 @@ std::string readAs(const std::string& text, bool integer) {
   if (text == "EOF") return "'EOF' in capitals is read as index 0, not as the end mark 'eof'";
   const std::string value =
       integer ? std::to_string(readInteger(text)) : decimal(readDecimal(text));
-  return quoted(text) + " is not wholly a number: it is read as " +
+  return ::quoted(text) + " is not wholly a number: it is read as " +
          (integer ? "index " : "") + value;
 }
 
@@ -355,7 +355,7 @@ std::vector<Finding> checkRoom(const TourRead& tour, std::size_t index, Reachabi
     for (std::size_t i = 0; i < nPictures; ++i)
       if (!used[i])
         out.push_back(make(path, d.pictureLines[i], Severity::Warning, "unused-picture",
-                           "picture " + quoted(d.pictures[i]) +
+                           "picture " + ::quoted(d.pictures[i]) +
                                " is loaded but no point uses it"));
 
   std::map<std::pair<float, float>, std::size_t> places;
@@ -390,7 +390,7 @@ std::vector<Finding> checkRoom(const TourRead& tour, std::size_t index, Reachabi
   if (room.textAfterLine)
     out.push_back(make(path, room.textAfterLine, Severity::Warning, "text-after-end",
                        "text after the end of section 3 (line " + str(d.linksEnd) +
-                           " ends it) is never read: " + quoted(room.textAfter)));
+                           " ends it) is never read: " + ::quoted(room.textAfter)));
 
   if (brokenFrom) {
     // What follows the missing "-" is read out of step; only the cause is worth reading.

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -119,7 +121,7 @@ bool writeRoomPlan(const TourRead& tour, std::size_t index, const std::string& p
 
   cairo_set_font_size(cr, 20);
   setColour(cr, kPlanPoint);
-  text(cr, kMargin, 28, "Room " + quoted(room.name) + " (" + room.infoPath + ")");
+  text(cr, kMargin, 28, "Room " + ::quoted(room.name) + " (" + room.infoPath + ")");
 
   auto px = [&](double x) { return l.originX + x * l.scale; };
   auto py = [&](double y) { return l.originY + y * l.scale; };
@@ -220,7 +222,7 @@ bool writeRoomPlan(const TourRead& tour, std::size_t index, const std::string& p
     const bool valid = t >= 0 && static_cast<std::size_t>(t) < d.pictures.size();
     text(cr, kMargin, y + 14,
          "point " + std::to_string(i) + ": " +
-             (valid ? quoted(d.pictures[t]) : "no picture " + std::to_string(t)));
+             (valid ? ::quoted(d.pictures[t]) : "no picture " + std::to_string(t)));
     y += kStripLabel;
     if (valid) {
       if (!tried[t]) {
@@ -298,11 +300,11 @@ bool writePlans(const TourRead& tour, const std::string& outDir, std::string& er
   const bool exists = fs::exists(fs::symlink_status(target, ec));
   if (exists) {
     if (!fs::is_directory(fs::symlink_status(target, ec))) {
-      error = quoted(outDir) + " exists and is not a directory; it is left alone";
+      error = ::quoted(outDir) + " exists and is not a directory; it is left alone";
       return false;
     }
     if (!fs::exists(target / kMarker) && !fs::is_empty(target, ec)) {
-      error = quoted(outDir) +
+      error = ::quoted(outDir) +
               " holds files that this command did not make; it is left alone (choose a new "
               "directory)";
       return false;
@@ -312,7 +314,7 @@ bool writePlans(const TourRead& tour, const std::string& outDir, std::string& er
   if (parent.empty()) parent = ".";
   std::string pattern = (parent / (target.filename().string() + ".new-XXXXXX")).string();
   if (!mkdtemp(pattern.data())) {
-    error = quoted(parent.string()) + ": cannot make a directory: " + std::strerror(errno);
+    error = ::quoted(parent.string()) + ": cannot make a directory: " + std::strerror(errno);
     return false;
   }
   const fs::path fresh = pattern;
@@ -341,19 +343,19 @@ bool writePlans(const TourRead& tour, const std::string& outDir, std::string& er
   if (exists) {
     std::string oldPattern = (parent / (target.filename().string() + ".old-XXXXXX")).string();
     if (!mkdtemp(oldPattern.data()))
-      return fail(quoted(parent.string()) + ": cannot make a directory: " + std::strerror(errno));
+      return fail(::quoted(parent.string()) + ": cannot make a directory: " + std::strerror(errno));
     old = fs::path(oldPattern) / "plans";
     fs::rename(target, old, ec);
     if (ec) {
       fs::remove_all(oldPattern, ec);
-      return fail(quoted(outDir) + ": cannot move aside: " + ec.message());
+      return fail(::quoted(outDir) + ": cannot move aside: " + ec.message());
     }
   }
   fs::rename(fresh, target, ec);
   if (ec) {
     const std::string why = ec.message();
     if (!old.empty()) fs::rename(old, target, ec);
-    return fail(quoted(outDir) + ": cannot put the new plans in place: " + why);
+    return fail(::quoted(outDir) + ": cannot put the new plans in place: " + why);
   }
   if (!old.empty()) fs::remove_all(old.parent_path(), ec);
   return true;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <cctype>
 #include <map>
 #include <thread>
@@ -63,6 +65,21 @@ bool isDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Decodes the picture at full size, opened as loadTexture opens it (regular files only,
+// without waiting on a pipe).
+bool decodeAt(const std::string& path, RgbPicture& picture, std::string& error,
+              std::string& warning) {
+  const int fd = openTourFile(path, error);
+  if (fd < 0) return false;
+  std::FILE* file = fdopen(fd, "rb");
+  if (!file) {
+    error = std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  return decodePicture(SDL_RWFromFP(file, SDL_TRUE), 0, picture, error, warning);
+}
+
 // Reads the picture's header: opens it as the program would and takes its size.
 void readHeader(const std::string& root, PictureRead& p) {
   std::string error;
@@ -107,8 +124,7 @@ void explainHeader(const std::string& root, PictureRead& p) {
   if (!p.opened || p.sized || p.decoded) return;
   RgbPicture picture;
   std::string error, warning;
-  if (decodePicture(SDL_RWFromFile(joinRoot(root, p.path).c_str(), "rb"), 0, picture, error,
-                    warning)) {
+  if (decodeAt(joinRoot(root, p.path), picture, error, warning)) {
     p.sized = true;
     p.width = picture.width;
     p.height = picture.height;
@@ -123,8 +139,7 @@ void decodeFull(const std::string& root, PictureRead& p) {
   RgbPicture picture;
   std::string error, warning;
   p.decoded = true;
-  if (decodePicture(SDL_RWFromFile(joinRoot(root, p.path).c_str(), "rb"), 0, picture, error,
-                    warning)) {
+  if (decodeAt(joinRoot(root, p.path), picture, error, warning)) {
     p.sized = true;
     p.width = picture.width;
     p.height = picture.height;
@@ -320,9 +335,7 @@ bool decodeSmall(const std::string& root, const std::string& path, int maxWidth,
                  SmallPicture& out, std::string& error) {
   RgbPicture picture;
   std::string warning;
-  if (!decodePicture(SDL_RWFromFile(joinRoot(root, path).c_str(), "rb"), 0, picture, error,
-                     warning))
-    return false;
+  if (!decodeAt(joinRoot(root, path), picture, error, warning)) return false;
   const double f = std::min({1.0, static_cast<double>(maxWidth) / picture.width,
                              static_cast<double>(maxHeight) / picture.height});
   out.width = std::clamp(static_cast<int>(picture.width * f + 0.5), 1, picture.width);

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "tourkit/reader_shim.h"
+#include "menu/menu.h"
+#include "tour/files.h"
+#include "tour/room.h"
+#include "tour/text.h"
 
 namespace tourkit {
 
