@@ -36,8 +36,7 @@ constexpr Size kFull{100, 10, 1600, 120};
 constexpr Size kSmall{10, 3, 400, 30};
 
 double now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 std::uint32_t hash32(std::uint32_t x) {

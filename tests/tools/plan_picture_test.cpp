@@ -1,5 +1,7 @@
 // `ostrivane-tour plan`: its pictures read back (size, each point's circle where the layout
 // puts it, in its colour), and its output directory written all or nothing.
+#include "tourkit/plan_picture.h"
+
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +9,6 @@
 #include <filesystem>
 
 #include "support/test_support.h"
-#include "tourkit/plan_picture.h"
 
 namespace fs = std::filesystem;
 using namespace tourkit;
@@ -89,11 +90,11 @@ TEST(PlanPicture, CirclesWhereTheLayoutPutsThemInTheirColours) {
     for (int k = 0; k < 3; ++k) {
       const Rgb got = png.at(static_cast<int>(std::lround(cx + dx[k] * l.circleRadius)),
                              static_cast<int>(std::lround(cy + dy[k] * l.circleRadius)));
-      EXPECT_TRUE(near(got, expected[i]))
-          << "point " << i << " side " << k << ": " << describe(got) << ", expected "
-          << describe(expected[i]);
+      EXPECT_TRUE(near(got, expected[i])) << "point " << i << " side " << k << ": " << describe(got)
+                                          << ", expected " << describe(expected[i]);
     }
-    EXPECT_TRUE(near(png.at(static_cast<int>(cx) + 2, static_cast<int>(cy) + static_cast<int>(l.circleRadius / 2)),
+    EXPECT_TRUE(near(png.at(static_cast<int>(cx) + 2,
+                            static_cast<int>(cy) + static_cast<int>(l.circleRadius / 2)),
                      rgb(kPlanBackground)))
         << "inside point " << i;
   }

@@ -66,19 +66,19 @@ class ReachE2e : public E2eTest {
     tapKey(session, turned ? XK_Right : XK_Left);
     turned = !turned;
     int shown = -1;
-    waitForScreen("a frame after the press at (" + std::to_string(x) + ", " + std::to_string(y) +
-                      ")",
-                  [&](std::string& seen) {
-                    Rgb c;
-                    if (!readPixel(session, kMarker.x, kMarker.y, c)) return false;
-                    seen = describe(c);
-                    for (int i = 0; i < 4; ++i)
-                      if (near(c, turned ? kPanoramas[i].left : kPanoramas[i].right)) {
-                        shown = i;
-                        return true;
-                      }
-                    return false;
-                  });
+    waitForScreen(
+        "a frame after the press at (" + std::to_string(x) + ", " + std::to_string(y) + ")",
+        [&](std::string& seen) {
+          Rgb c;
+          if (!readPixel(session, kMarker.x, kMarker.y, c)) return false;
+          seen = describe(c);
+          for (int i = 0; i < 4; ++i)
+            if (near(c, turned ? kPanoramas[i].left : kPanoramas[i].right)) {
+              shown = i;
+              return true;
+            }
+          return false;
+        });
     releaseButton(session, 1);
     return shown;
   }

@@ -1,11 +1,12 @@
 // Which points a visitor can reach on the mini-map, against a walk that presses every pixel
 // of the hit region with the viewer's own selection.
+#include "tourkit/reachability.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <random>
 
-#include "tourkit/reachability.h"
 #include "viewer/minimap.h"
 
 using tourkit::findReachable;
@@ -52,12 +53,18 @@ TEST(Reachability, NamedRooms) {
       {"a lone point", {{3, 4, 0}}, {true}, {-1}},
       // 6.9 plan units right: its hit position lies beyond the region's last column, but
       // within 9 pixels of it; 5.9 units down lies 20 pixels below the last row.
-      {"just beyond the edge, and too far", {{0, 0, 0}, {6.9f, 0, 0}, {0, 5.9f, 0}},
-       {true, true, false}, {-1, -1, -1}},
-      {"out of reach of 0, reached through 1", {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}},
-       {true, true, true}, {-1, -1, -1}},
-      {"under a point of lower index", {{0, 0, 0}, {2, 1, 0}, {2, 1, 0}},
-       {true, true, false}, {-1, -1, 1}},
+      {"just beyond the edge, and too far",
+       {{0, 0, 0}, {6.9f, 0, 0}, {0, 5.9f, 0}},
+       {true, true, false},
+       {-1, -1, -1}},
+      {"out of reach of 0, reached through 1",
+       {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}},
+       {true, true, true},
+       {-1, -1, -1}},
+      {"under a point of lower index",
+       {{0, 0, 0}, {2, 1, 0}, {2, 1, 0}},
+       {true, true, false},
+       {-1, -1, 1}},
       {"under the current point", {{0, 0, 0}, {0, 0, 0}}, {true, false}, {-1, 0}},
       // A circle half covered by a lower point still shows its far half.
       {"half covered", {{0, 0, 0}, {0.3f, 0, 0}}, {true, true}, {-1, -1}},

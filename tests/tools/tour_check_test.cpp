@@ -21,14 +21,14 @@ constexpr Rgb kGrey{128, 128, 128};
 
 // The hall's description in the good tour; line numbers in the cases below count in it.
 const char kHallInfo[] =
-    "north.jpg\n"  // 1
-    "south.jpg\n"  // 2
-    "-\n"          // 3
-    "0\n0\n0\n"    // 4-6: point 0
+    "north.jpg\n"    // 1
+    "south.jpg\n"    // 2
+    "-\n"            // 3
+    "0\n0\n0\n"      // 4-6: point 0
     "2.5\n1.5\n1\n"  // 7-9: point 1
-    "-\n"          // 10
-    "0\n1\n"       // 11-12: link 0
-    "eof\n";       // 13
+    "-\n"            // 10
+    "0\n1\n"         // 11-12: link 0
+    "eof\n";         // 13
 const char kHallHead[] = "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\n1\n-\n";
 
 void writeRoom(const std::string& data, const std::string& name, const std::string& info) {
@@ -108,21 +108,30 @@ TEST(TourCheck, PlantedFaults) {
   const std::string info = "data/hall/info.rm:";
   const Case cases[] = {
       // Files the program opens.
-      {"room list missing", [](const std::string& d) { fs::remove(d + "/data/rooms.inf"); },
-       {"data/rooms.inf error missing-file"}, "the room list cannot be opened"},
-      {"room list empty", [](const std::string& d) { writeFile(d + "/data/rooms.inf", ""); },
+      {"room list missing",
+       [](const std::string& d) { fs::remove(d + "/data/rooms.inf"); },
+       {"data/rooms.inf error missing-file"},
+       "the room list cannot be opened"},
+      {"room list empty",
+       [](const std::string& d) { writeFile(d + "/data/rooms.inf", ""); },
        {"data/rooms.inf error no-rooms"}},
-      {"title missing", [](const std::string& d) { fs::remove(d + "/data/title.jpg"); },
+      {"title missing",
+       [](const std::string& d) { fs::remove(d + "/data/title.jpg"); },
        {"data/title.jpg error missing-file"}},
-      {"return button missing", [](const std::string& d) { fs::remove(d + "/data/menu.jpg"); },
+      {"return button missing",
+       [](const std::string& d) { fs::remove(d + "/data/menu.jpg"); },
        {"data/menu.jpg error missing-file"}},
-      {"icon missing", [](const std::string& d) { fs::remove(d + "/data/library/icon.jpg"); },
-       {"data/rooms.inf:2 error missing-file"}, "the icon of room 'library'"},
+      {"icon missing",
+       [](const std::string& d) { fs::remove(d + "/data/library/icon.jpg"); },
+       {"data/rooms.inf:2 error missing-file"},
+       "the icon of room 'library'"},
       {"description missing",
        [](const std::string& d) { fs::remove(d + "/data/library/info.rm"); },
        {"data/library/info.rm error missing-file"}},
-      {"picture missing", [](const std::string& d) { fs::remove(d + "/data/hall/south.jpg"); },
-       {info + "2 error missing-file"}, "picture 'south.jpg' cannot be opened"},
+      {"picture missing",
+       [](const std::string& d) { fs::remove(d + "/data/hall/south.jpg"); },
+       {info + "2 error missing-file"},
+       "picture 'south.jpg' cannot be opened"},
       {"picture is a directory",
        [](const std::string& d) {
          fs::remove(d + "/data/hall/south.jpg");
@@ -131,37 +140,48 @@ TEST(TourCheck, PlantedFaults) {
        {info + "2 error missing-file"}},
       {"picture neither JPEG nor PNG",
        [](const std::string& d) { writeFile(d + "/data/hall/south.jpg", "GIF89a\x01\x00"); },
-       {info + "2 error bad-picture"}, "not a JPEG or PNG"},
+       {info + "2 error bad-picture"},
+       "not a JPEG or PNG"},
       {"picture cut short, found by decoding",
        [](const std::string& d) {
          const std::string bytes = jpegBytes(320, 24);
          writeFile(d + "/data/hall/south.jpg", bytes.substr(0, bytes.size() / 2));
        },
-       {info + "2 error damaged-picture"}, "cut short", true},
+       {info + "2 error damaged-picture"},
+       "cut short",
+       true},
       // Names that do not match, and the name that would.
       {"room in another case",
        [](const std::string& d) { writeFile(d + "/data/rooms.inf", "Hall\nlibrary\n"); },
-       {"data/rooms.inf:1 error missing-room"}, "did you mean 'hall'? (another case)"},
+       {"data/rooms.inf:1 error missing-room"},
+       "did you mean 'hall'? (another case)"},
       {"room with a blank at the end",
        [](const std::string& d) { writeFile(d + "/data/rooms.inf", "hall \nlibrary\n"); },
-       {"data/rooms.inf:1 error missing-room"}, "did you mean 'hall'? (a blank at the end)"},
+       {"data/rooms.inf:1 error missing-room"},
+       "did you mean 'hall'? (a blank at the end)"},
       {"room list with a byte-order mark",
-       [](const std::string& d) { writeFile(d + "/data/rooms.inf", "\xEF\xBB\xBFhall\nlibrary\n"); },
-       {"data/rooms.inf:1 error missing-room"}, "did you mean 'hall'? (a byte-order mark"},
+       [](const std::string& d) {
+         writeFile(d + "/data/rooms.inf", "\xEF\xBB\xBFhall\nlibrary\n");
+       },
+       {"data/rooms.inf:1 error missing-room"},
+       "did you mean 'hall'? (a byte-order mark"},
       {"CR left in the last line",
        [](const std::string& d) { writeFile(d + "/data/rooms.inf", "library\nhall\r"); },
-       {"data/rooms.inf:2 error missing-room"}, "did you mean 'hall'? (a CR left"},
+       {"data/rooms.inf:2 error missing-room"},
+       "did you mean 'hall'? (a CR left"},
       {"picture in another case",
        [](const std::string& d) {
          hall(d, "North.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\n1\n-\n0\n1\neof\n");
        },
-       {info + "1 error missing-file"}, "did you mean 'north.jpg'? (another case)"},
+       {info + "1 error missing-file"},
+       "did you mean 'north.jpg'? (another case)"},
       // The description's structure.
       {"section 1 never ends",
        [](const std::string& d) {
          hall(d, "north.jpg\nsouth.jpg\n0\n0\n0\n2.5\n1.5\n1\n-\n0\n1\neof\n");
        },
-       {info + "3 error section-never-ends"}, "the line '-' is missing before this line"},
+       {info + "3 error section-never-ends"},
+       "the line '-' is missing before this line"},
       {"more rooms than the menu shows",
        [](const std::string& d) {
          std::string names = "hall\nlibrary\n";
@@ -173,16 +193,19 @@ TEST(TourCheck, PlantedFaults) {
          }
          writeFile(d + "/data/rooms.inf", names);
        },
-       {"data/rooms.inf:11 error room-off-menu"}, "room 'room10' is number 11"},
+       {"data/rooms.inf:11 error room-off-menu"},
+       "room 'room10' is number 11"},
       {"file ends in section 2",
        [](const std::string& d) { hall(d, "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\n1\n"); },
-       {info + "9 error cut-short"}, "the file ends in section 2"},
+       {info + "9 error cut-short"},
+       "the file ends in section 2"},
       {"file ends inside a point",
        [](const std::string& d) { hall(d, "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\n"); },
        {info + "2 warning unused-picture", info + "8 error cut-short"}},
       {"file ends inside a link",
        [](const std::string& d) { hall(d, std::string(kHallHead) + "0\n1\n1\n"); },
-       {info + "13 error cut-short"}, "first line of link 1"},
+       {info + "13 error cut-short"},
+       "first line of link 1"},
       {"room without points",
        [](const std::string& d) {
          writeFile(d + "/data/library/info.rm", "pano.jpg\n-\n-\neof\n");
@@ -197,7 +220,8 @@ TEST(TourCheck, PlantedFaults) {
        "picture 'south.jpg' is loaded but no point uses it"},
       {"link index out of range",
        [](const std::string& d) { hall(d, std::string(kHallHead) + "0\n7\neof\n"); },
-       {info + "12 error link-index"}, "link 0 names point 7, but the room has 2 points (0 to 1)"},
+       {info + "12 error link-index"},
+       "link 0 names point 7, but the room has 2 points (0 to 1)"},
       // Points no press reaches.
       {"point too far from the others",
        [](const std::string& d) {
@@ -214,12 +238,12 @@ TEST(TourCheck, PlantedFaults) {
       // Pictures that work but look or cost worse.
       {"panorama far from 40:3",
        [](const std::string& d) { writeSolidJpeg(d + "/data/hall/south.jpg", 80, 30, kGrey); },
-       {info + "2 warning panorama-shape"}, "stretched 5 times across"},
+       {info + "2 warning panorama-shape"},
+       "stretched 5 times across"},
       {"panorama wider than drivers take",
-       [](const std::string& d) {
-         writeSolidJpeg(d + "/data/hall/south.jpg", 8400, 630, kGrey);
-       },
-       {info + "2 warning large-picture"}, "8400 by 630 pixels, larger than 8192"},
+       [](const std::string& d) { writeSolidJpeg(d + "/data/hall/south.jpg", 8400, 630, kGrey); },
+       {info + "2 warning large-picture"},
+       "8400 by 630 pixels, larger than 8192"},
       {"icon, title and button far from their shown sizes",
        [](const std::string& d) {
          writeSolidJpeg(d + "/data/library/icon.jpg", 400, 400, kGrey);
@@ -239,13 +263,16 @@ TEST(TourCheck, PlantedFaults) {
        {info + "13 warning self-link"}},
       {"link repeated the other way round",
        [](const std::string& d) { hall(d, std::string(kHallHead) + "0\n1\n1\n0\neof\n"); },
-       {info + "13 warning repeated-link"}, "link 1 (points 1 and 0) repeats link 0"},
+       {info + "13 warning repeated-link"},
+       "link 1 (points 1 and 0) repeats link 0"},
       {"odd number of link lines",
        [](const std::string& d) { hall(d, std::string(kHallHead) + "1\neof\n"); },
-       {info + "12 warning odd-link-lines"}, "the end mark 'eof' here is read as point 0"},
+       {info + "12 warning odd-link-lines"},
+       "the end mark 'eof' here is read as point 0"},
       {"text after the end mark",
        [](const std::string& d) { hall(d, std::string(kHallInfo) + "0\n1\n"); },
-       {info + "14 warning text-after-end"}, "(line 13 ends it)"},
+       {info + "14 warning text-after-end"},
+       "(line 13 ends it)"},
       {"picture name as a picture index",
        [](const std::string& d) {
          hall(d, "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\nlounge_b.jpg\n-\n0\n1\neof\n");
@@ -255,10 +282,12 @@ TEST(TourCheck, PlantedFaults) {
        [](const std::string& d) {
          hall(d, "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2,5\n1.5\n1\n-\n0\n1\neof\n");
        },
-       {info + "7 warning not-a-number"}, "the x of point 1: '2,5' is not wholly a number: it is read as 2"},
+       {info + "7 warning not-a-number"},
+       "the x of point 1: '2,5' is not wholly a number: it is read as 2"},
       {"EOF in capitals",
        [](const std::string& d) { hall(d, std::string(kHallHead) + "EOF\n1\neof\n"); },
-       {info + "11 warning not-a-number"}, "'EOF' in capitals is read as index 0"},
+       {info + "11 warning not-a-number"},
+       "'EOF' in capitals is read as index 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,8 +301,7 @@ TEST(TourCheck, PlantedFaults) {
     if (!c.message.empty() && !findings.empty()) {
       bool found = false;
       for (const Finding& f : findings) found |= f.message.find(c.message) != std::string::npos;
-      EXPECT_TRUE(found) << "no message holds \"" << c.message << "\":\n"
-                         << describeAll(findings);
+      EXPECT_TRUE(found) << "no message holds \"" << c.message << "\":\n" << describeAll(findings);
     }
     removeTree(dir);
   }
@@ -307,8 +335,8 @@ struct ToolRun {
 // Runs ostrivane-tour with arguments (already shell-quoted where needed).
 ToolRun runTool(const std::string& args) {
   const std::string dir = makeTempDir("ostrivane-run");
-  const std::string command = std::string("(") + OSTRIVANE_TOUR + " " + args + ") >" + dir +
-                              "/out 2>" + dir + "/err";
+  const std::string command =
+      std::string("(") + OSTRIVANE_TOUR + " " + args + ") >" + dir + "/out 2>" + dir + "/err";
   const int raw = std::system(command.c_str());
   ToolRun r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -365,7 +393,8 @@ TEST(TourCheckCommand, ExitStatusSummaryWerrorAndJson) {
 TEST(TourCheckCommand, DefaultTourIsTheWorkingDirectory) {
   const std::string dir = makeTempDir("ostrivane-check");
   writeGoodTour(dir);
-  const ToolRun r = runTool("check --decode " + dir + " && cd " + dir + " && " OSTRIVANE_TOUR " check");
+  const ToolRun r =
+      runTool("check --decode " + dir + " && cd " + dir + " && " OSTRIVANE_TOUR " check");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "0 errors, 0 warnings\n0 errors, 0 warnings\n");
   removeTree(dir);
@@ -377,10 +406,14 @@ TEST(TourCheckCommand, HelpVersionAndBadCommandLines) {
     int status;
     const char* out;  // text standard output holds
   } cases[] = {
-      {"--help", 0, "check"},           {"check --help", 0, "--werror"},
-      {"plan --help", 0, "--output"},   {"--version", 0, "ostrivane-tour "},
-      {"check --bogus", 2, ""},         {"check --format xml .", 2, ""},
-      {"", 2, ""},                      {"plan .", 2, ""},
+      {"--help", 0, "check"},
+      {"check --help", 0, "--werror"},
+      {"plan --help", 0, "--output"},
+      {"--version", 0, "ostrivane-tour "},
+      {"check --bogus", 2, ""},
+      {"check --format xml .", 2, ""},
+      {"", 2, ""},
+      {"plan .", 2, ""},
       {"frobnicate", 2, ""},
   };
   for (const C& c : cases) {
@@ -397,8 +430,8 @@ TEST(SampleTourCommand, HelpAndVersionWriteNothing) {
     int status;
   } cases[] = {{"--help", 0}, {"--version", 0}, {"--bogus", 2}, {"", 2}, {"a b", 2}};
   for (const C& c : cases) {
-    const std::string command = "cd " + dir + " && " OSTRIVANE_SAMPLE_TOUR " " + c.args +
-                                " >/dev/null 2>&1";
+    const std::string command =
+        "cd " + dir + " && " OSTRIVANE_SAMPLE_TOUR " " + c.args + " >/dev/null 2>&1";
     const int raw = std::system(command.c_str());
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << c.args;
   }

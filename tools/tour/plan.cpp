@@ -18,8 +18,9 @@ Command addPlanCommand(CLI::App& app) {
   CLI::App* command = app.add_subcommand("plan", "Draws each room's plan as a PNG picture.");
   auto options = std::make_shared<PlanOptions>();
   command->add_option("TOUR", options->tour, "The directory that holds data/ (default: here)");
-  command->add_option("-o,--output", options->out,
-                      "Directory to write ROOM.png into; made anew, all or nothing")
+  command
+      ->add_option("-o,--output", options->out,
+                   "Directory to write ROOM.png into; made anew, all or nothing")
       ->required();
   command->footer(
       "Each picture shows the plan with every point (index and picture), the links, the "
@@ -29,8 +30,8 @@ Command addPlanCommand(CLI::App& app) {
             tourkit::TourRead tour;
             std::string error;
             if (!tourkit::readTour(options->tour, {}, tour, error)) {
-              std::fprintf(stderr, "ostrivane-tour plan: %s: %s\n",
-                           ::quoted(options->tour).c_str(), error.c_str());
+              std::fprintf(stderr, "ostrivane-tour plan: %s: %s\n", ::quoted(options->tour).c_str(),
+                           error.c_str());
               return 2;
             }
             if (!tour.listOpened) {

@@ -13,7 +13,7 @@ namespace tourkit {
 
 namespace {
 
-constexpr std::size_t kMenuIcons = 10;  // icons 0 to 9 lie in the window
+constexpr std::size_t kMenuIcons = 10;      // icons 0 to 9 lie in the window
 constexpr std::int64_t kDriverSide = 8192;  // pixels; many drivers take no larger texture
 // The viewer shows a tenth of a panorama's width across 1024 pixels and its whole height
 // down 768, so a picture of 40:3 shows undistorted.
@@ -29,8 +29,7 @@ std::string decimal(double v) {
   return b;
 }
 
-Finding make(const std::string& path, int line, Severity s, const char* code,
-             std::string message) {
+Finding make(const std::string& path, int line, Severity s, const char* code, std::string message) {
   return Finding{path, line, s, code, std::move(message)};
 }
 
@@ -67,7 +66,8 @@ std::string pictureSubject(const TourRead& tour, const PictureRead& p) {
     case PictureRole::Button:
       return "the return button's picture";
     case PictureRole::Icon:
-      return "the icon of room " + ::quoted(tour.rooms[p.room].name) + ", " + ::quoted(p.path) + ",";
+      return "the icon of room " + ::quoted(tour.rooms[p.room].name) + ", " + ::quoted(p.path) +
+             ",";
     case PictureRole::Panorama:
       break;
   }
@@ -98,9 +98,9 @@ void checkPicture(const TourRead& tour, const PictureRead& p, std::vector<Findin
   pictureSite(tour, p, path, line);
   const std::string subject = pictureSubject(tour, p);
   if (!p.opened) {
-    out.push_back(make(path, line, Severity::Error, "missing-file",
-                       subject + " cannot be opened: " + p.openError +
-                           didYouMean(p.suggestion, p.suggestionWhy)));
+    out.push_back(make(
+        path, line, Severity::Error, "missing-file",
+        subject + " cannot be opened: " + p.openError + didYouMean(p.suggestion, p.suggestionWhy)));
     return;
   }
   if (!p.formatError.empty()) {
@@ -129,19 +129,19 @@ void checkPicture(const TourRead& tour, const PictureRead& p, std::vector<Findin
     // How much wider than true the viewer shows it: 1024 / (w / 10) across, 768 / h down.
     const double stretch = kPanoramaShape * static_cast<double>(p.height) / p.width;
     if (stretch > kShapeTolerance || stretch < 1 / kShapeTolerance)
-      out.push_back(make(path, line, Severity::Warning, "panorama-shape",
-                         subject + " is " + size + ", far from the panorama shape 40:3: " +
-                             (stretch > 1 ? "the viewer shows it stretched " + decimal(stretch) +
-                                                " times across"
-                                          : "the viewer shows it squashed to " +
-                                                decimal(stretch) + " of its width")));
+      out.push_back(make(
+          path, line, Severity::Warning, "panorama-shape",
+          subject + " is " + size + ", far from the panorama shape 40:3: " +
+              (stretch > 1
+                   ? "the viewer shows it stretched " + decimal(stretch) + " times across"
+                   : "the viewer shows it squashed to " + decimal(stretch) + " of its width")));
   } else if (shownSize(p.role, shownW, shownH)) {
     const double sx = static_cast<double>(shownW) / p.width;
     const double sy = static_cast<double>(shownH) / p.height;
     const double shape = sx / sy;
     const bool badShape = shape > kShapeTolerance || shape < 1 / kShapeTolerance;
-    const bool badSize = sx > kSizeTolerance || sx < 1 / kSizeTolerance ||
-                         sy > kSizeTolerance || sy < 1 / kSizeTolerance;
+    const bool badSize = sx > kSizeTolerance || sx < 1 / kSizeTolerance || sy > kSizeTolerance ||
+                         sy < 1 / kSizeTolerance;
     if (badShape || badSize)
       out.push_back(make(path, line, Severity::Warning, "picture-size",
                          subject + " is " + size + " but is shown at " + str(shownW) + " by " +
@@ -167,14 +167,14 @@ void checkRoomList(const TourRead& tour, std::vector<Finding>& out) {
     if (i >= kMenuIcons)
       out.push_back(make(list, room.listLine, Severity::Error, "room-off-menu",
                          "room " + ::quoted(room.name) + " is number " + str(i + 1) +
-                             " in the list, but the menu shows only the first " +
-                             str(kMenuIcons) + ": its icon lies below the window and it can "
+                             " in the list, but the menu shows only the first " + str(kMenuIcons) +
+                             ": its icon lies below the window and it can "
                              "never be chosen"));
     if (!room.directoryFound) {
       out.push_back(make(list, room.listLine, Severity::Error, "missing-room",
                          "room " + ::quoted(room.name) + " has no directory " +
-                             ::quoted(room.directory) + didYouMean(room.suggestion,
-                                                                 room.suggestionWhy)));
+                             ::quoted(room.directory) +
+                             didYouMean(room.suggestion, room.suggestionWhy)));
       continue;
     }
     if (room.icon >= 0) checkPicture(tour, tour.pictures[room.icon], out);
@@ -207,8 +207,8 @@ std::string readAs(const std::string& text, bool integer) {
   if (text == "EOF") return "'EOF' in capitals is read as index 0, not as the end mark 'eof'";
   const std::string value =
       integer ? std::to_string(readInteger(text)) : decimal(readDecimal(text));
-  return ::quoted(text) + " is not wholly a number: it is read as " +
-         (integer ? "index " : "") + value;
+  return ::quoted(text) + " is not wholly a number: it is read as " + (integer ? "index " : "") +
+         value;
 }
 
 void checkNumbers(const RoomRead& room, std::vector<Finding>& out) {
@@ -354,9 +354,9 @@ std::vector<Finding> checkRoom(const TourRead& tour, std::size_t index, Reachabi
   if (!brokenFrom && nPoints > 0)
     for (std::size_t i = 0; i < nPictures; ++i)
       if (!used[i])
-        out.push_back(make(path, d.pictureLines[i], Severity::Warning, "unused-picture",
-                           "picture " + ::quoted(d.pictures[i]) +
-                               " is loaded but no point uses it"));
+        out.push_back(
+            make(path, d.pictureLines[i], Severity::Warning, "unused-picture",
+                 "picture " + ::quoted(d.pictures[i]) + " is loaded but no point uses it"));
 
   std::map<std::pair<float, float>, std::size_t> places;
   for (std::size_t i = 0; i < nPoints; ++i) {
@@ -373,9 +373,9 @@ std::vector<Finding> checkRoom(const TourRead& tour, std::size_t index, Reachabi
   for (std::size_t e = 0; e + 1 < d.links.size(); e += 2) {
     const std::int32_t a = d.links[e], b = d.links[e + 1];
     if (a == b) {
-      out.push_back(make(path, d.linkLines[e], Severity::Warning, "self-link",
-                         "link " + str(e / 2) + " joins point " + std::to_string(a) +
-                             " to itself"));
+      out.push_back(
+          make(path, d.linkLines[e], Severity::Warning, "self-link",
+               "link " + str(e / 2) + " joins point " + std::to_string(a) + " to itself"));
       continue;
     }
     const auto [it, fresh] = links.emplace(std::minmax(a, b), e / 2);

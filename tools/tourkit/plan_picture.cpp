@@ -20,18 +20,18 @@ namespace tourkit {
 
 namespace {
 
-constexpr int kWidth = 1024;          // pixels
-constexpr int kMargin = 24;           // pixels around the plan and the strips
-constexpr int kHeader = 40;           // the room's name above the plan
-constexpr int kMaxPlanHeight = 640;   // pixels
-constexpr double kMaxScale = 60;      // pixels per plan unit, for rooms of few close points
-constexpr double kCircle = 0.4;       // plan units: 0.08 map units at 0.2 map units per unit
-constexpr double kMinCircle = 6;      // pixels, so a large plan keeps visible circles
-constexpr double kLineHeight = 16;    // pixels per line of the legend
-constexpr int kStripHeight = 90;      // pixels, at most, of each panorama strip
-constexpr int kStripLabel = 20;       // pixels above each strip for its label
-constexpr std::size_t kMaxStrips = 120;    // strips drawn at most
-constexpr std::size_t kMaxListed = 12;     // findings listed in the legend at most
+constexpr int kWidth = 1024;             // pixels
+constexpr int kMargin = 24;              // pixels around the plan and the strips
+constexpr int kHeader = 40;              // the room's name above the plan
+constexpr int kMaxPlanHeight = 640;      // pixels
+constexpr double kMaxScale = 60;         // pixels per plan unit, for rooms of few close points
+constexpr double kCircle = 0.4;          // plan units: 0.08 map units at 0.2 map units per unit
+constexpr double kMinCircle = 6;         // pixels, so a large plan keeps visible circles
+constexpr double kLineHeight = 16;       // pixels per line of the legend
+constexpr int kStripHeight = 90;         // pixels, at most, of each panorama strip
+constexpr int kStripLabel = 20;          // pixels above each strip for its label
+constexpr std::size_t kMaxStrips = 120;  // strips drawn at most
+constexpr std::size_t kMaxListed = 12;   // findings listed in the legend at most
 // The mini-map's window around the current point, plan units: 4/3 map units across and 1
 // down at 0.2 map units per plan unit.
 constexpr double kWindowHalfWidth = 4.0 / 3 / 0.2, kWindowHalfHeight = 1 / 0.2;
@@ -109,8 +109,7 @@ bool writeRoomPlan(const TourRead& tour, std::size_t index, const std::string& p
   auto pointMarked = [&](std::size_t i) {
     if (i < reach.reachable.size() && !reach.reachable[i]) return true;
     const int first = d.pointLines[i];
-    return markedLines.count(first) || markedLines.count(first + 1) ||
-           markedLines.count(first + 2);
+    return markedLines.count(first) || markedLines.count(first + 1) || markedLines.count(first + 2);
   };
 
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, l.width, l.height);

@@ -75,8 +75,8 @@ Reachability findReachable(const std::vector<ViewPoint>& points) {
     std::sort(original.begin(), original.end());
     nearby.points.clear();
     for (int i : original) nearby.points.push_back(points[i]);
-    const int cAt = static_cast<int>(std::lower_bound(original.begin(), original.end(), c) -
-                                     original.begin());
+    const int cAt =
+        static_cast<int>(std::lower_bound(original.begin(), original.end(), c) - original.begin());
 
     auto reach = [&](int k, int x, int y) {
       const int i = original[k];
@@ -91,10 +91,10 @@ Reachability findReachable(const std::vector<ViewPoint>& points) {
     for (std::size_t k = 0; k < original.size(); ++k) {
       const int j = original[k];
       if (r.reachable[j]) continue;
-      const double hx = kApproxCentreX + (static_cast<double>(points[j].x) - cp.x) *
-                                             kApproxPixelsPerUnit;
-      const double hy = kApproxCentreY + (static_cast<double>(points[j].y) - cp.y) *
-                                             kApproxPixelsPerUnit;
+      const double hx =
+          kApproxCentreX + (static_cast<double>(points[j].x) - cp.x) * kApproxPixelsPerUnit;
+      const double hy =
+          kApproxCentreY + (static_cast<double>(points[j].y) - cp.y) * kApproxPixelsPerUnit;
       const int x0 = std::max(kRegionLeft, static_cast<int>(std::floor(hx)) - kSearchRadius);
       const int x1 = std::min(kRegionRight, static_cast<int>(std::ceil(hx)) + kSearchRadius);
       const int y0 = std::max(kRegionTop, static_cast<int>(std::floor(hy)) - kSearchRadius);

@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <cctype>
 #include <map>
 #include <thread>
 
@@ -165,8 +165,8 @@ std::string suggestIn(const std::vector<std::string>& entries, const std::string
   }
   std::size_t end = trimmed.size();
   bool cr = false, blank = false;
-  while (end > 0 && (trimmed[end - 1] == '\r' || trimmed[end - 1] == ' ' ||
-                     trimmed[end - 1] == '\t')) {
+  while (end > 0 &&
+         (trimmed[end - 1] == '\r' || trimmed[end - 1] == ' ' || trimmed[end - 1] == '\t')) {
     (trimmed[end - 1] == '\r' ? cr : blank) = true;
     --end;
   }
@@ -195,8 +195,7 @@ std::string suggestIn(const std::vector<std::string>& entries, const std::string
 }
 
 std::string suggestCached(DirectoryCache& cache, const std::string& root,
-                          const std::string& directory, const std::string& name,
-                          std::string& why) {
+                          const std::string& directory, const std::string& name, std::string& why) {
   auto it = cache.listings.find(directory);
   if (it == cache.listings.end())
     it = cache.listings.emplace(directory, listDirectory(joinRoot(root, directory))).first;
@@ -232,15 +231,16 @@ void readRoom(const std::string& root, int index, TourRead& tour, DirectoryCache
     room.suggestion = suggestCached(cache, root, "data", room.name, room.suggestionWhy);
     return;
   }
-  room.icon = addPicture(tour, PictureRole::Icon, index, kIconName, room.directory + kIconName,
-                         "", 0);
+  room.icon =
+      addPicture(tour, PictureRole::Icon, index, kIconName, room.directory + kIconName, "", 0);
 
   LineSource lines;
   std::string error;
   if (!openLines(joinRoot(root, room.infoPath), lines, error)) {
     room.infoError = error;
-    room.infoSuggestion = suggestCached(cache, root, room.directory.substr(0, room.directory.size() - 1),
-                                        kInfoName, room.infoSuggestionWhy);
+    room.infoSuggestion =
+        suggestCached(cache, root, room.directory.substr(0, room.directory.size() - 1), kInfoName,
+                      room.infoSuggestionWhy);
     return;
   }
   room.infoOpened = true;
@@ -296,8 +296,7 @@ bool readTour(const std::string& root, const ReadOptions& options, TourRead& out
     }
   } else {
     out.listError = listError;
-    out.listSuggestion =
-        suggestCached(cache, root, "data", "rooms.inf", out.listSuggestionWhy);
+    out.listSuggestion = suggestCached(cache, root, "data", "rooms.inf", out.listSuggestionWhy);
   }
   for (std::size_t i = 0; i < out.rooms.size(); ++i)
     readRoom(root, static_cast<int>(i), out, cache);
@@ -340,8 +339,8 @@ bool decodeSmall(const std::string& root, const std::string& path, int maxWidth,
                              static_cast<double>(maxHeight) / picture.height});
   out.width = std::clamp(static_cast<int>(picture.width * f + 0.5), 1, picture.width);
   out.height = std::clamp(static_cast<int>(picture.height * f + 0.5), 1, picture.height);
-  out.rgb = scaleRgbDown(picture.pixels, picture.width, picture.height,
-                         rgbRowStride(picture.width), out.width, out.height);
+  out.rgb = scaleRgbDown(picture.pixels, picture.width, picture.height, rgbRowStride(picture.width),
+                         out.width, out.height);
   releasePicture(picture);
   return true;
 }

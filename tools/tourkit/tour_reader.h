@@ -28,8 +28,8 @@ struct PictureRead {
   int line = 0;          // that line, from 1; 0 for the fixed names
 
   bool opened = false;
-  std::string openError;   // why it could not be opened (strerror or the opener's reason)
-  std::string suggestion;  // an existing name the author may have meant, "" if none
+  std::string openError;      // why it could not be opened (strerror or the opener's reason)
+  std::string suggestion;     // an existing name the author may have meant, "" if none
   std::string suggestionWhy;  // what differs: "another case", "a blank at the end", ...
 
   bool sized = false;  // width and height are known (from the header or from decoding)
@@ -57,8 +57,8 @@ struct RoomRead {
   int textAfterLine = 0;        // first line holding text after the end of section 3, or 0
   std::string textAfter;        // that line
 
-  int icon = -1;                 // index into TourRead::pictures
-  std::vector<int> panoramas;    // index into TourRead::pictures of each listed picture
+  int icon = -1;               // index into TourRead::pictures
+  std::vector<int> panoramas;  // index into TourRead::pictures of each listed picture
 };
 
 struct TourRead {
