@@ -301,22 +301,15 @@ bool readTour(const std::string& root, const ReadOptions& options, TourRead& out
   for (std::size_t i = 0; i < out.rooms.size(); ++i)
     readRoom(root, static_cast<int>(i), out, cache);
 
-  for (PictureRead& p : out.pictures) {
-    readHeader(root, p);
-    if (!p.opened) {
-      std::string directory, leaf;
-      splitPath(p.path, directory, leaf);
-      if (isDirectory(joinRoot(root, directory)))
-        p.suggestion = suggestCached(cache, root, directory, leaf, p.suggestionWhy);
-    }
-  }
-
   IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
   if (options.decode) {
-    // Pictures are decoded side by side, one per worker, each worker taking the next one.
+    // Pictures are read and decoded side by side, each worker taking the next one.
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-      for (std::size_t i; (i = next++) < out.pictures.size();) decodeFull(root, out.pictures[i]);
+      for (std::size_t i; (i = next++) < out.pictures.size();) {
+        readHeader(root, out.pictures[i]);
+        decodeFull(root, out.pictures[i]);
+      }
     };
     unsigned n = options.threads ? options.threads : std::thread::hardware_concurrency();
     n = std::clamp(n, 1u, 64u);
@@ -325,7 +318,17 @@ bool readTour(const std::string& root, const ReadOptions& options, TourRead& out
     work();
     for (std::thread& t : workers) t.join();
   } else {
-    for (PictureRead& p : out.pictures) explainHeader(root, p);
+    for (PictureRead& p : out.pictures) {
+      readHeader(root, p);
+      explainHeader(root, p);
+    }
+  }
+  for (PictureRead& p : out.pictures) {
+    if (p.opened) continue;
+    std::string directory, leaf;
+    splitPath(p.path, directory, leaf);
+    if (isDirectory(joinRoot(root, directory)))
+      p.suggestion = suggestCached(cache, root, directory, leaf, p.suggestionWhy);
   }
   return true;
 }
