@@ -4,8 +4,10 @@
 // and its fault in one line of standard error. The sanitizer build runs the same tests, so
 // a read out of range or a leak at the orderly shutdown fails them too.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -317,4 +319,50 @@ TEST_F(HostileTour, BadPicturesNeitherStopTheTourNorGoUnnamed) {
   expectComplaints(complaints);
   for (const char* fine : {"grey.jpg", "cmyk.jpg", "progressive.jpg", "one.jpg", "alpha.jpg"})
     expectNoLineMentions(fine);
+}
+
+// ---------------------------------------------------------------------------------------
+// Files that are not files: a named pipe with no writer would hold a plain open() for ever.
+
+TEST_F(HostileTour, NamedPipesInPlaceOfRoomFilesAreRefusedNotWaitedOn) {
+  const std::vector<std::string> rooms = {"pipe-icon", "pipe-description", "pipe-picture"};
+  std::string list;
+  for (std::size_t i = 0; i < rooms.size(); ++i) {
+    writeGoodRoom(tour + "/data/" + rooms[i], {static_cast<std::uint8_t>(60 * i), 120, 200});
+    list += rooms[i] + "\n";
+  }
+  writeRoomList(list);
+  for (const char* file :
+       {"pipe-icon/icon.jpg", "pipe-description/info.rm", "pipe-picture/view.jpg"}) {
+    const std::string path = tour + "/data/" + file;
+    ASSERT_EQ(std::remove(path.c_str()), 0) << path;
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+  }
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(visitRooms(static_cast<int>(rooms.size())));
+  closeAndExpectCleanExit();
+  expectComplaints({
+      {"data/pipe-icon/icon.jpg", "named pipe"},
+      {"data/pipe-description/info.rm", "named pipe"},
+      {"data/pipe-description/info.rm", "no panorama points"},
+      {"data/pipe-picture/view.jpg", "named pipe"},
+  });
+}
+
+TEST_F(HostileTour, NamedPipesInPlaceOfTheRoomListTitleAndButtonAreRefused) {
+  for (const char* file : {"rooms.inf", "title.jpg", "menu.jpg"}) {
+    const std::string path = tour + "/data/" + file;
+    std::remove(path.c_str());
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+  }
+  std::string error;
+  ASSERT_TRUE(startSession(session, tour, {}, error)) << error;
+  // The title shows as the placeholder, so the menu is known by what standard error says.
+  ASSERT_TRUE(waitForStderr(session, "data/menu.jpg", kSlowStepMs));
+  closeAndExpectCleanExit();
+  expectComplaints({
+      {"data/rooms.inf", "named pipe"},
+      {"data/title.jpg", "named pipe"},
+      {"data/menu.jpg", "named pipe"},
+  });
 }

@@ -3,12 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "menu/menu.h"
+#include "support/test_support.h"
 
 namespace {
 std::vector<std::string> lines(const std::string& bytes) {
@@ -114,4 +121,54 @@ TEST(Quoted, InvisibleBytesShowAsEscapes) {
       {"back\\slash", "'back\\\\slash'"},
   };
   for (const auto& c : cases) EXPECT_EQ(quoted(c.name), c.shown) << c.shown;
+}
+
+namespace {
+// A stream that gives its bytes and then fails with EIO, as a disk that goes bad does.
+struct FailingStream {
+  std::string bytes;
+  std::size_t pos = 0;
+};
+
+ssize_t readThenFail(void* cookie, char* buffer, std::size_t size) {
+  auto* s = static_cast<FailingStream*>(cookie);
+  if (s->pos == s->bytes.size()) {
+    errno = EIO;
+    return -1;
+  }
+  const std::size_t n = std::min(size, s->bytes.size() - s->pos);
+  std::memcpy(buffer, s->bytes.data() + s->pos, n);
+  s->pos += n;
+  return static_cast<ssize_t>(n);
+}
+}  // namespace
+
+TEST(LineReader, ReadErrorKeepsTheLinesBeforeIt) {
+  FailingStream stream{"hall\nlab\npartial"};
+  LineSource lines;
+  lines.file = fopencookie(&stream, "r", cookie_io_functions_t{readThenFail, nullptr, nullptr, nullptr});
+  ASSERT_NE(lines.file, nullptr);
+  EXPECT_EQ(parseRoomNames(lines), (Lines{"hall", "lab"}));
+  EXPECT_EQ(lines.readError, EIO);
+  closeLines(lines);
+}
+
+TEST(LineReader, OnlyRegularFilesOpenAndNothingBlocks) {
+  const std::string dir = makeTempDir("ostrivane-files");
+  ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+  writeFile(dir + "/list", "a\nb");
+  LineSource lines;
+  std::string error;
+  // A named pipe with no writer would block a plain open for ever.
+  EXPECT_FALSE(openLines(dir + "/pipe", lines, error));
+  EXPECT_NE(error.find("named pipe"), std::string::npos) << error;
+  EXPECT_FALSE(openLines(dir, lines, error));
+  EXPECT_NE(error.find("directory"), std::string::npos) << error;
+  EXPECT_FALSE(openLines(dir + "/none", lines, error));
+  EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+  ASSERT_TRUE(openLines(dir + "/list", lines, error)) << error;
+  EXPECT_EQ(parseRoomNames(lines), (Lines{"a", "b"}));
+  EXPECT_EQ(lines.lineNumber, 2);
+  closeLines(lines);
+  removeTree(dir);
 }
