@@ -27,6 +27,7 @@ constexpr int kMaxPlanHeight = 640;      // pixels
 constexpr double kMaxScale = 60;         // pixels per plan unit, for rooms of few close points
 constexpr double kCircle = 0.4;          // plan units: 0.08 map units at 0.2 map units per unit
 constexpr double kMinCircle = 6;         // pixels, so a large plan keeps visible circles
+constexpr double kLabelRoom = 170;    // pixels right of the plan for the last labels
 constexpr double kLineHeight = 16;       // pixels per line of the legend
 constexpr int kStripHeight = 90;         // pixels, at most, of each panorama strip
 constexpr int kStripLabel = 20;          // pixels above each strip for its label
@@ -46,6 +47,23 @@ void setColour(cairo_t* cr, const PlanColour& c, double alpha = 1) {
 void text(cairo_t* cr, double x, double y, const std::string& s) {
   cairo_move_to(cr, x, y);
   cairo_show_text(cr, s.c_str());
+}
+
+// The text, cut short with "..." where it would run past maxWidth pixels. Cuts fall between
+// UTF-8 sequences.
+std::string fitted(cairo_t* cr, std::string s, double maxWidth) {
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, s.c_str(), &e);
+  if (e.x_advance <= maxWidth) return s;
+  while (!s.empty()) {
+    do s.pop_back();
+    while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80);
+    if (!s.empty() && static_cast<unsigned char>(s.back()) >= 0xC0) s.pop_back();
+    const std::string t = s + "...";
+    cairo_text_extents(cr, t.c_str(), &e);
+    if (e.x_advance <= maxWidth) return t;
+  }
+  return "...";
 }
 
 int legendLines(std::size_t findings) {
@@ -78,10 +96,12 @@ PlanLayout planLayout(const TourRead& tour, std::size_t index) {
   if (!any) include(0, 0);
   const double w = std::max(x1 - x0, 1e-3), h = std::max(y1 - y0, 1e-3);
   PlanLayout l;
-  const double areaW = kWidth - 4 * kMargin;  // room for circles and labels at the edges
+  // The plan's area keeps room for a circle at its left and a label at its right.
+  const double left = 2 * kMargin, right = kWidth - kMargin - kLabelRoom;
+  const double areaW = right - left;
   l.scale = std::min({areaW / w, (kMaxPlanHeight - 2.0 * kMargin) / h, kMaxScale});
   const double planHeight = h * l.scale + 4 * kMargin;
-  l.originX = (kWidth - w * l.scale) / 2 - x0 * l.scale;
+  l.originX = left + (areaW - w * l.scale) / 2 - x0 * l.scale;
   l.originY = kHeader + 2 * kMargin - y0 * l.scale;
   l.circleRadius = std::max(kCircle * l.scale, kMinCircle);
   l.circleLine = 3;
@@ -201,7 +221,7 @@ bool writeRoomPlan(const TourRead& tour, std::size_t index, const std::string& p
   y += kLineHeight;
   for (std::size_t i = 0; i < findings.size() && i < kMaxListed; ++i, y += kLineHeight) {
     setColour(cr, findings[i].severity == Severity::Error ? kPlanMarked : kPlanPoint);
-    text(cr, kMargin, y, formatFinding(findings[i]));
+    text(cr, kMargin, y, fitted(cr, formatFinding(findings[i]), kWidth - 2 * kMargin));
   }
   if (findings.size() > kMaxListed) {
     text(cr, kMargin, y, "... and " + std::to_string(findings.size() - kMaxListed) + " more");
