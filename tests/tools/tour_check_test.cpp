@@ -206,6 +206,18 @@ TEST(TourCheck, PlantedFaults) {
        [](const std::string& d) { hall(d, std::string(kHallHead) + "0\n1\n1\n"); },
        {info + "13 error cut-short"},
        "first line of link 1"},
+      {"description is a directory",
+       [](const std::string& d) {
+         fs::remove(d + "/data/library/info.rm");
+         fs::create_directory(d + "/data/library/info.rm");
+       },
+       {"data/library/info.rm error missing-file"}},
+      {"description empty",
+       [](const std::string& d) { writeFile(d + "/data/library/info.rm", ""); },
+       {"data/library/info.rm error empty-description"}},
+      {"file ends in section 1",
+       [](const std::string& d) { writeFile(d + "/data/library/info.rm", "pano.jpg\n"); },
+       {"data/library/info.rm:1 error cut-short"}, "the file ends in section 1"},
       {"room without points",
        [](const std::string& d) {
          writeFile(d + "/data/library/info.rm", "pano.jpg\n-\n-\neof\n");
