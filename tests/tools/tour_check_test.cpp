@@ -181,7 +181,7 @@ TEST(TourCheck, PlantedFaults) {
          hall(d, "north.jpg\nsouth.jpg\n0\n0\n0\n2.5\n1.5\n1\n-\n0\n1\neof\n");
        },
        {info + "3 error section-never-ends"},
-       "the line '-' is missing before this line"},
+       "its line '-' is missing before this line"},
       {"more rooms than the menu shows",
        [](const std::string& d) {
          std::string names = "hall\nlibrary\n";
@@ -217,7 +217,8 @@ TEST(TourCheck, PlantedFaults) {
        {"data/library/info.rm error empty-description"}},
       {"file ends in section 1",
        [](const std::string& d) { writeFile(d + "/data/library/info.rm", "pano.jpg\n"); },
-       {"data/library/info.rm:1 error cut-short"}, "the file ends in section 1"},
+       {"data/library/info.rm:1 error cut-short"},
+       "the file ends in section 1"},
       {"room without points",
        [](const std::string& d) {
          writeFile(d + "/data/library/info.rm", "pano.jpg\n-\n-\neof\n");
@@ -240,13 +241,14 @@ TEST(TourCheck, PlantedFaults) {
          hall(d, "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\n1\n20\n0\n1\n-\n0\n1\neof\n");
        },
        {info + "10 error unreachable"},
-       "point 2 can never be shown: it is too far from every point a visitor can reach"},
+       "point 2 can never be shown: it is too far from every reachable point to appear on its "
+       "mini-map"},
       {"point hidden under another",
        [](const std::string& d) {
          hall(d, "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\n1\n2.5\n1.5\n0\n-\n0\n1\neof\n");
        },
        {info + "10 error unreachable", info + "10 warning same-place"},
-       "point 2 can never be shown: its circle lies under that of point 1"},
+       "point 2 can never be shown: it is hidden under point 1, which has a lower index"},
       // Pictures that work but look or cost worse.
       {"panorama far from 40:3",
        [](const std::string& d) { writeSolidJpeg(d + "/data/hall/south.jpg", 80, 30, kGrey); },

@@ -275,9 +275,9 @@ std::vector<Finding> checkRoom(const TourRead& tour, std::size_t index, Reachabi
   }
   if (brokenFrom) {
     out.push_back(make(path, brokenFrom, Severity::Error, "section-never-ends",
-                       "section 1 (pictures) does not end where it should: the line '-' is "
-                       "missing before this line, so the points' numbers are read as picture "
-                       "names and the points and links are not what they seem"));
+                       "section 1 (pictures) never ends where it should: its line '-' is missing "
+                       "before this line, so the points' numbers are read as picture names and "
+                       "the points and links are not what they seem"));
   } else if (d.picturesEnd == 0) {
     if (room.lastLine == 0)
       out.push_back(make(path, 0, Severity::Error, "empty-description",
@@ -334,10 +334,10 @@ std::vector<Finding> checkRoom(const TourRead& tour, std::size_t index, Reachabi
     if (r.reachable[j]) continue;
     std::string why;
     if (r.hiddenBy[j] >= 0) {
-      why = "its circle lies under that of point " + str(r.hiddenBy[j]) +
-            ", which has a lower index and takes every press on it";
+      why = "it is hidden under point " + str(r.hiddenBy[j]) +
+            ", which has a lower index and takes every press on its circle";
     } else {
-      why = "it is too far from every point a visitor can reach to appear on its mini-map";
+      why = "it is too far from every reachable point to appear on its mini-map";
       const int q = r.nearestReachable[j];
       if (q >= 0) {
         const double dx = static_cast<double>(d.points[j].x) - d.points[q].x;
