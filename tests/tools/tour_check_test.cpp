@@ -182,6 +182,11 @@ TEST(TourCheck, PlantedFaults) {
        },
        {info + "3 error section-never-ends"},
        "its line '-' is missing before this line"},
+      {"end of section 1 with a blank after it",
+       [](const std::string& d) {
+         hall(d, "north.jpg\nsouth.jpg\n- \n0\n0\n0\n2.5\n1.5\n1\n-\n0\n1\neof\n");
+       },
+       {info + "3 error section-never-ends"}, "this line, '- ', is not exactly '-'"},
       {"more rooms than the menu shows",
        [](const std::string& d) {
          std::string names = "hall\nlibrary\n";

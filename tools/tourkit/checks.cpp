@@ -203,6 +203,16 @@ bool whollyInteger(const std::string& line) {
   return i == line.size();
 }
 
+// A line that an author meant as the end mark "-": with a byte-order mark before it, or
+// blanks or a CR around it.
+bool looksLikeEndMark(const std::string& line) {
+  std::string s = line;
+  if (s.compare(0, 3, "\xEF\xBB\xBF") == 0) s.erase(0, 3);
+  const std::size_t a = s.find_first_not_of(" \t\r");
+  const std::size_t b = s.find_last_not_of(" \t\r");
+  return a != std::string::npos && s.substr(a, b - a + 1) == "-" && s != "-";
+}
+
 std::string readAs(const std::string& text, bool integer) {
   if (text == "EOF") return "'EOF' in capitals is read as index 0, not as the end mark 'eof'";
   const std::string value =
@@ -266,14 +276,27 @@ std::vector<Finding> checkRoom(const TourRead& tour, std::size_t index, Reachabi
   // the "-" meant for section 2, or the file's end). Name that cause, once, rather than its
   // effects (numbers as missing pictures, links read as points).
   int brokenFrom = 0;
+  std::string nearMark;  // a line meant as the "-" but not exactly that
   for (int p : room.panoramas) {
     const PictureRead& picture = tour.pictures[p];
-    if (!picture.opened && whollyDecimal(picture.name)) {
+    if (picture.opened) continue;
+    if (looksLikeEndMark(picture.name)) {
+      brokenFrom = picture.line;
+      nearMark = picture.name;
+      break;
+    }
+    if (whollyDecimal(picture.name)) {
       brokenFrom = picture.line;
       break;
     }
   }
-  if (brokenFrom) {
+  if (brokenFrom && !nearMark.empty()) {
+    out.push_back(make(path, brokenFrom, Severity::Error, "section-never-ends",
+                       "section 1 (pictures) never ends where it should: this line, " +
+                           ::quoted(nearMark) +
+                           ", is not exactly '-', so it is read as a picture name, and the "
+                           "points' numbers after it too"));
+  } else if (brokenFrom) {
     out.push_back(make(path, brokenFrom, Severity::Error, "section-never-ends",
                        "section 1 (pictures) never ends where it should: its line '-' is missing "
                        "before this line, so the points' numbers are read as picture names and "
