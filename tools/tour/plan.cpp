@@ -44,9 +44,9 @@ Command addPlanCommand(CLI::App& app) {
             auto progress = [&](const std::string& file) {
               ++done;
               if (terminal)
-                std::fprintf(stderr, "\rplan: %zu of %zu rooms", done, tour.rooms.size());
+                std::fprintf(stderr, "\rostrivane-tour plan: %zu of %zu rooms", done, tour.rooms.size());
               else
-                std::fprintf(stderr, "plan: wrote %s\n", ::quoted(file).c_str());
+                std::fprintf(stderr, "ostrivane-tour plan: wrote %s\n", ::quoted(file).c_str());
             };
             const bool ok = tourkit::writePlans(tour, options->out, error, progress);
             if (terminal && done) std::fputc('\n', stderr);
