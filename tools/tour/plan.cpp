@@ -44,7 +44,8 @@ Command addPlanCommand(CLI::App& app) {
             auto progress = [&](const std::string& file) {
               ++done;
               if (terminal)
-                std::fprintf(stderr, "\rostrivane-tour plan: %zu of %zu rooms", done, tour.rooms.size());
+                std::fprintf(stderr, "\rostrivane-tour plan: %zu of %zu rooms", done,
+                             tour.rooms.size());
               else
                 std::fprintf(stderr, "ostrivane-tour plan: wrote %s\n", ::quoted(file).c_str());
             };
