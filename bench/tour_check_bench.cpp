@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +35,14 @@ struct Size {
 };
 constexpr Size kFull{100, 10, 1600, 120};
 constexpr Size kSmall{10, 3, 400, 30};
+
+// Processor time of the whole process (every thread), seconds.
+double cpuNow() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
 
 double now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -221,9 +230,14 @@ int main(int argc, char** argv) {
     headerRatio.push_back(checked.back() / floorRead.back());
   }
   const int decodeRounds = small ? 1 : std::max(1, rounds / 2);
+  std::vector<double> floorDecodeCpu, decodedCpu;
   for (int r = 0; r < decodeRounds; ++r) {
+    double c0 = cpuNow();
     floorDecode.push_back(decodeAll(root, tour));
+    floorDecodeCpu.push_back(cpuNow() - c0);
+    c0 = cpuNow();
     decoded.push_back(check(root, true, findingsDecoded));
+    decodedCpu.push_back(cpuNow() - c0);
     decodeRatio.push_back(decoded.back() / floorDecode.back());
   }
   std::printf("%-44s %10s %10s %8s %6s\n", "", "ours ms", "floor ms", "ratio", "goal");
@@ -231,6 +245,10 @@ int main(int argc, char** argv) {
               1e3 * median(checked), 1e3 * median(floorRead), median(headerRatio), "1.5");
   std::printf("%-44s %10.2f %10.2f %8.2f %6s\n", "check --decode / decode all on one core",
               1e3 * median(decoded), 1e3 * median(floorDecode), median(decodeRatio), "0.6");
+  // On a machine shared with other work the wall-clock ratio of the decode says little; the
+  // processor time shows whether the work itself grew, and what wall time two free cores give.
+  std::printf("check --decode used %.0f ms of processor time against the floor's %.0f ms\n",
+              1e3 * median(decodedCpu), 1e3 * median(floorDecodeCpu));
   std::printf("(%zu findings, %zu with --decode; medians of %d and %d rounds)\n", findings,
               findingsDecoded, rounds, decodeRounds);
   std::printf("ratios complete\n");
