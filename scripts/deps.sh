@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth libx11-dev libxtst-dev x11-xserver-utils
   libjpeg62-turbo-dev fonts-dejavu-core libcli11-dev
+  libvips-dev libtomlplusplus-dev libcairo2-dev libvips-tools
   clang libclang-rt-14-dev
   "$@"
 )
