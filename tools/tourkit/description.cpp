@@ -134,8 +134,13 @@ PointDescription readPoint(Reader& r, const toml::table& table, const std::strin
       r.error(placeOf(*at), "'at' must be an array of two numbers [x, y], not " +
                                 (a ? "an array of " + std::to_string(a->size()) : typeName(*at)));
     else {
-      readNumber(r, *a->get(0), "x of 'at'", p.x);
-      readNumber(r, *a->get(1), "y of 'at'", p.y);
+      const bool x = readNumber(r, *a->get(0), "x of 'at'", p.x);
+      const bool y = readNumber(r, *a->get(1), "y of 'at'", p.y);
+      constexpr double kFarthest = 1e6;  // plan units; far beyond any mini-map
+      if (x && y && (std::fabs(p.x) > kFarthest || std::fabs(p.y) > kFarthest))
+        r.error(placeOf(*at), "'at' is too far out: at most 1000000 plan units from 0");
+      else if (x && y)
+        p.atPlace = placeOf(*at);
     }
   } else {
     r.error(place, where + " has no 'at'");
@@ -188,7 +193,21 @@ void readLinks(Reader& r, const toml::node& node, RoomDescriptionEntry& room) {
       }
       ends[i] = static_cast<int>(v);
     }
-    if (ok) room.links.push_back({ends[0], ends[1]});
+    if (!ok) continue;
+    // Both would only clutter the mini-map: the viewer draws every link, to itself too.
+    if (ends[0] == ends[1]) {
+      r.error(placeOf(item), "link joins point " + std::to_string(ends[0]) + " to itself");
+      continue;
+    }
+    bool repeated = false;
+    for (const auto& [a, b] : room.links)
+      repeated = repeated || (a == ends[0] && b == ends[1]) || (a == ends[1] && b == ends[0]);
+    if (repeated) {
+      r.error(placeOf(item), "link between points " + std::to_string(ends[0]) + " and " +
+                                 std::to_string(ends[1]) + " is given twice");
+      continue;
+    }
+    room.links.push_back({ends[0], ends[1]});
   }
 }
 
@@ -298,6 +317,17 @@ bool readTourDescription(const std::string& path, TourDescriptionFile& out,
     } else {
       r.error(place, where + " has no points: add one with [[room.point]]");
     }
+    // Two points on one spot: the lower number hides the other on the mini-map for good.
+    for (std::size_t j = 0; j < room.points.size(); ++j)
+      for (std::size_t k = 0; k < j; ++k)
+        if (static_cast<float>(room.points[j].x) == static_cast<float>(room.points[k].x) &&
+            static_cast<float>(room.points[j].y) == static_cast<float>(room.points[k].y) &&
+            room.points[j].atPlace.line > 0 && room.points[k].atPlace.line > 0) {
+          r.error(room.points[j].atPlace, "point " + std::to_string(j) + " stands where point " +
+                                              std::to_string(k) +
+                                              " does: it could never be chosen on the mini-map");
+          break;
+        }
     if (const toml::node* links = table.get("links")) readLinks(r, *links, room);
     out.rooms.push_back(std::move(room));
   }

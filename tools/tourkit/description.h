@@ -27,6 +27,7 @@ struct PointDescription {
   double heading = 0;     // degrees counterclockwise from +x as the mini-map shows it
   double horizon = 0.5;   // height of the horizon in the photo, 0 top, 1 bottom
   SourcePlace photoPlace;
+  SourcePlace atPlace;
 };
 
 struct RoomDescriptionEntry {
