@@ -167,7 +167,8 @@ std::vector<Sample> panoramaSamples(const Picture& p) {
   for (int y = kAreaTop; y <= kAreaBottom; y += kAreaStep)
     for (int x = kAreaLeft; x <= kAreaRight; x += kAreaStep) {
       const double s = (-0.1 + 0.2 * (x + 0.5) / kWindowWidth + 1) / 2;
-      out.push_back({x, y, bilinear(p, s * p.width - 0.5, (y + 0.5) / kWindowHeight * p.height - 0.5)});
+      out.push_back(
+          {x, y, bilinear(p, s * p.width - 0.5, (y + 0.5) / kWindowHeight * p.height - 0.5)});
     }
   return out;
 }
@@ -176,8 +177,9 @@ std::vector<Sample> titleSamples(const Picture& p) {
   std::vector<Sample> out;
   for (int y = kAreaTop; y <= kAreaBottom; y += kAreaStep)
     for (int x = kAreaLeft; x <= kAreaRight; x += kAreaStep)
-      out.push_back({x, y, bilinear(p, (x + 0.5) * p.width / kWindowWidth - 0.5,
-                                    (y + 0.5) * p.height / kWindowHeight - 0.5)});
+      out.push_back({x, y,
+                     bilinear(p, (x + 0.5) * p.width / kWindowWidth - 0.5,
+                              (y + 0.5) * p.height / kWindowHeight - 0.5)});
   return out;
 }
 
@@ -189,14 +191,15 @@ double meanDifference(Session& session, const std::vector<Sample>& expected) {
   double sum = 0;
   for (const Sample& s : expected) {
     const Rgb c = pixelAt(shot, s.x - kAreaLeft, s.y - kAreaTop);
-    sum += std::max({std::fabs(c.r - s.colour[0]), std::fabs(c.g - s.colour[1]),
-                     std::fabs(c.b - s.colour[2])});
+    sum += std::max(
+        {std::fabs(c.r - s.colour[0]), std::fabs(c.g - s.colour[1]), std::fabs(c.b - s.colour[2])});
   }
   return sum / static_cast<double>(expected.size());
 }
 
 bool waitForView(Session& session, const std::vector<Sample>& expected, double& last) {
-  return waitUntil(session, [&] { return (last = meanDifference(session, expected)) <= kViewTolerance; });
+  return waitUntil(session,
+                   [&] { return (last = meanDifference(session, expected)) <= kViewTolerance; });
 }
 
 // Reads a room file as build writes it: pictures, "-", points as x, y, index, "-".
@@ -243,7 +246,8 @@ TEST(SampleTourBuilt, OpensInTheProgramAndAPressOnAPointShowsItsPanorama) {
   }
   ASSERT_GE(target, 0) << "no point of the plan can be pressed from its room's point 0";
   const std::string roomDir = data + plan.rooms[roomIndex].directory + "/";
-  const std::vector<Sample> first = panoramaSamples(decode(roomDir + room.pictures[room.picture[0]]));
+  const std::vector<Sample> first =
+      panoramaSamples(decode(roomDir + room.pictures[room.picture[0]]));
   const std::vector<Sample> second =
       panoramaSamples(decode(roomDir + room.pictures[room.picture[target]]));
   double apart = 0;
@@ -267,8 +271,10 @@ TEST(SampleTourBuilt, OpensInTheProgramAndAPressOnAPointShowsItsPanorama) {
   ASSERT_TRUE(chosen) << session.program.out;
   ASSERT_TRUE(waitForView(session, first, off)) << "point 0's panorama: mean difference " << off;
 
-  const int x = static_cast<int>(std::lround((room.at[target][0] - room.at[0][0]) * kMapScale + kMapCentreX));
-  const int y = static_cast<int>(std::lround((room.at[target][1] - room.at[0][1]) * kMapScale + kMapCentreY));
+  const int x =
+      static_cast<int>(std::lround((room.at[target][0] - room.at[0][0]) * kMapScale + kMapCentreX));
+  const int y =
+      static_cast<int>(std::lround((room.at[target][1] - room.at[0][1]) * kMapScale + kMapCentreY));
   movePointer(session, x, y);
   pressButton(session, 1);
   const bool shown = waitForView(session, second, off);

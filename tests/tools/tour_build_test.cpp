@@ -1,8 +1,8 @@
 // `ostrivane-tour build` driven as an author drives it: photos made here with libvips in the
 // shapes cameras write, descriptions written here, the real binary run on them, and what it
 // wrote decoded and measured. Needs no display.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -88,8 +88,8 @@ VImage markedPhoto(int width, int height, double columnAt, double horizonAt) {
                      .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
                      .copy_memory();
   const int columnWidth = std::max(3, width / 200), rowHeight = std::max(3, height / 100);
-  image.draw_rect({255, 0, 0}, static_cast<int>(columnAt * width) - columnWidth / 2, 0,
-                  columnWidth, height, VImage::option()->set("fill", true));
+  image.draw_rect({255, 0, 0}, static_cast<int>(columnAt * width) - columnWidth / 2, 0, columnWidth,
+                  height, VImage::option()->set("fill", true));
   image.draw_rect({0, 255, 0}, 0, static_cast<int>(horizonAt * height) - rowHeight / 2, width,
                   rowHeight, VImage::option()->set("fill", true));
   return image;
@@ -166,14 +166,14 @@ TEST(TourBuild, PanoramasHaveTheViewersShapeTheHeadingsRollAndTheHorizonOnTheMid
     };
   };
   const Case cases[] = {
-      {"sphere 2:1, heading 90", save(markedPhoto(2000, 1000, 0.5, 0.5)), "eq.jpg", 90, 0.5,
-       2000, 150, 0.25},
+      {"sphere 2:1, heading 90", save(markedPhoto(2000, 1000, 0.5, 0.5)), "eq.jpg", 90, 0.5, 2000,
+       150, 0.25},
       {"sphere 2:1, horizon high, heading -90", save(markedPhoto(2000, 1000, 0.5, 0.3)),
        "eq-high.jpg", -90, 0.3, 2000, 150, 0.75},
-      {"strip 6:1, heading 0", save(markedPhoto(1200, 200, 0.5, 0.5)), "six.png", 0, 0.5, 1200,
-       90, 0.5},
-      {"strip 20:1 padded, heading 180", save(markedPhoto(2000, 100, 0.5, 0.5)), "twenty.png",
-       180, 0.5, 2000, 150, 0.0},
+      {"strip 6:1, heading 0", save(markedPhoto(1200, 200, 0.5, 0.5)), "six.png", 0, 0.5, 1200, 90,
+       0.5},
+      {"strip 20:1 padded, heading 180", save(markedPhoto(2000, 100, 0.5, 0.5)), "twenty.png", 180,
+       0.5, 2000, 150, 0.0},
       {"strip 30000 wide, heading 45", save(markedPhoto(30000, 1000, 0.5, 0.6)), "wide.jpg", 45,
        0.6, 8192, 614, 0.375},
       {"portrait stored, EXIF turns it to 2:1",
@@ -235,9 +235,8 @@ TEST(TourBuild, CmykAndSixteenBitAlphaPhotosComeOutAsSrgbInTheirColours) {
                           .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16))
                           .bandjoin_const({65535});
   deep.pngsave(w.path("deep.png").c_str());
-  writeFile(w.path("tour.toml"),
-            onePointDescription("cmyk.jpg", "") +
-                "  [[room.point]]\n  photo = \"deep.png\"\n  at = [1, 0]\n");
+  writeFile(w.path("tour.toml"), onePointDescription("cmyk.jpg", "") +
+                                     "  [[room.point]]\n  photo = \"deep.png\"\n  at = [1, 0]\n");
   const ToolRun run = w.build("tour.toml");
   ASSERT_EQ(run.status, 0) << run.err;
   for (const char* name : {"cmyk.jpg", "deep.jpg"}) {
@@ -306,12 +305,14 @@ TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIs
   };
   const std::string good = "  [[room.point]]\n  photo = \"p.png\"\n  at = [0, 0]\n";
   const Case cases[] = {
-      {"unknown key at the top", "title = \"T\"\ncolour = 3\n[[room]]\nname = \"A\"\n" + good,
+      {"unknown key at the top",
+       "title = \"T\"\ncolour = 3\n[[room]]\nname = \"A\"\n" + good,
        {"2:1: error: unknown key 'colour'"}},
       {"unknown key in a point",
        "title = \"T\"\n[[room]]\nname = \"A\"\n" + good + "  headin = 90\n",
        {"7:3: error: unknown key 'headin'"}},
-      {"wrong types", "title = 5\n[[room]]\nname = \"A\"\n" + good + "  heading = \"north\"\n",
+      {"wrong types",
+       "title = 5\n[[room]]\nname = \"A\"\n" + good + "  heading = \"north\"\n",
        {"1:9: error: 'title' must be a string", "7:13: error: 'heading' must be a number"}},
       {"missing photo",
        "title = \"T\"\n[[room]]\nname = \"A\"\n  [[room.point]]\n  photo = \"nope.jpg\"\n  at = "
@@ -345,7 +346,8 @@ TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIs
     EXPECT_EQ(run.status, 1) << run.err;
     for (const std::string& e : c.expected)
       EXPECT_NE(run.err.find(w.path("tour.toml") + ":" + e), std::string::npos)
-          << "expected " << e << " in:\n" << run.err;
+          << "expected " << e << " in:\n"
+          << run.err;
     EXPECT_FALSE(fs::exists(w.path("tour")));
     for (const fs::directory_entry& e : fs::directory_iterator(w.dir))
       EXPECT_EQ(e.path().filename().string().find(".tour"), std::string::npos) << e.path();
@@ -383,9 +385,8 @@ TEST(TourBuild, ASecondBuildWithNothingChangedDoesNoPictureWorkAndAChangedPhotoI
   Workspace w;
   markedPhoto(1200, 200, 0.5, 0.5).write_to_file(w.path("a.png").c_str());
   markedPhoto(2000, 1000, 0.5, 0.5).write_to_file(w.path("b.jpg").c_str());
-  writeFile(w.path("tour.toml"),
-            onePointDescription("a.png", "") +
-                "  [[room.point]]\n  photo = \"b.jpg\"\n  at = [1, 0]\n");
+  writeFile(w.path("tour.toml"), onePointDescription("a.png", "") +
+                                     "  [[room.point]]\n  photo = \"b.jpg\"\n  at = [1, 0]\n");
   ToolRun run = w.build("tour.toml");
   ASSERT_EQ(run.status, 0) << run.err;
   struct stat first {};
@@ -400,9 +401,8 @@ TEST(TourBuild, ASecondBuildWithNothingChangedDoesNoPictureWorkAndAChangedPhotoI
 
   // New content under the same name, and a new heading for the other photo.
   markedPhoto(2000, 1000, 0.25, 0.5).write_to_file(w.path("b.jpg").c_str());
-  writeFile(w.path("tour.toml"),
-            onePointDescription("a.png", "  heading = 10\n") +
-                "  [[room.point]]\n  photo = \"b.jpg\"\n  at = [1, 0]\n");
+  writeFile(w.path("tour.toml"), onePointDescription("a.png", "  heading = 10\n") +
+                                     "  [[room.point]]\n  photo = \"b.jpg\"\n  at = [1, 0]\n");
   run = w.build("tour.toml");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("(3 unchanged)"), std::string::npos) << run.out;  // icon, title, button
@@ -428,7 +428,8 @@ TEST(TourBuild, ABuildKilledInTheMiddleLeavesThePreviousTourWhole) {
            std::to_string(i) + ", 0]\n";
   }
   writeFile(w.path("big.toml"), big);
-  const pid_t pid = startTool({"build", w.path("big.toml"), "-o", w.path("tour"), "-j", "1"}, w.dir);
+  const pid_t pid =
+      startTool({"build", w.path("big.toml"), "-o", w.path("tour"), "-j", "1"}, w.dir);
   ASSERT_GT(pid, 0);
   // Wait until the first picture is done, then kill it without warning.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -55,8 +55,8 @@ PlanDrawing buildingPlan(const Plan& plan) {
     const Vec2 along{(f.b.x - f.a.x) / f.length, (f.b.y - f.a.y) / f.length};
     for (const Feature& ft : f.features) {
       if (ft.kind == FeatureKind::Doorway || ft.kind == FeatureKind::Plaque) continue;
-      const ArtColour c = ft.kind == FeatureKind::Window ? ArtColour{150, 200, 245}
-                                                         : ArtColour{118, 54, 40};
+      const ArtColour c =
+          ft.kind == FeatureKind::Window ? ArtColour{150, 200, 245} : ArtColour{118, 54, 40};
       const double out = -0.15;  // metres: drawn in the wall's thickness
       d.strokes.push_back({f.a.x + along.x * ft.u0 + f.normal.x * out,
                            f.a.y + along.y * ft.u0 + f.normal.y * out,
@@ -64,7 +64,8 @@ PlanDrawing buildingPlan(const Plan& plan) {
                            f.a.y + along.y * ft.u1 + f.normal.y * out, 5, c});
     }
   }
-  for (const Footprint& b : plan.bookcases) d.boxes.push_back({b.x0, b.y0, b.x1, b.y1, {150, 104, 64}});
+  for (const Footprint& b : plan.bookcases)
+    d.boxes.push_back({b.x0, b.y0, b.x1, b.y1, {150, 104, 64}});
   for (std::size_t i = 0; i < plan.firstMarker; ++i) {
     const Pillar& p = plan.pillars[i];
     d.discs.push_back({p.centre.x, p.centre.y, p.radius, art(p.colour)});

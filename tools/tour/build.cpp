@@ -12,9 +12,10 @@ Command addBuildCommand(CLI::App& app) {
   auto settings = std::make_shared<BuildSettings>();
   command->add_option("description", settings->description, "The tour description (TOML)")
       ->required();
-  command->add_option("-o,--output", settings->tour,
-                      "The folder to write the tour in (it gets data/); replaced only when "
-                      "empty or made by an earlier build")
+  command
+      ->add_option("-o,--output", settings->tour,
+                   "The folder to write the tour in (it gets data/); replaced only when "
+                   "empty or made by an earlier build")
       ->required();
   command->add_option("-j,--jobs", settings->jobs, "Pictures made at once (default: one per core)")
       ->check(CLI::NonNegativeNumber);

@@ -159,9 +159,11 @@ Bounds roomsBounds(const PlanDrawing& plan) {
 
 Bounds planBounds(const PlanDrawing& plan) {
   Bounds b = roomsBounds(plan);
-  if (!b.empty()) b.add(b.x0 - plan.wall, b.y0 - plan.wall), b.add(b.x1 + plan.wall, b.y1 + plan.wall);
+  if (!b.empty())
+    b.add(b.x0 - plan.wall, b.y0 - plan.wall), b.add(b.x1 + plan.wall, b.y1 + plan.wall);
   for (const PlanBox& x : plan.boxes) b.add(x.x0, x.y0), b.add(x.x1, x.y1);
-  for (const PlanDisc& d : plan.discs) b.add(d.x - d.radius, d.y - d.radius), b.add(d.x + d.radius, d.y + d.radius);
+  for (const PlanDisc& d : plan.discs)
+    b.add(d.x - d.radius, d.y - d.radius), b.add(d.x + d.radius, d.y + d.radius);
   if (b.empty()) b.add(0, 0), b.add(1, 1);
   if (b.x1 - b.x0 < 1e-9) b.x0 -= 0.5, b.x1 += 0.5;
   if (b.y1 - b.y0 < 1e-9) b.y0 -= 0.5, b.y1 += 0.5;
@@ -178,7 +180,8 @@ void drawPlan(cairo_t* cr, const PlanDrawing& plan, double left, double top, dou
               double height) {
   const Bounds b = planBounds(plan);
   const double room = plan.compass ? kCompassRoom : 0;
-  const double scale = std::min({(width - room) / (b.x1 - b.x0), height / (b.y1 - b.y0), kMostScale});
+  const double scale =
+      std::min({(width - room) / (b.x1 - b.x0), height / (b.y1 - b.y0), kMostScale});
   const double ox = left + (width - room - (b.x1 - b.x0) * scale) / 2 - b.x0 * scale;
   const double oy = top + (height - (b.y1 - b.y0) * scale) / 2 - b.y0 * scale;
   auto X = [&](double x) { return ox + x * scale; };
@@ -237,8 +240,8 @@ void layOutPlans(cairo_t* cr, const std::vector<PlanDrawing>& plans, double left
     double scale = 1e300;
     for (const PlanDrawing& p : plans) {
       const Bounds b = planBounds(p);
-      scale = std::min({scale, (cw - (p.compass ? kCompassRoom : 0)) / (b.x1 - b.x0),
-                        ch / (b.y1 - b.y0)});
+      scale = std::min(
+          {scale, (cw - (p.compass ? kCompassRoom : 0)) / (b.x1 - b.x0), ch / (b.y1 - b.y0)});
     }
     if (scale > bestScale + 1e-9) bestScale = scale, bestColumns = columns;
   }
@@ -265,10 +268,9 @@ void upTriangle(cairo_t* cr, double cx, double top, double side, ArtColour c) {
 }  // namespace
 
 ArtColour roomColour(int index) {
-  static const ArtColour kPalette[] = {{140, 72, 62},  {62, 120, 88},  {58, 92, 150},
-                                       {150, 96, 48},  {104, 84, 150}, {44, 122, 132},
-                                       {150, 70, 110}, {110, 120, 52}, {90, 100, 120},
-                                       {160, 120, 40}};
+  static const ArtColour kPalette[] = {
+      {140, 72, 62},  {62, 120, 88},  {58, 92, 150},  {150, 96, 48},  {104, 84, 150},
+      {44, 122, 132}, {150, 70, 110}, {110, 120, 52}, {90, 100, 120}, {160, 120, 40}};
   const int n = static_cast<int>(sizeof kPalette / sizeof *kPalette);
   return kPalette[((index % n) + n) % n];
 }
@@ -320,8 +322,8 @@ RgbPicture drawTitle(const TitleArt& art) {
 
   const double mid = (kIconColumn + kTitleWidth) / 2.0;
   const double textWidth = kTitleWidth - kIconColumn - 60;
-  centredText(cr, true, fittingSize(cr, true, 88, textWidth, art.title), art.title, mid, 26,
-              kCream, true);
+  centredText(cr, true, fittingSize(cr, true, 88, textWidth, art.title), art.title, mid, 26, kCream,
+              true);
   if (!art.subtitle.empty())
     centredText(cr, false, fittingSize(cr, false, 40, textWidth, art.subtitle), art.subtitle, mid,
                 132, kGold, true);
@@ -367,8 +369,8 @@ RgbPicture drawIcon(const std::string& name, const std::string& caption, ArtColo
   cairo_font_extents_t fe;
   cairo_font_extents(cr, &fe);
   const double nameHeight = fe.ascent + fe.descent;
-  centredText(cr, true, size, name, kIconWidth / 2.0, std::floor((48 - nameHeight) / 2) + 2,
-              kWhite, true);
+  centredText(cr, true, size, name, kIconWidth / 2.0, std::floor((48 - nameHeight) / 2) + 2, kWhite,
+              true);
   if (!caption.empty())
     centredText(cr, false, fittingSize(cr, false, 15, kIconWidth - 24, caption), caption,
                 kIconWidth / 2.0, 50, kCream);

@@ -48,8 +48,8 @@ struct PlanDisc {  // e.g. a column
 };
 struct PlanDrawing {
   std::vector<PlanRoom> rooms;
-  double wall = 0;  // plan units of wall drawn around the rooms' outline, 0 for none
-  std::vector<PlanBox> boxes;      // drawn over the floors, before the points
+  double wall = 0;             // plan units of wall drawn around the rooms' outline, 0 for none
+  std::vector<PlanBox> boxes;  // drawn over the floors, before the points
   std::vector<PlanStroke> strokes;
   std::vector<PlanDisc> discs;
   bool compass = false;  // an arrow to -y marked N beside the plan
@@ -61,10 +61,10 @@ PlanDrawing roomPlan(const std::string& name, ArtColour colour,
                      const std::vector<std::pair<int, int>>& links);
 
 struct TitleArt {
-  std::string title;     // large, across the top
-  std::string subtitle;  // under it, may be empty
-  std::string caption;   // a small line under the rule
-  int rooms = 0;         // icons the menu shows in the left column
+  std::string title;               // large, across the top
+  std::string subtitle;            // under it, may be empty
+  std::string caption;             // a small line under the rule
+  int rooms = 0;                   // icons the menu shows in the left column
   std::vector<PlanDrawing> plans;  // laid out side by side below the caption, each to fit
 };
 

@@ -2,12 +2,13 @@
 // there), then every key, type and value, and the photos the points name.
 #include "tourkit/description.h"
 
+#include <glib.h>
+#include <toml++/toml.h>
+
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <glib.h>
 #include <map>
-#include <toml++/toml.h>
 
 namespace fs = std::filesystem;
 
@@ -31,16 +32,26 @@ SourcePlace placeOf(const toml::node& node) { return placeOf(node.source()); }
 
 const char* typeName(const toml::node& node) {
   switch (node.type()) {
-    case toml::node_type::table: return "a table";
-    case toml::node_type::array: return "an array";
-    case toml::node_type::string: return "a string";
-    case toml::node_type::integer: return "an integer";
-    case toml::node_type::floating_point: return "a number";
-    case toml::node_type::boolean: return "a boolean";
-    case toml::node_type::date: return "a date";
-    case toml::node_type::time: return "a time";
-    case toml::node_type::date_time: return "a date-time";
-    default: return "nothing";
+    case toml::node_type::table:
+      return "a table";
+    case toml::node_type::array:
+      return "an array";
+    case toml::node_type::string:
+      return "a string";
+    case toml::node_type::integer:
+      return "an integer";
+    case toml::node_type::floating_point:
+      return "a number";
+    case toml::node_type::boolean:
+      return "a boolean";
+    case toml::node_type::date:
+      return "a date";
+    case toml::node_type::time:
+      return "a time";
+    case toml::node_type::date_time:
+      return "a date-time";
+    default:
+      return "nothing";
   }
 }
 
@@ -94,7 +105,8 @@ bool readNumber(Reader& r, const toml::node& node, const std::string& what, doub
 }
 
 // The tables of an array of tables ([[key]]), or none with an error.
-std::vector<const toml::table*> tablesOf(Reader& r, const toml::node& node, const std::string& key) {
+std::vector<const toml::table*> tablesOf(Reader& r, const toml::node& node,
+                                         const std::string& key) {
   std::vector<const toml::table*> out;
   const toml::array* array = node.as_array();
   if (!array || !array->is_array_of_tables()) {
@@ -177,17 +189,18 @@ void readLinks(Reader& r, const toml::node& node, RoomDescriptionEntry& room) {
     for (int i = 0; i < 2; ++i) {
       const toml::node& end = *pair->get(i);
       if (!end.is_integer()) {
-        r.error(placeOf(end), "a point number must be an integer, not " +
-                                  std::string(typeName(end)));
+        r.error(placeOf(end),
+                "a point number must be an integer, not " + std::string(typeName(end)));
         ok = false;
         continue;
       }
       const std::int64_t v = end.as_integer()->get();
       if (v < 0 || v >= count) {
-        r.error(placeOf(end), "point " + std::to_string(v) + " is out of range: room '" +
-                                  room.name + "' has " + std::to_string(count) +
-                                  (count == 1 ? " point (0)" : " points (0 to " +
-                                                                   std::to_string(count - 1) + ")"));
+        r.error(
+            placeOf(end),
+            "point " + std::to_string(v) + " is out of range: room '" + room.name + "' has " +
+                std::to_string(count) +
+                (count == 1 ? " point (0)" : " points (0 to " + std::to_string(count - 1) + ")"));
         ok = false;
         continue;
       }
@@ -313,7 +326,8 @@ bool readTourDescription(const std::string& path, TourDescriptionFile& out,
     if (const toml::node* points = table.get("point")) {
       const std::vector<const toml::table*> pointTables = tablesOf(r, *points, "room.point");
       for (std::size_t j = 0; j < pointTables.size(); ++j)
-        room.points.push_back(readPoint(r, *pointTables[j], where + ", point " + std::to_string(j)));
+        room.points.push_back(
+            readPoint(r, *pointTables[j], where + ", point " + std::to_string(j)));
     } else {
       r.error(place, where + " has no points: add one with [[room.point]]");
     }

@@ -21,7 +21,7 @@ struct DescriptionError {
 std::string formatDescriptionError(const DescriptionError& error);
 
 struct PointDescription {
-  std::string photo;  // the path as written, relative to the description's folder
+  std::string photo;      // the path as written, relative to the description's folder
   std::string photoPath;  // the path to open: the description's folder joined with photo
   double x = 0, y = 0;    // plan units, y downward as on the mini-map
   double heading = 0;     // degrees counterclockwise from +x as the mini-map shows it
@@ -32,8 +32,8 @@ struct PointDescription {
 
 struct RoomDescriptionEntry {
   std::string name;
-  std::string folder;     // given or made from the name
-  std::string icon;       // photo to crop the icon from; empty for a drawn one
+  std::string folder;  // given or made from the name
+  std::string icon;    // photo to crop the icon from; empty for a drawn one
   std::string iconPath;
   SourcePlace iconPlace;
   std::vector<std::pair<int, int>> links;

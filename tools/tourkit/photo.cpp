@@ -1,10 +1,9 @@
 // libvips does all the picture work; this file only decides the geometry.
 #include "tourkit/photo.h"
 
-#include <vips/vips8>
-
 #include <algorithm>
 #include <cmath>
+#include <vips/vips8>
 
 using vips::VImage;
 
@@ -19,13 +18,12 @@ VImage toSrgb(VImage image) {
   if (image.interpretation() == VIPS_INTERPRETATION_CMYK ||
       image.get_typeof(VIPS_META_ICC_NAME) != 0) {
     // The photo's own profile where it has one; for CMYK without one, libvips' own CMYK.
-    image = image.icc_transform("srgb", VImage::option()
-                                            ->set("embedded", true)
-                                            ->set("input_profile", image.interpretation() ==
-                                                                           VIPS_INTERPRETATION_CMYK
-                                                                       ? "cmyk"
-                                                                       : "srgb")
-                                            ->set("intent", VIPS_INTENT_PERCEPTUAL));
+    image = image.icc_transform(
+        "srgb", VImage::option()
+                    ->set("embedded", true)
+                    ->set("input_profile",
+                          image.interpretation() == VIPS_INTERPRETATION_CMYK ? "cmyk" : "srgb")
+                    ->set("intent", VIPS_INTENT_PERCEPTUAL));
   }
   if (image.has_alpha()) image = image.flatten(VImage::option()->set("background", 0.0));
   if (image.interpretation() != VIPS_INTERPRETATION_sRGB || image.bands() != 3)
@@ -45,10 +43,9 @@ VImage loadShrunk(const std::string& path, int width) {
 }
 
 void saveTo(VImage image, const std::string& out) {
-  image.jpegsave(out.c_str(), VImage::option()
-                                  ->set("Q", kJpegQuality)
-                                  ->set("strip", true)
-                                  ->set("optimize_coding", true));
+  image.jpegsave(
+      out.c_str(),
+      VImage::option()->set("Q", kJpegQuality)->set("strip", true)->set("optimize_coding", true));
 }
 
 }  // namespace
@@ -64,8 +61,8 @@ bool startPictures(const char* program, std::string& error) {
 
 bool probePhoto(const std::string& path, PhotoShape& shape, std::string& error) {
   try {
-    VImage image =
-        VImage::new_from_file(path.c_str(), VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+    VImage image = VImage::new_from_file(path.c_str(),
+                                         VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
     shape = {image.width(), image.height()};
     if (image.get_typeof(VIPS_META_ORIENTATION) != 0) {
       const int orientation = image.get_int(VIPS_META_ORIENTATION);
@@ -99,8 +96,8 @@ double centreColumnAt(double headingDegrees) {
   return s;
 }
 
-bool makePanorama(const std::string& photo, double heading, double horizon,
-                  const std::string& out, std::string& error) {
+bool makePanorama(const std::string& photo, double heading, double horizon, const std::string& out,
+                  std::string& error) {
   try {
     VImage image = toSrgb(loadShrunk(photo, kMostPanoramaWidth));
     const PhotoShape shape = panoramaShape({image.width(), image.height()});
@@ -148,9 +145,9 @@ bool coverPicture(const std::string& photo, int width, int height, RgbPicture& o
 
 bool saveJpeg(const RgbPicture& picture, const std::string& out, std::string& error) {
   try {
-    VImage image = VImage::new_from_memory(const_cast<std::uint8_t*>(picture.rgb.data()),
-                                           picture.rgb.size(), picture.width, picture.height, 3,
-                                           VIPS_FORMAT_UCHAR);
+    VImage image =
+        VImage::new_from_memory(const_cast<std::uint8_t*>(picture.rgb.data()), picture.rgb.size(),
+                                picture.width, picture.height, 3, VIPS_FORMAT_UCHAR);
     image = image.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     saveTo(image, out);
     return true;

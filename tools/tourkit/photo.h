@@ -36,8 +36,8 @@ PhotoShape panoramaShape(PhotoShape photo);
 double centreColumnAt(double headingDegrees);
 
 // Writes the panorama of the photo at path to out (JPEG).
-bool makePanorama(const std::string& photo, double heading, double horizon,
-                  const std::string& out, std::string& error);
+bool makePanorama(const std::string& photo, double heading, double horizon, const std::string& out,
+                  std::string& error);
 
 // Tightly packed RGB rows, top first.
 struct RgbPicture {

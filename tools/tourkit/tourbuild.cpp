@@ -91,8 +91,9 @@ std::string iconCaption(std::size_t points) {
 std::string titleCaption(const TourDescriptionFile& tour) {
   std::size_t points = 0;
   for (const RoomDescriptionEntry& r : tour.rooms) points += r.points.size();
-  std::string text = countWord(tour.rooms.size()) + (tour.rooms.size() == 1 ? " room, " : " rooms, ") +
-                     countWord(points) + (points == 1 ? " viewpoint" : " viewpoints");
+  std::string text = countWord(tour.rooms.size()) +
+                     (tour.rooms.size() == 1 ? " room, " : " rooms, ") + countWord(points) +
+                     (points == 1 ? " viewpoint" : " viewpoints");
   text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   return text;
 }
@@ -196,15 +197,16 @@ bool makeItem(Item& item, const TourDescriptionFile& tour, const fs::path& previ
     case ItemKind::Icon: {
       const RoomDescriptionEntry& room = tour.rooms[item.room];
       RgbPicture photo;
-      if (!item.photo.empty() &&
-          !coverPicture(item.photo, kIconWidth, kIconHeight, photo, error))
+      if (!item.photo.empty() && !coverPicture(item.photo, kIconWidth, kIconHeight, photo, error))
         return error = item.photo + ": " + error, false;
       return saveJpeg(drawIcon(room.name, iconCaption(room.points.size()), roomColour(item.room),
                                item.photo.empty() ? nullptr : &photo),
                       out.string(), error);
     }
-    case ItemKind::Title: return saveJpeg(drawTitle(titleArt(tour)), out.string(), error);
-    case ItemKind::Button: return saveJpeg(drawMenuButton(), out.string(), error);
+    case ItemKind::Title:
+      return saveJpeg(drawTitle(titleArt(tour)), out.string(), error);
+    case ItemKind::Button:
+      return saveJpeg(drawMenuButton(), out.string(), error);
   }
   return false;
 }
@@ -259,7 +261,8 @@ std::string planNumber(double v) {
   return buffer;
 }
 
-std::string roomFileText(const RoomDescriptionEntry& room, const std::vector<std::string>& pictures) {
+std::string roomFileText(const RoomDescriptionEntry& room,
+                         const std::vector<std::string>& pictures) {
   std::vector<std::string> names;
   std::vector<int> index;
   for (const std::string& p : pictures) {
@@ -292,8 +295,8 @@ void checkPhotos(const std::string& path, const TourDescriptionFile& tour,
       reasons[photo] = reason.substr(0, reason.find('\n'));
     }
     if (!it->second.first)
-      errors.push_back({path, place, "'" + name + "' is no picture this tool reads: " +
-                                         reasons[photo]});
+      errors.push_back(
+          {path, place, "'" + name + "' is no picture this tool reads: " + reasons[photo]});
     return it->second;
   };
   for (const RoomDescriptionEntry& room : tour.rooms) {
@@ -305,17 +308,19 @@ void checkPhotos(const std::string& path, const TourDescriptionFile& tour,
       const std::string size = std::to_string(shape.width) + " by " + std::to_string(shape.height);
       switch (photoKind(shape)) {
         case PhotoKind::TooNarrow:
-          errors.push_back({path, p.photoPlace, "photo '" + p.photo + "' is " + size +
-                                                    ": a full turn is at least twice as wide "
-                                                    "as high (2:1 sphere or wider cylinder)"});
+          errors.push_back({path, p.photoPlace,
+                            "photo '" + p.photo + "' is " + size +
+                                ": a full turn is at least twice as wide "
+                                "as high (2:1 sphere or wider cylinder)"});
           break;
         case PhotoKind::TooSmall:
-          errors.push_back({path, p.photoPlace, "photo '" + p.photo + "' is " + size +
-                                                    ": too small for a panorama (at least " +
-                                                    std::to_string(kLeastPhotoWidth) +
-                                                    " pixels wide)"});
+          errors.push_back({path, p.photoPlace,
+                            "photo '" + p.photo + "' is " + size +
+                                ": too small for a panorama (at least " +
+                                std::to_string(kLeastPhotoWidth) + " pixels wide)"});
           break;
-        default: break;
+        default:
+          break;
       }
     }
   }
@@ -397,8 +402,8 @@ int runBuild(const BuildSettings& settings) {
     std::map<std::string, std::string> named;  // photo and settings: name
     std::set<std::string> taken = {"icon.jpg"};
     for (const PointDescription& p : room.points) {
-      const std::string settingsKey = fs::absolute(p.photoPath).lexically_normal().string() +
-                                      "|" + exact(p.heading) + "|" + exact(p.horizon);
+      const std::string settingsKey = fs::absolute(p.photoPath).lexically_normal().string() + "|" +
+                                      exact(p.heading) + "|" + exact(p.horizon);
       auto it = named.find(settingsKey);
       if (it == named.end()) {
         const std::string stem = pictureStem(p.photo);
@@ -423,8 +428,8 @@ int runBuild(const BuildSettings& settings) {
     icon.path = folder + "icon.jpg";
     icon.photo = room.iconPath;
     icon.room = static_cast<int>(r);
-    icon.inputs = "icon|" + room.name + "|" + iconCaption(room.points.size()) + "|" +
-                  std::to_string(r);
+    icon.inputs =
+        "icon|" + room.name + "|" + iconCaption(room.points.size()) + "|" + std::to_string(r);
     items.push_back(icon);
   }
   {
@@ -435,7 +440,8 @@ int runBuild(const BuildSettings& settings) {
     inputs << "title|" << tour.title << "|" << tour.subtitle;
     for (const RoomDescriptionEntry& room : tour.rooms) {
       inputs << "|" << room.name << ":";
-      for (const PointDescription& p : room.points) inputs << exact(p.x) << "," << exact(p.y) << ";";
+      for (const PointDescription& p : room.points)
+        inputs << exact(p.x) << "," << exact(p.y) << ";";
       for (const auto& [a, b] : room.links) inputs << a << "-" << b << ";";
     }
     title.inputs = inputs.str();

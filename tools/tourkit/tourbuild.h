@@ -31,7 +31,8 @@ std::string planNumber(double v);
 
 // The room file that build writes for a room whose pictures are named by pictures (one per
 // point, in point order; equal names are one picture).
-std::string roomFileText(const RoomDescriptionEntry& room, const std::vector<std::string>& pictures);
+std::string roomFileText(const RoomDescriptionEntry& room,
+                         const std::vector<std::string>& pictures);
 
 // Checks the photos of a description that reads well: each must be a picture libvips reads,
 // and each panorama photo a full turn (at least 2:1). Appends one error per fault.
