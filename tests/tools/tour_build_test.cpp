@@ -327,10 +327,12 @@ TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIs
       {"TOML syntax", "title = \"T\n", {"1:"}},
       {"all at once",
        "title = \"T\"\nwho = 1\n[[room]]\nname = \"A\"\nlinks = [[0, 7], [0, 0]]\n"
-       "  [[room.point]]\n  photo = \"gone.png\"\n  at = [0, \"x\"]\n  horizon = 1.5\n",
+       "  [[room.point]]\n  photo = \"gone.png\"\n  at = [0, \"x\"]\n  horizon = 1.5\n"
+       "  [[room.point]]\n  photo = \"tall.png\"\n  at = [1, 0]\n",
        {"2:1: error: unknown key 'who'", "5:14: error: point 7 is out of range",
         "5:18: error: link joins point 0 to itself", "7:11: error: photo 'gone.png' not found",
-        "8:12: error: y of 'at' must be a number", "9:13: error: 'horizon' must be between"}},
+        "8:12: error: y of 'at' must be a number", "9:13: error: 'horizon' must be between",
+        "11:11: error: photo 'tall.png' is 300 by 200"}},
       {"photo taller than 2:1",
        "title = \"T\"\n[[room]]\nname = \"A\"\n  [[room.point]]\n  photo = \"tall.png\"\n  at = "
        "[0, 0]\n",

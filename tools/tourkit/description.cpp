@@ -125,13 +125,15 @@ void readPhoto(Reader& r, const std::string& name, SourcePlace place, std::strin
     return;
   }
   const fs::path full = r.folder / name;
-  path = full.string();
   std::error_code ec;
   const fs::file_status status = fs::status(full, ec);
   if (ec || !fs::exists(status))
-    r.error(place, std::string(what) + " '" + name + "' not found (looked for " + path + ")");
+    r.error(place, std::string(what) + " '" + name + "' not found (looked for " + full.string() +
+                       ")");
   else if (!fs::is_regular_file(status))
     r.error(place, std::string(what) + " '" + name + "' is not a file");
+  else
+    path = full.string();  // left empty for a photo that is not there
 }
 
 PointDescription readPoint(Reader& r, const toml::table& table, const std::string& where) {

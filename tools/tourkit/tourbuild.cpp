@@ -366,8 +366,10 @@ bool mayReplace(const std::string& tourName, std::string& reason) {
 int runBuild(const BuildSettings& settings) {
   TourDescriptionFile tour;
   std::vector<DescriptionError> errors;
-  if (readTourDescription(settings.description, tour, errors))
-    checkPhotos(settings.description, tour, errors);
+  // The photos are looked at even when the description has other mistakes, so that one run
+  // names them all.
+  readTourDescription(settings.description, tour, errors);
+  checkPhotos(settings.description, tour, errors);
   if (!errors.empty()) {
     std::stable_sort(errors.begin(), errors.end(), [](const auto& a, const auto& b) {
       return std::make_pair(a.place.line, a.place.column) <
