@@ -115,6 +115,7 @@ bool generate(const fs::path& root) {
   if (!writeJpeg(menuButton(), data / "menu.jpg")) return false;
   if (!writeText(data / "rooms.inf", names)) return false;
   IMG_Quit();
+  releaseArtwork();
   std::printf("%s: wrote %zu rooms and %zu panoramas under %s\n", kTool, plan.rooms.size(),
               panoramas.size(), data.string().c_str());
   return true;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tour/commands.h"
+#include "tourkit/artwork.h"
 #include "tourkit/photo.h"
 #include "tourkit/tourbuild.h"
 
@@ -26,6 +27,9 @@ Command addBuildCommand(CLI::App& app) {
                            error.c_str());
               return 1;
             }
-            return runBuild(*settings);
+            const int status = runBuild(*settings);
+            releaseArtwork();
+            stopPictures();
+            return status;
           }};
 }

@@ -3,6 +3,7 @@
 #include "tourkit/artwork.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -273,6 +274,11 @@ ArtColour roomColour(int index) {
       {44, 122, 132}, {150, 70, 110}, {110, 120, 52}, {90, 100, 120}, {160, 120, 40}};
   const int n = static_cast<int>(sizeof kPalette / sizeof *kPalette);
   return kPalette[((index % n) + n) % n];
+}
+
+void releaseArtwork() {
+  cairo_debug_reset_static_data();
+  FcFini();
 }
 
 std::string countWord(std::size_t n) {

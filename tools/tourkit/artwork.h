@@ -77,5 +77,9 @@ RgbPicture drawMenuButton();
 // A plate with the name in large letters, width by height.
 RgbPicture drawNamePlate(const std::string& name, int width, int height);
 
+// Frees the fonts and caches that cairo and fontconfig keep for the whole process; call
+// once at the end, after the last drawing (leak checkers then see nothing left over).
+void releaseArtwork();
+
 // "one", "two", ... "twenty", then digits.
 std::string countWord(std::size_t n);

@@ -59,6 +59,8 @@ bool startPictures(const char* program, std::string& error) {
   return true;
 }
 
+void stopPictures() { vips_shutdown(); }
+
 bool probePhoto(const std::string& path, PhotoShape& shape, std::string& error) {
   try {
     VImage image = VImage::new_from_file(path.c_str(),

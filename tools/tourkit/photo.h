@@ -13,6 +13,8 @@ inline constexpr int kJpegQuality = 90;
 
 // Starts libvips once for the process (threads on every core); false with the reason.
 bool startPictures(const char* program, std::string& error);
+// Shuts libvips down (its threads and caches), at the end of the process.
+void stopPictures();
 
 // The photo's size as it is seen, after its EXIF orientation.
 struct PhotoShape {
