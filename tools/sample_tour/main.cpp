@@ -85,6 +85,8 @@ std::vector<Image> renderAll(const Plan& plan, const std::vector<Image>& plates)
 }
 
 bool generate(const fs::path& root) {
+  if (std::string warning; !artworkFontFound(warning))
+    std::fprintf(stderr, "%s: warning: %s\n", kTool, warning.c_str());
   if ((IMG_Init(IMG_INIT_JPG) & IMG_INIT_JPG) == 0)
     return fail(std::string("SDL2_image cannot write JPEG: ") + IMG_GetError());
 

@@ -27,6 +27,8 @@ Command addBuildCommand(CLI::App& app) {
                            error.c_str());
               return 1;
             }
+            if (std::string warning; !artworkFontFound(warning))
+              std::fprintf(stderr, "ostrivane-tour build: warning: %s\n", warning.c_str());
             const int status = runBuild(*settings);
             releaseArtwork();
             stopPictures();

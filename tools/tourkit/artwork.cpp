@@ -276,6 +276,25 @@ ArtColour roomColour(int index) {
   return kPalette[((index % n) + n) % n];
 }
 
+bool artworkFontFound(std::string& message) {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kFont));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcChar8* family = nullptr;
+  std::string found;
+  if (match && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch)
+    found = reinterpret_cast<const char*>(family);
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  if (found == kFont) return true;
+  message = std::string("the font ") + kFont +
+            " is not installed (Debian's fonts-dejavu-core brings it); drawing text with " +
+            (found.empty() ? "no font" : "'" + found + "'") + " instead";
+  return false;
+}
+
 void releaseArtwork() {
   cairo_debug_reset_static_data();
   FcFini();

@@ -77,6 +77,10 @@ RgbPicture drawMenuButton();
 // A plate with the name in large letters, width by height.
 RgbPicture drawNamePlate(const std::string& name, int width, int height);
 
+// Whether fontconfig finds DejaVu Sans; when not, false with a message naming the package
+// that brings it and the font used instead (the pictures are still drawn).
+bool artworkFontFound(std::string& message);
+
 // Frees the fonts and caches that cairo and fontconfig keep for the whole process; call
 // once at the end, after the last drawing (leak checkers then see nothing left over).
 void releaseArtwork();
