@@ -430,30 +430,44 @@ TEST(TourBuild, ABuildKilledInTheMiddleLeavesThePreviousTourWhole) {
            std::to_string(i) + ", 0]\n";
   }
   writeFile(w.path("big.toml"), big);
-  const pid_t pid =
-      startTool({"build", w.path("big.toml"), "-o", w.path("tour"), "-j", "1"}, w.dir);
-  ASSERT_GT(pid, 0);
-  // Wait until the first picture is done, then kill it without warning.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (readFile(w.path("stderr")).find("[1/") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_NE(readFile(w.path("stderr")).find("[1/"), std::string::npos) << "no progress seen";
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the build ended before it was killed";
-
-  EXPECT_EQ(readFile(w.path("tour/.ostrivane-tour-build")), marker);
-  EXPECT_EQ(readFile(w.path("tour/data/hall/info.rm")), room);
-  EXPECT_EQ(readFile(w.path("tour/data/hall/a.jpg")), panorama);
-  EXPECT_EQ(readFile(w.path("tour/data/rooms.inf")), "hall\n");
+  auto leftovers = [&] {
+    int n = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(w.dir))
+      n += e.path().filename().string().rfind(".tour.", 0) == 0;
+    return n;
+  };
+  // Ctrl-C tidies up after itself; SIGKILL cannot, and the next build does it.
+  for (const int sig : {SIGINT, SIGKILL}) {
+    SCOPED_TRACE(sig == SIGINT ? "SIGINT" : "SIGKILL");
+    const pid_t pid =
+        startTool({"build", w.path("big.toml"), "-o", w.path("tour"), "-j", "1"}, w.dir);
+    ASSERT_GT(pid, 0);
+    // Wait until the first picture is done, then stop it in the middle.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (readFile(w.path("stderr")).find("[1/") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_NE(readFile(w.path("stderr")).find("[1/"), std::string::npos) << "no progress seen";
+    kill(pid, sig);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (sig == SIGINT) {
+      ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+      EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+      EXPECT_EQ(leftovers(), 0);
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status)) << "the build ended before it was killed";
+    }
+    EXPECT_EQ(readFile(w.path("tour/.ostrivane-tour-build")), marker);
+    EXPECT_EQ(readFile(w.path("tour/data/hall/info.rm")), room);
+    EXPECT_EQ(readFile(w.path("tour/data/hall/a.jpg")), panorama);
+    EXPECT_EQ(readFile(w.path("tour/data/rooms.inf")), "hall\n");
+  }
 
   // The next build clears what the killed one left beside the tour.
   const ToolRun run = w.build("small.toml");
   ASSERT_EQ(run.status, 0) << run.err;
-  for (const fs::directory_entry& e : fs::directory_iterator(w.dir))
-    EXPECT_NE(e.path().filename().string().rfind(".tour.", 0), 0u) << e.path();
+  EXPECT_EQ(leftovers(), 0);
 }
 
 }  // namespace

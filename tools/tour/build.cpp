@@ -21,6 +21,7 @@ Command addBuildCommand(CLI::App& app) {
   command->add_option("-j,--jobs", settings->jobs, "Pictures made at once (default: one per core)")
       ->check(CLI::NonNegativeNumber);
   return {command, [settings] {
+            catchInterrupts();
             std::string error;
             if (!startPictures("ostrivane-tour", error)) {
               std::fprintf(stderr, "ostrivane-tour build: cannot start libvips: %s\n",

@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <glib.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -223,6 +225,15 @@ void removeLeftovers(const fs::path& tour) {
   }
 }
 
+// The unfinished folder an interrupt is to remove; empty when there is none.
+std::mutex gStagingLock;
+std::string gStaging;
+
+void setStaging(const std::string& path) {
+  std::lock_guard<std::mutex> hold(gStagingLock);
+  gStaging = path;
+}
+
 // Puts staging in the tour's place: an atomic exchange where the file system offers one.
 bool swapIntoPlace(const fs::path& staging, const fs::path& tour, std::string& error) {
   std::error_code ec;
@@ -363,6 +374,24 @@ bool mayReplace(const std::string& tourName, std::string& reason) {
   return true;
 }
 
+void catchInterrupts() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
+  if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
+  std::thread([set] {
+    int sig = 0;
+    if (sigwait(&set, &sig) != 0) return;
+    std::lock_guard<std::mutex> hold(gStagingLock);  // held to the end: no new staging
+    if (!gStaging.empty()) {
+      std::error_code ec;
+      fs::remove_all(gStaging, ec);
+    }
+    std::fprintf(stderr, "\n%s: interrupted; the previous tour is left as it was\n", kTool);
+    std::_Exit(128 + sig);
+  }).detach();
+}
+
 int runBuild(const BuildSettings& settings) {
   TourDescriptionFile tour;
   std::vector<DescriptionError> errors;
@@ -467,8 +496,10 @@ int runBuild(const BuildSettings& settings) {
     return 1;
   }
   const fs::path staging = pattern;
+  setStaging(staging.string());
   auto failed = [&](const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", kTool, message.c_str());
+    setStaging("");
     fs::remove_all(staging, ec);
     return 1;
   };
@@ -526,7 +557,15 @@ int runBuild(const BuildSettings& settings) {
   }
   fs::remove(staging / kStagingMark, ec);
   if (!writeFile(staging / kBuildMarker, marker, error)) return failed(error);
-  if (!swapIntoPlace(staging, target, error)) return failed(error);
+  bool swapped = false;
+  {
+    // An interrupt waits for the swap: between its two renames (where there is no exchange)
+    // neither folder may go.
+    std::lock_guard<std::mutex> hold(gStagingLock);
+    swapped = swapIntoPlace(staging, target, error);
+    if (swapped) gStaging.clear();
+  }
+  if (!swapped) return failed(error);
 
   std::printf("%s: %zu rooms, %zu pictures (%d unchanged) in %s\n", kTool, tour.rooms.size(),
               items.size(), reused, settings.tour.c_str());

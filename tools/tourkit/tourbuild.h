@@ -43,6 +43,11 @@ void checkPhotos(const std::string& path, const TourDescriptionFile& tour,
 // what the previous build's marker lists. False with the reason when not.
 bool mayReplace(const std::string& tour, std::string& reason);
 
+// Takes SIGINT, SIGTERM and SIGHUP on a thread of their own, so that an interrupted build
+// removes its unfinished folder before it ends (status 128 + the signal). Call before any
+// other thread starts (libvips' included): the threads started later inherit the mask.
+void catchInterrupts();
+
 // Runs the whole build. Prints description errors, refusals and failures on standard error
 // and returns the exit status (0 done, 1 refused or failed).
 int runBuild(const BuildSettings& settings);
