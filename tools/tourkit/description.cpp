@@ -128,8 +128,8 @@ void readPhoto(Reader& r, const std::string& name, SourcePlace place, std::strin
   std::error_code ec;
   const fs::file_status status = fs::status(full, ec);
   if (ec || !fs::exists(status))
-    r.error(place, std::string(what) + " '" + name + "' not found (looked for " + full.string() +
-                       ")");
+    r.error(place,
+            std::string(what) + " '" + name + "' not found (looked for " + full.string() + ")");
   else if (!fs::is_regular_file(status))
     r.error(place, std::string(what) + " '" + name + "' is not a file");
   else
@@ -198,11 +198,12 @@ void readLinks(Reader& r, const toml::node& node, RoomDescriptionEntry& room) {
       }
       const std::int64_t v = end.as_integer()->get();
       if (v < 0 || v >= count) {
-        r.error(
-            placeOf(end),
-            "point " + std::to_string(v) + " is out of range: room '" + room.name + "' has " +
-                std::to_string(count) +
-                (count == 1 ? " point (0)" : " points (0 to " + std::to_string(count - 1) + ")"));
+        r.error(placeOf(end), "point " + std::to_string(v) + " is out of range: room '" +
+                                  room.name + "' has " +
+                                  (count == 0   ? std::string("no points")
+                                   : count == 1 ? std::string("1 point (0)")
+                                                : std::to_string(count) + " points (0 to " +
+                                                      std::to_string(count - 1) + ")"));
         ok = false;
         continue;
       }
