@@ -11,7 +11,6 @@
 
 namespace {
 
-const ArtColour kNavy{20, 28, 50};
 const ArtColour kInk{12, 17, 32};
 const ArtColour kCream{246, 236, 210};
 const ArtColour kGold{214, 178, 98};
