@@ -13,22 +13,24 @@
 # Further package names given as arguments are installed the same way.
 set -euo pipefail
 
-# Building and running the viewer, and the sample-tour generator that the build runs.
+# Building and running the viewer, and the sample-tour generator that the build runs (it
+# draws with cairo, in DejaVu Sans found through fontconfig).
 run_packages=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libgl-dev libgl1-mesa-dri libturbojpeg0-dev
-  libsdl2-ttf-dev fonts-dejavu-core
+  libcairo2-dev libfontconfig-dev fonts-dejavu-core
 )
-# The Debian package: ostrivane-tour, the icons (cairo), the manual pages, dpkg-shlibdeps.
+# The Debian package: ostrivane-tour (libvips, toml++, CLI11), the manual pages,
+# dpkg-shlibdeps.
 package_packages=(
-  libcli11-dev libcairo2-dev help2man dpkg-dev file
+  libvips-dev libtomlplusplus-dev libcli11-dev help2man dpkg-dev file
 )
 # Everything else: test frameworks, the X server the tests draw on, clang for the sanitizer
 # build and the fuzzers, and the tools that check the Debian package.
 test_packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth libx11-dev libxtst-dev x11-xserver-utils
-  libjpeg62-turbo-dev
+  libjpeg62-turbo-dev libvips-tools
   clang libclang-rt-14-dev
   lintian desktop-file-utils appstream
 )

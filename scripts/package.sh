@@ -16,7 +16,7 @@ LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
 export CXXFLAGS LDFLAGS
 OSTRIVANE_TARGETS="ostrivane ostrivane-tour sample_tour ostrivane_icons ostrivane_man" \
   scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Release -DOSTRIVANE_TESTS=OFF -DOSTRIVANE_BENCH=OFF \
-  -DOSTRIVANE_TOOLS=ON -DOSTRIVANE_PACKAGING=ON >&2
+  -DOSTRIVANE_TOOLS=ON -DOSTRIVANE_TOUR_TOOL=ON -DOSTRIVANE_PACKAGING=ON >&2
 rm -f "$dir"/ostrivane_*.deb
 (cd "$dir" && cpack -G DEB >&2)
 ls "$root/$dir"/ostrivane_*.deb

@@ -7,9 +7,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh" run
 # A build directory that the test command has configured keeps its options; a new one
-# leaves out the tests, benchmarks and packaging, so it needs none of their tools.
+# leaves out the tests, benchmarks, packaging and ostrivane-tour, so it needs none of their
+# libraries.
 options=()
-[ -f "$root/build/build.ninja" ] || options=(-DOSTRIVANE_TESTS=OFF -DOSTRIVANE_BENCH=OFF -DOSTRIVANE_PACKAGING=OFF)
+if [ ! -f "$root/build/build.ninja" ]; then
+  options=(-DOSTRIVANE_TESTS=OFF -DOSTRIVANE_BENCH=OFF -DOSTRIVANE_PACKAGING=OFF
+           -DOSTRIVANE_TOUR_TOOL=OFF)
+fi
 OSTRIVANE_TARGETS="ostrivane sample_tour" "$root/scripts/build.sh" build "${options[@]}" >&2
 tour=${1:-$root/build/sample-tour}
 if [ ! -d "$tour" ]; then

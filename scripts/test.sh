@@ -9,7 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
 
-scripts/build.sh build -DOSTRIVANE_TESTS=ON -DOSTRIVANE_BENCH=ON
+scripts/build.sh build -DOSTRIVANE_TESTS=ON -DOSTRIVANE_BENCH=ON -DOSTRIVANE_TOUR_TOOL=ON \
+  -DOSTRIVANE_PACKAGING=ON
 scripts/with-display.sh ctest --test-dir build --output-on-failure -j2 --timeout 300
 
 # The Debian package: a Release build of what it holds in build-package/, checked with

@@ -94,11 +94,13 @@ control_fields() {
   [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]]
   [[ $(field Installed-Size) =~ ^[0-9]+$ ]]
   [ "$(field Description | head -n 1)" = "panorama tour of a building" ]
-  # dpkg-shlibdeps found the libraries the programs link, with versions; libgl1 is added.
+  # dpkg-shlibdeps found the libraries the programs link, with versions; libgl1 and the
+  # font are added.
   local depends
   depends=$(field Depends)
   echo "Depends: $depends"
-  for lib in 'libc6 (>= ' 'libstdc++6 (>= ' 'libsdl2-2.0-0 (>= ' 'libsdl2-image-2.0-0 (>= ' libopengl0 libgl1; do
+  for lib in 'libc6 (>= ' 'libstdc++6 (>= ' 'libsdl2-2.0-0 (>= ' 'libsdl2-image-2.0-0 (>= ' \
+             'libvips42 (>= ' libopengl0 libgl1 fonts-dejavu-core; do
     [[ ", $depends," == *", $lib"* ]] || { echo "Depends lacks $lib"; return 1; }
   done
 }
