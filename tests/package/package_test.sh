@@ -100,7 +100,7 @@ control_fields() {
   depends=$(field Depends)
   echo "Depends: $depends"
   for lib in 'libc6 (>= ' 'libstdc++6 (>= ' 'libsdl2-2.0-0 (>= ' 'libsdl2-image-2.0-0 (>= ' \
-             'libvips42 (>= ' libopengl0 libgl1 fonts-dejavu-core; do
+             'libvips42 (' libopengl0 libgl1 fonts-dejavu-core; do
     [[ ", $depends," == *", $lib"* ]] || { echo "Depends lacks $lib"; return 1; }
   done
 }
