@@ -14,16 +14,15 @@
 set -euo pipefail
 
 # Building and running the viewer, and the sample-tour generator that the build runs (it
-# draws with cairo, in DejaVu Sans found through fontconfig).
+# draws with cairo, in DejaVu Sans found through fontconfig, and reads its options with CLI11).
 run_packages=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libgl-dev libgl1-mesa-dri libturbojpeg0-dev
-  libcairo2-dev libfontconfig-dev fonts-dejavu-core
+  libcairo2-dev libfontconfig-dev fonts-dejavu-core libcli11-dev
 )
-# The Debian package: ostrivane-tour (libvips, toml++, CLI11), the manual pages,
-# dpkg-shlibdeps.
+# The Debian package: ostrivane-tour (libvips, toml++), the manual pages, dpkg-shlibdeps.
 package_packages=(
-  libvips-dev libtomlplusplus-dev libcli11-dev help2man dpkg-dev file
+  libvips-dev libtomlplusplus-dev help2man dpkg-dev file
 )
 # Everything else: test frameworks, the X server the tests draw on, clang for the sanitizer
 # build and the fuzzers, and the tools that check the Debian package.
