@@ -6,6 +6,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
+import { PNG } from "pngjs";
 
 const kTypes = {
   ".html": "text/html; charset=utf-8",
@@ -16,11 +17,22 @@ const kTypes = {
   ".png": "image/png",
 };
 
-// Serves the files under root (and nothing outside it) on a free port of 127.0.0.1.
-// served.bytes counts the body bytes sent, served.paths the paths asked for.
-export async function serve(root) {
+// Serves, on a free port of 127.0.0.1, the files of the first of roots that has the asked
+// path (and nothing outside them). served.bytes counts the body bytes sent, served.paths
+// the paths asked for, in order.
+export async function serve(...roots) {
   const served = { bytes: 0, paths: [] };
-  const server = http.createServer((request, response) => {
+  const find = async (name) => {
+    for (const root of roots) {
+      const file = path.join(root, name);
+      if (!file.startsWith(path.resolve(root) + path.sep)) return null;
+      try {
+        if ((await fs.promises.stat(file)).isFile()) return file;
+      } catch {}
+    }
+    return null;
+  };
+  const server = http.createServer(async (request, response) => {
     let name;
     try {
       name = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
@@ -29,25 +41,20 @@ export async function serve(root) {
       return;
     }
     if (name.endsWith("/")) name += "index.html";
-    const file = path.join(root, name);
     served.paths.push(name);
-    if (!file.startsWith(path.resolve(root) + path.sep)) {
-      response.writeHead(403).end();
+    const file = await find(name);
+    const body = file && (await fs.promises.readFile(file).catch(() => null));
+    if (!body) {
+      response.writeHead(404).end();
       return;
     }
-    fs.readFile(file, (error, body) => {
-      if (error) {
-        response.writeHead(404).end();
-        return;
-      }
-      served.bytes += body.length;
-      response.writeHead(200, {
-        "Content-Type": kTypes[path.extname(file)] || "application/octet-stream",
-        "Content-Length": body.length,
-        "Cache-Control": "no-store",
-      });
-      response.end(body);
+    served.bytes += body.length;
+    response.writeHead(200, {
+      "Content-Type": kTypes[path.extname(file)] || "application/octet-stream",
+      "Content-Length": body.length,
+      "Cache-Control": "no-store",
     });
+    response.end(body);
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   served.url = `http://127.0.0.1:${server.address().port}/`;
@@ -88,4 +95,68 @@ export async function launch() {
     fs.rmSync(profile, { recursive: true, force: true });
   };
   return { browser, close };
+}
+
+// One page of the program: its standard output (console.log) and standard error
+// (console.warn and console.error from the program) as lines, and its pixels.
+export async function openPage(browser, url) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 1024, height: 768 });
+  const session = { page, stdout: [], stderr: [], errors: [] };
+  page.on("console", (message) => {
+    if (message.type() === "log") session.stdout.push(message.text());
+    else session.stderr.push(message.text());
+  });
+  page.on("pageerror", (error) => session.errors.push(error.message));
+  session.close = () => context.close().catch(() => {});
+
+  // The window's pixels in the rectangle, as { width, height, at(x, y) -> [r, g, b] }.
+  session.shot = async (x = 0, y = 0, width = 1024, height = 768) => {
+    const png = PNG.sync.read(
+      Buffer.from(await page.screenshot({ clip: { x, y, width, height }, type: "png" })));
+    return {
+      width: png.width,
+      height: png.height,
+      at: (px, py) => {
+        const i = (py * png.width + px) * 4;
+        return [png.data[i], png.data[i + 1], png.data[i + 2]];
+      },
+    };
+  };
+  session.pixel = async (x, y) => (await session.shot(x, y, 1, 1)).at(0, 0);
+
+  // Waits until check(seen) is true; check says what it saw in seen.text, which a
+  // timeout reports along with what was awaited.
+  session.waitFor = async (what, check, timeoutMs = 30000) => {
+    const end = Date.now() + timeoutMs;
+    const seen = { text: "" };
+    for (;;) {
+      if (session.errors.length) throw new Error(`page error while waiting for ${what}: ${session.errors}`);
+      if (await check(seen)) return;
+      if (Date.now() > end)
+        throw new Error(`timed out waiting for ${what}; last seen: ${seen.text}`);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  };
+  session.waitForPixel = (x, y, colour, what, tolerance = 16) =>
+    session.waitFor(what, async (seen) => {
+      const got = await session.pixel(x, y);
+      seen.text = `(${got}) at (${x}, ${y})`;
+      return near(got, colour, tolerance);
+    });
+  session.waitForStdout = (line, what = `"${line}" on the console`) =>
+    session.waitFor(what, async (seen) => {
+      seen.text = JSON.stringify(session.stdout);
+      return session.stdout.includes(line);
+    });
+  // Resolves once the program has drawn its first frame, its input handlers in place.
+  session.firstFrame = () => page.waitForFunction(() => window.Module && Module.firstFrameTime,
+                                                  { timeout: 30000, polling: 50 });
+  await page.goto(url);
+  return session;
+}
+
+export function near(a, b, tolerance = 16) {
+  return a.every((v, i) => Math.abs(v - b[i]) <= tolerance);
 }
