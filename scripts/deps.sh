@@ -11,6 +11,8 @@ packages=(
   xvfb xauth libx11-dev libxtst-dev x11-xserver-utils
   libjpeg62-turbo-dev fonts-dejavu-core libcli11-dev
   clang libclang-rt-14-dev
+  emscripten dpkg-dev chromium nodejs
+  $(command -v npm >/dev/null 2>&1 || echo npm)
   "$@"
 )
 

@@ -6,10 +6,13 @@
 # Emscripten into build-web/sdl-prefix/. A second run rebuilds only what changed.
 #   scripts/web.sh           build the program and the sample tour's site
 #   scripts/web.sh serve     the same, then serve the site on http://127.0.0.1:8013/
+#   scripts/web.sh test      the same, then the browser tests in headless Chromium (needs
+#                            the desktop build's tests, as scripts/test.sh makes them)
+#   scripts/web.sh bench     the same, then the browser benchmark
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-"$root/scripts/deps.sh" emscripten dpkg-dev
+"$root/scripts/deps.sh"
 
 out=$root/build-web
 prefix=$out/sdl-prefix
@@ -137,6 +140,22 @@ cp -r "$root/build/sample-tour/data" "$out/site.tmp/data"
 rm -rf "$out/site"
 mv "$out/site.tmp" "$out/site"
 echo "ostrivane: the sample tour's site is in $out/site" >&2
+
+# The browser tests and the benchmark: puppeteer-core from npm, as locked, driving Debian's
+# Chromium against a server on 127.0.0.1; the tours come from the desktop build.
+if [ "${1:-}" = test ] || [ "${1:-}" = bench ]; then
+  (cd "$root/tests/web" && npm ci --no-audit --no-fund --silent)
+  [ -x "$root/build/tests/web/web_test_tours" ] || cmake --build "$root/build" --target web_test_tours
+  tours=$out/test-tours
+  rm -rf "$tours"
+  "$root/build/tests/web/web_test_tours" "$tours"
+  if [ "$1" = test ]; then
+    node "$root/tests/web/web_test.mjs" "$out/page" "$tours"
+  else
+    node "$root/tests/web/bench.mjs" "$out/page" "$tours" "$out/site"
+  fi
+  exit
+fi
 
 if [ "${1:-}" = serve ]; then
   echo "ostrivane: serving it on http://127.0.0.1:8013/ (Ctrl-C ends)" >&2

@@ -72,6 +72,7 @@ export async function launch() {
     userDataDir: profile,
     args: [
       "--no-sandbox",
+      "--disable-dev-shm-usage",
       "--use-angle=swiftshader",
       "--enable-unsafe-swiftshader",
       "--disable-background-networking",
