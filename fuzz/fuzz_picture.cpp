@@ -25,14 +25,15 @@ void check(bool ok, const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // A few hundred bytes can claim up to kMaxPicturePixels, which the decoder then fills
+  // A few hundred bytes can claim up to kMaxDecodablePixels, which the decoder then fills
   // and the scaler walks: seconds and hundreds of MiB under the sanitizers, a cost and not
   // a memory fault. Past a claim of kMaxFuzzPixels the input is skipped so the fuzzer
   // spends its time on faults; the hostile-tour tests load such files for real.
   std::int64_t claimedW = 0, claimedH = 0;
-  if (pictureHeaderSize(data, size, claimedW, claimedH) && claimedW <= kMaxPicturePixels &&
-      claimedH <= kMaxPicturePixels && claimedW * claimedH > kMaxFuzzPixels &&
-      claimedW * claimedH <= kMaxPicturePixels)
+  constexpr std::int64_t kMaxDecodablePixels = kMaxDecodedBytes / 4;
+  if (pictureHeaderSize(data, size, claimedW, claimedH) && claimedW <= kMaxDecodablePixels &&
+      claimedH <= kMaxDecodablePixels && claimedW * claimedH > kMaxFuzzPixels &&
+      claimedW * claimedH <= kMaxDecodablePixels)
     return 0;
   // decodePicture hands any bytes to every decoder SDL2_image has (XCF, SVG, TGA, ...).
   // Those are third-party code outside the tour's formats, and a few dozen bytes of XCF

@@ -21,7 +21,7 @@ void check(bool ok, const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  TextFile file = textFromBytes(std::string(reinterpret_cast<const char*>(data), size));
+  LineSource file = linesFromBytes(std::string(reinterpret_cast<const char*>(data), size));
   const RoomDescription d = parseRoomDescription(file);
   check(!(d.pointCutShort && d.linkCutShort), "one section cut short at most");
   check(d.links.size() % 2 == 0, "links come in pairs");

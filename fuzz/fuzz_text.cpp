@@ -32,15 +32,15 @@ std::int32_t referenceInteger(const std::string& line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  TextFile file = textFromBytes(bytes);
+  LineSource file = linesFromBytes(bytes);
   const std::size_t cut = bytes.find('\x1a');
-  check(file.bytes.size() == (cut == std::string::npos ? size : cut), "0x1A cut");
+  const std::size_t end = cut == std::string::npos ? size : cut;
 
   std::vector<std::string> lines;
   std::string line;
   std::size_t lastPos = file.pos;
   while (readLine(file, line)) {
-    check(file.pos > lastPos && file.pos <= file.bytes.size(), "readLine moves forward");
+    check(file.pos > lastPos && file.pos <= end + 1, "readLine moves forward, not past 0x1A");
     lastPos = file.pos;
     check(line.find('\n') == std::string::npos, "no LF in a line");
     check(line.find('\x1a') == std::string::npos, "no 0x1A in a line");
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check(!readLine(file, line), "the end stays the end");
 
-  TextFile again = textFromBytes(bytes);
+  LineSource again = linesFromBytes(bytes);
   check(parseRoomNames(again) == lines, "room list is the lines");
   return 0;
 }

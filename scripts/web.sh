@@ -91,30 +91,48 @@ sourcePackage() {
   echo "$existing"
 }
 
-if [ ! -f "$prefix/.built" ]; then
-  sdl=$(sourcePackage libsdl2)
-  echo "ostrivane: building SDL2 for the web from $sdl (several minutes)" >&2
-  emcmake cmake -S "$sdl" -B "$out/sdl-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_THREADS=OFF \
-    -DSDL_PTHREADS=OFF -DSDL_TEST=OFF -DSDL_TESTS=OFF >/dev/null
-  cmake --build "$out/sdl-build" -j "$jobs" >/dev/null
-  cmake --install "$out/sdl-build" >/dev/null
-
-  image=$(sourcePackage libsdl2-image)
-  echo "ostrivane: building SDL2_image for the web from $image" >&2
-  # stb_image, bundled with SDL2_image, reads JPEG and PNG; the tour needs nothing else.
-  emcmake cmake -S "$image" -B "$out/sdl-image-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+# Builds Debian's source package $1 for Emscripten with CMake into the prefix, once; further
+# arguments are its CMake options. With $target set, builds only that target and leaves
+# installing it to the caller.
+buildLibrary() {
+  local package=$1
+  shift
+  [ -f "$prefix/.built-$package" ] && return
+  local source
+  source=$(sourcePackage "$package")
+  echo "ostrivane: building $package for the web from $source" >&2
+  emcmake cmake -S "$source" -B "$out/build-$package" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF -DSDL2IMAGE_SAMPLES=OFF \
-    -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_JPG=ON -DSDL2IMAGE_PNG=ON \
-    -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JXL=OFF \
-    -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF \
-    -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
-    -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF -DSDL2IMAGE_VENDORED=OFF \
-    >/dev/null
-  cmake --build "$out/sdl-image-build" -j "$jobs" >/dev/null
-  cmake --install "$out/sdl-image-build" >/dev/null
-  touch "$prefix/.built"
+    -DCMAKE_FIND_ROOT_PATH="$prefix" "$@" >/dev/null
+  if [ -n "${target:-}" ]; then
+    cmake --build "$out/build-$package" -j "$jobs" --target "$target" >/dev/null
+  else
+    cmake --build "$out/build-$package" -j "$jobs" >/dev/null
+    cmake --install "$out/build-$package" >/dev/null
+    touch "$prefix/.built-$package"
+  fi
+}
+
+buildLibrary libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF \
+  -DSDL_TEST=OFF -DSDL_TESTS=OFF
+# stb_image, bundled with SDL2_image, reads JPEG and PNG; the tour needs nothing else.
+buildLibrary libsdl2-image -DBUILD_SHARED_LIBS=OFF -DSDL2IMAGE_SAMPLES=OFF \
+  -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_JPG=ON -DSDL2IMAGE_PNG=ON \
+  -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JXL=OFF \
+  -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF \
+  -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
+  -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF -DSDL2IMAGE_VENDORED=OFF
+# TurboJPEG decodes the pictures over the texture limit at a reduced scale; no SIMD on the web.
+# Only the TurboJPEG library is needed, not libjpeg-turbo's programs and tests. CMake's
+# type-size check cannot read the sizes out of Emscripten's output; wasm32's are given.
+if [ ! -f "$prefix/.built-libjpeg-turbo" ]; then
+  target=turbojpeg-static buildLibrary libjpeg-turbo -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+    -DWITH_SIMD=OFF -DWITH_TURBOJPEG=ON -DWITH_JAVA=OFF \
+    -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
+  mkdir -p "$prefix/lib" "$prefix/include"
+  cp "$out/build-libjpeg-turbo/libturbojpeg.a" "$prefix/lib/"
+  cp "$(cat "$out/src/libjpeg-turbo.dir")/turbojpeg.h" "$prefix/include/"
+  touch "$prefix/.built-libjpeg-turbo"
 fi
 
 # The program, from the same src/ as the desktop build.

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "tour/room.h"
 #include "tour/texture.h"
@@ -30,24 +31,30 @@ std::string workingDirectory() {
 }
 }  // namespace
 
-std::vector<std::string> parseRoomNames(TextFile& file) {
+std::vector<std::string> parseRoomNames(LineSource& lines) {
   std::vector<std::string> names;
   std::string line;
-  while (readLine(file, line)) names.push_back(line);
+  while (readLine(lines, line)) names.push_back(line);
   return names;
 }
 
 std::vector<std::string> loadRoomNames() {
-  TextFile file;
+  LineSource lines;
   std::string error;
-  if (!readTextFile(kRoomList, file, error)) {
+  if (!openLines(kRoomList, lines, error)) {
     std::fprintf(stderr, "%s: %s: cannot open room list (looked in %s): %s\n", kProgramName,
-                 kRoomList, printablePath(workingDirectory()).c_str(), error.c_str());
+                 quoted(kRoomList).c_str(), quoted(workingDirectory()).c_str(), error.c_str());
     return {};
   }
-  std::vector<std::string> names = parseRoomNames(file);
-  if (names.empty())
-    std::fprintf(stderr, "%s: %s: the room list names no rooms\n", kProgramName, kRoomList);
+  std::vector<std::string> names = parseRoomNames(lines);
+  closeLines(lines);
+  // A read error keeps the rooms read before it.
+  if (lines.readError)
+    std::fprintf(stderr, "%s: %s: reading stopped at line %zu: %s\n", kProgramName,
+                 quoted(kRoomList).c_str(), names.size() + 1, std::strerror(lines.readError));
+  else if (names.empty())
+    std::fprintf(stderr, "%s: %s: the room list names no rooms\n", kProgramName,
+                 quoted(kRoomList).c_str());
   return names;
 }
 

@@ -13,10 +13,11 @@
 struct SDL_Window;
 
 // One name per line, empty lines included; a last line without LF counts if it is not empty.
-std::vector<std::string> parseRoomNames(TextFile& file);
+std::vector<std::string> parseRoomNames(LineSource& lines);
 
-// Reads "data/rooms.inf" from the working directory. A list that cannot be opened gives no
-// rooms, with one line on standard error saying where it was looked for.
+// Reads "data/rooms.inf" from the working directory as it streams. A list that cannot be
+// opened gives no rooms, with one line on standard error saying where it was looked for; a
+// read error keeps the rooms read before it.
 std::vector<std::string> loadRoomNames();
 
 // One texture per name, in order: "data/" + name + "/icon.jpg".

@@ -4,6 +4,7 @@
 #include <SDL_opengl.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "tour/texture.h"
 
@@ -12,35 +13,68 @@ const char kSectionEnd[] = "-";
 const char kLinksEnd[] = "eof";
 }  // namespace
 
-RoomDescription parseRoomDescription(TextFile& file) {
+RoomDescription parseRoomDescription(
+    LineSource& lines, bool keepText,
+    const std::function<void(const std::string& name, int line)>& onPicture) {
   RoomDescription d;
   std::string line;
-  while (readLine(file, line) && line != kSectionEnd) d.pictures.push_back(line);
+  while (readLine(lines, line)) {
+    if (line == kSectionEnd) {
+      d.picturesEnd = lines.lineNumber;
+      break;
+    }
+    d.pictures.push_back(line);
+    d.pictureLines.push_back(lines.lineNumber);
+    if (onPicture) onPicture(line, lines.lineNumber);
+  }
 
-  while (readLine(file, line) && line != kSectionEnd) {
+  while (readLine(lines, line)) {
+    if (line == kSectionEnd) {
+      d.pointsEnd = lines.lineNumber;
+      break;
+    }
+    const int first = lines.lineNumber;
     ViewPoint p;
     p.x = readDecimal(line);
-    if (!readLine(file, line)) {
+    if (keepText) d.pointText.push_back(line);
+    if (!readLine(lines, line)) {
       d.pointCutShort = true;
       break;
     }
     p.y = readDecimal(line);
-    if (!readLine(file, line)) {
+    if (keepText) d.pointText.push_back(line);
+    if (!readLine(lines, line)) {
       d.pointCutShort = true;
       break;
     }
     p.textureIndex = readInteger(line);
+    if (keepText) d.pointText.push_back(line);
     d.points.push_back(p);
+    d.pointLines.push_back(first);
   }
+  if (keepText) d.pointText.resize(d.points.size() * 3);
 
-  while (readLine(file, line) && !line.empty() && line != kLinksEnd) {
+  while (readLine(lines, line)) {
+    if (line.empty() || line == kLinksEnd) {
+      d.linksEnd = lines.lineNumber;
+      break;
+    }
+    const int firstLine = lines.lineNumber;
     const std::int32_t first = readInteger(line);
-    if (!readLine(file, line)) {
+    std::string firstText;
+    if (keepText) firstText = line;
+    if (!readLine(lines, line)) {
       d.linkCutShort = true;
       break;
     }
     d.links.push_back(first);
     d.links.push_back(readInteger(line));
+    d.linkLines.push_back(firstLine);
+    d.linkLines.push_back(lines.lineNumber);
+    if (keepText) {
+      d.linkText.push_back(std::move(firstText));
+      d.linkText.push_back(line);
+    }
   }
   return d;
 }
@@ -81,30 +115,33 @@ std::vector<std::string> roomProblems(const Room& room) {
 
 Room loadRoom(const std::string& directory) {
   const std::string path = directory + "info.rm";
-  TextFile file;
+  const std::string shown = quoted(path);
+  LineSource lines;
   std::string error;
-  if (!readTextFile(path, file, error))
-    std::fprintf(stderr, "%s: %s: cannot open room description: %s\n", kProgramName,
-                 printablePath(path).c_str(), error.c_str());
-  RoomDescription d = parseRoomDescription(file);
+  if (!openLines(path, lines, error))
+    std::fprintf(stderr, "%s: %s: cannot open room description: %s\n", kProgramName, shown.c_str(),
+                 error.c_str());
+  Room room;
+  RoomDescription d = parseRoomDescription(lines, false, [&](const std::string& name, int) {
+    room.textures.push_back(loadTexture(directory + name, GL_RGB));
+  });
+  closeLines(lines);
+  if (lines.readError)
+    std::fprintf(stderr, "%s: %s: reading stopped at line %d: %s\n", kProgramName, shown.c_str(),
+                 lines.lineNumber + 1, std::strerror(lines.readError));
   if (d.pointCutShort)
     std::fprintf(stderr,
                  "%s: %s: the file ends inside a point's three lines; that point is dropped\n",
-                 kProgramName, printablePath(path).c_str());
+                 kProgramName, shown.c_str());
   if (d.linkCutShort)
     std::fprintf(stderr,
                  "%s: %s: the file ends after the first line of a link; that link is dropped\n",
-                 kProgramName, printablePath(path).c_str());
+                 kProgramName, shown.c_str());
 
-  Room room;
-  room.textures.reserve(d.pictures.size());
-  for (const std::string& name : d.pictures)
-    room.textures.push_back(loadTexture(directory + name, GL_RGB));
   room.points = std::move(d.points);
   room.links = std::move(d.links);
   for (const std::string& problem : roomProblems(room))
-    std::fprintf(stderr, "%s: %s: %s\n", kProgramName, printablePath(path).c_str(),
-                 problem.c_str());
+    std::fprintf(stderr, "%s: %s: %s\n", kProgramName, shown.c_str(), problem.c_str());
   return room;
 }
 

@@ -5,25 +5,40 @@
 //   3. links as pairs of point-index lines, ended by an empty line, "eof" or the file's end.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tour/text.h"
 #include "tour/tour.h"
 
-// What a description file says, before any picture is loaded.
+// What a description file says, with the line each item stands on (counted from 1).
 struct RoomDescription {
   std::vector<std::string> pictures;  // names relative to the room's directory
+  std::vector<int> pictureLines;      // line of each picture name
   std::vector<ViewPoint> points;
+  std::vector<int> pointLines;  // line of each point's x line (its y and index follow it)
   std::vector<std::int32_t> links;
+  std::vector<int> linkLines;          // line of each link entry
+  std::vector<std::string> pointText;  // with keepText: the three lines of each point
+  std::vector<std::string> linkText;   // with keepText: the line of each link entry
+  int picturesEnd = 0;         // line of the "-" that ends section 1; 0 when the file ended first
+  int pointsEnd = 0;           // line of the "-" that ends section 2; 0 when the file ended first
+  int linksEnd = 0;            // line of the empty line or "eof" that ends section 3; 0 at the end
   bool pointCutShort = false;  // the file ended inside a point's three lines; it is dropped
   bool linkCutShort = false;   // the file ended after a link's first line; it is dropped
 };
 
-RoomDescription parseRoomDescription(TextFile& file);
+// Reads the three sections. onPicture(name, line) runs as each picture line is read, before
+// the next line is (loadRoom loads the picture there). Nothing after the line that ends
+// section 3 is read, so a caller may go on reading the same lines to see what follows.
+RoomDescription parseRoomDescription(
+    LineSource& lines, bool keepText = false,
+    const std::function<void(const std::string& name, int line)>& onPicture = {});
 
-// Reads directory + "info.rm" (directory ends in "/") and loads every picture it names, in
-// file order, through loadTexture. A file that cannot be opened reads as empty. Problems
+// Reads directory + "info.rm" (directory ends in "/") as it streams and loads every picture
+// it names through loadTexture as soon as its line is read. A file that cannot be opened
+// reads as empty. Problems
 // that would keep the room from being shown are named on standard error, once.
 Room loadRoom(const std::string& directory);
 

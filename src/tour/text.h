@@ -1,26 +1,36 @@
-// Text-mode reading of the tour's text files ("data/rooms.inf", each room's "info.rm"):
-// a line ends at LF, a CR right before that LF is not part of it (a CR elsewhere stays),
-// a 0x1A byte ends the file, and numbers read as atof and atoi read them.
+// Text-mode reading of the tour's text files ("data/rooms.inf", each room's "info.rm"),
+// line by line as the file streams in: a line ends at LF, a CR right before that LF is not
+// part of it (a CR elsewhere stays), a 0x1A byte ends the file, and numbers read as atof
+// and atoi read them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
-struct TextFile {
-  std::string bytes;  // the file's bytes up to (not including) the first 0x1A
+// Lines from an open file, read as they are asked for, or from bytes held in memory.
+struct LineSource {
+  std::FILE* file = nullptr;  // owned; closeLines closes it. Null: read from bytes
+  std::string bytes;
   std::size_t pos = 0;
+  bool ended = false;  // a 0x1A, the end of the file or a read error was met
+  int readError = 0;   // errno of a read error, 0 if none
+  int lineNumber = 0;  // number of the line read last, counted from 1
 };
 
-// Builds a text file from raw bytes; everything from the first 0x1A on is dropped.
-TextFile textFromBytes(std::string bytes);
+LineSource linesFromBytes(std::string bytes);
 
-// Reads the whole file. On failure returns false and leaves the reason (strerror) in error.
-bool readTextFile(const std::string& path, TextFile& out, std::string& error);
+// Opens path (through openTourFile: never blocks, regular files only) for line reading. On
+// failure returns false with the reason in error.
+bool openLines(const std::string& path, LineSource& out, std::string& error);
 
 // Takes the next line. Returns false when nothing is left: a last line without an LF is
-// still a line as long as it holds at least one byte.
-bool readLine(TextFile& file, std::string& line);
+// still a line as long as it holds at least one byte. A read error ends the lines there
+// (readError says so); the part of a line read before it is dropped.
+bool readLine(LineSource& lines, std::string& line);
+
+void closeLines(LineSource& lines);
 
 // As atof: leading white space, sign, digits, point, exponent; 0 where no number starts.
 // The double is rounded to the nearest 32-bit float.
@@ -30,6 +40,7 @@ float readDecimal(const std::string& line);
 // beyond the 32-bit range saturate at INT32_MIN or INT32_MAX.
 std::int32_t readInteger(const std::string& line);
 
-// The path as it may be printed on one line of a terminal: control bytes (a CR or NUL
-// inside a room name, say) are shown as \xNN.
-std::string printablePath(const std::string& path);
+// A name or path as every message shows it: in single quotes, with control bytes, a
+// byte-order mark and bytes that are not UTF-8 written as escapes (\x0d, \ufeff, \xff),
+// so that a blank at the end or an invisible character shows.
+std::string quoted(const std::string& name);

@@ -27,9 +27,11 @@ inline std::size_t rgbRowStride(int width) {
   return (static_cast<std::size_t>(width) * 3 + 3) & ~static_cast<std::size_t>(3);
 }
 
-// Largest number of pixels a picture may claim before it is refused undecoded; well above
-// any texture a driver takes, well below what would exhaust memory while decoding.
-inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 28;
+// Most memory the decoded rows of one picture may take (a picture is refused undecoded when
+// its header claims more): 1 GiB, what a 16384 by 16384 picture takes at 4 bytes a pixel.
+// A JPEG over the texture limit is decoded at a reduced scale, so only its reduced rows
+// count.
+inline constexpr std::uint64_t kMaxDecodedBytes = std::uint64_t{1} << 30;
 
 // Reads width and height from a JPEG or PNG header. Returns false for other formats or a
 // header too short to tell; decoding then decides.
@@ -38,8 +40,8 @@ bool pictureHeaderSize(const std::uint8_t* bytes, std::size_t size, std::int64_t
 
 // Decodes a picture (closing src) into 8-bit RGB rows ready to upload. Any layout that
 // SDL2_image gives is converted; a picture with a side over maxSide is scaled down to fit,
-// keeping its aspect, and a warning is left in warning. On failure returns false with the
-// reason in error and nothing to release.
+// keeping its aspect, and a warning is left in warning (as it is for a JPEG cut short). On failure
+// returns false with the reason in error and nothing to release.
 bool decodePicture(SDL_RWops* src, int maxSide, RgbPicture& out, std::string& error,
                    std::string& warning);
 

@@ -12,7 +12,6 @@ constexpr float kCircleRadius = 0.08f;          // map units
 constexpr double kConeRadius = 0.5;             // map units
 constexpr float kConeHalfAngle = 45;            // degrees
 constexpr float kHitRadius = 9;                 // window pixels
-constexpr double kCullMargin = 0.02;            // map units, more than a line's width
 
 // Hit-test geometry, window pixels: the centre and the half-extents of an uncut
 // 1024/3.5 by 768/3.5 panel at (16, 16).
@@ -73,8 +72,10 @@ void drawMiniMap(const Room& room, float viewOffset) {
   glVertex2f(-1, 1);
   glEnd();
 
-  if (!validPoint(room, room.currentPoint)) return;
-  const ViewPoint c = room.points[room.currentPoint];
+  // Circles and links are placed relative to the current point; without one only the
+  // frame, the panel, an empty links pass and the cone, which needs no point, are drawn.
+  const bool centred = validPoint(room, room.currentPoint);
+  const ViewPoint c = centred ? room.points[room.currentPoint] : ViewPoint{};
   auto mapX = [&](const ViewPoint& p) {
     return static_cast<float>((static_cast<double>(p.x) - c.x) * kPlanScale);
   };
@@ -82,23 +83,19 @@ void drawMiniMap(const Room& room, float viewOffset) {
     return static_cast<float>((static_cast<double>(p.y) - c.y) * kPlanScale);
   };
 
-  glColor3f(1, 1, 1);
-  for (std::size_t i = 0; i < room.points.size(); ++i) {
-    const float x = mapX(room.points[i]), y = mapY(room.points[i]);
-    // A circle wholly beyond the panel's edge draws nothing; skipping it keeps a room of
-    // many thousands of points turning smoothly.
-    if (!(std::fabs(x) <= kPlanHalfWidth + kCircleRadius + kCullMargin &&
-          std::fabs(y) <= 1 + kCircleRadius + kCullMargin))
-      continue;
-    if (static_cast<std::int32_t>(i) == room.currentPoint)
-      glColor3f(1, 1, 0);
-    else
-      glColor3f(1, 1, 1);
-    glLoadIdentity();
-    panelViewport();
-    planProjection();
-    glTranslatef(x, y, 0);
-    drawCircleOutline(kCircleRadius);
+  if (centred) {
+    glColor3f(1, 1, 1);
+    for (std::size_t i = 0; i < room.points.size(); ++i) {
+      if (static_cast<std::int32_t>(i) == room.currentPoint)
+        glColor3f(1, 1, 0);
+      else
+        glColor3f(1, 1, 1);
+      glLoadIdentity();
+      panelViewport();
+      planProjection();
+      glTranslatef(mapX(room.points[i]), mapY(room.points[i]), 0);
+      drawCircleOutline(kCircleRadius);
+    }
   }
 
   glLoadIdentity();
@@ -108,7 +105,7 @@ void drawMiniMap(const Room& room, float viewOffset) {
   glColor3f(1, 1, 1);
   // Pairs of entries are the two ends of one link; a pair with an end that names no point,
   // and an odd last entry, draw nothing.
-  for (std::size_t i = 0; i + 1 < room.links.size(); i += 2) {
+  for (std::size_t i = 0; centred && i + 1 < room.links.size(); i += 2) {
     const std::int32_t a = room.links[i], b = room.links[i + 1];
     if (!validPoint(room, a) || !validPoint(room, b)) continue;
     glVertex2f(mapX(room.points[a]), mapY(room.points[a]));

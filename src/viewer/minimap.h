@@ -14,8 +14,10 @@ bool miniMapContains(std::int32_t x, std::int32_t y);
 // current one; nothing happens when none does, or when the room has no valid current point.
 void selectMiniMapPoint(Room& room, std::int32_t x, std::int32_t y);
 
-// The mini-map passes: frame, panel, circles, links, view cone. Entries that name no point
-// are skipped; with no valid current point only the frame and panel are drawn.
+// The mini-map passes: frame, panel, a circle for every point (also those beyond the
+// panel), links, view cone. Link pairs with an end that names no point are skipped; with
+// no valid current point there is nothing to centre the plan on, and only the frame, the
+// panel, an empty links pass and the cone are drawn.
 void drawMiniMap(const Room& room, float viewOffset);
 
 // Outline of a circle of that radius around the current origin, 301 vertices, in the

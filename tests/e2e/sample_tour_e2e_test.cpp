@@ -162,17 +162,20 @@ struct TourRoom {
 };
 
 std::vector<std::string> roomNames(std::string& error) {
-  TextFile file;
-  if (!readTextFile(std::string(OSTRIVANE_SAMPLE_TOUR_DIR) + "/data/rooms.inf", file, error))
+  LineSource file;
+  if (!openLines(std::string(OSTRIVANE_SAMPLE_TOUR_DIR) + "/data/rooms.inf", file, error))
     return {};
-  return parseRoomNames(file);
+  std::vector<std::string> names = parseRoomNames(file);
+  closeLines(file);
+  return names;
 }
 
 bool readRoom(const std::string& name, TourRoom& room, std::string& error) {
   const std::string dir = std::string(OSTRIVANE_SAMPLE_TOUR_DIR) + "/" + roomDirectory(name);
-  TextFile file;
-  if (!readTextFile(dir + "info.rm", file, error)) return false;
+  LineSource file;
+  if (!openLines(dir + "info.rm", file, error)) return false;
   const RoomDescription d = parseRoomDescription(file);
+  closeLines(file);
   room.name = name;
   room.points = d.points;
   room.views.clear();

@@ -3,6 +3,7 @@
 // layouts SDL2_image cannot write (greyscale, palette, 16-bit) are encoded here by hand.
 #include <SDL_opengl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "gl_context.h"
+#include "tour/room.h"
 #include "tour/texture.h"
 
 namespace {
@@ -366,3 +368,58 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+TEST_F(GlTest, StitchedPanoramaFarOverTheLimitIsShownFitted) {
+  // 24000 by 12000: a stitched 360-degree photo as cameras write them today.
+  GLint max = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+  if (max >= 24000) GTEST_SKIP() << "this driver takes 24000 pixels without scaling";
+  const std::string file = path("stitched.jpg");
+  writeJpeg(
+      file, 24000, 12000,
+      [](int x, int) {
+        return x < 12000 ? Rgb{200, 0, 0} : Rgb{0, 0, 200};
+      },
+      50);
+  ::testing::internal::CaptureStderr();
+  const TextureId texture = loadTexture(file, GL_RGB);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  GLint w = 0, h = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+  EXPECT_NE(texture, 0u);
+  EXPECT_EQ(w, max);
+  EXPECT_EQ(h, max / 2);
+  EXPECT_EQ(countLines(err), 1) << err;
+  EXPECT_NE(err.find("24000 by 12000"), std::string::npos) << err;
+  EXPECT_EQ(err.find("cannot load"), std::string::npos) << err;
+}
+
+namespace {
+// Bytes this process has read through read() so far.
+long long bytesRead() {
+  std::FILE* io = std::fopen("/proc/self/io", "r");
+  long long rchar = -1;
+  if (io) {
+    if (std::fscanf(io, "rchar: %lld", &rchar) != 1) rchar = -1;
+    std::fclose(io);
+  }
+  return rchar;
+}
+}  // namespace
+
+TEST_F(GlTest, RoomLoadReadsNothingAfterTheEndMark) {
+  // 300 MB after "eof" (a sparse file, so it costs no disk): loading the room must read
+  // none of it.
+  writeSolidJpeg(path("room/a.jpg"), 16, 8, {10, 200, 10});
+  const std::string info = "a.jpg\n-\n0\n0\n0\n-\neof\n";
+  writeFile(path("room/info.rm"), info);
+  ASSERT_EQ(truncate(path("room/info.rm").c_str(), 300LL << 20), 0);
+  const long long before = bytesRead();
+  ASSERT_GE(before, 0);
+  const Room room = loadRoom(path("room/"));
+  const long long read = bytesRead() - before;
+  EXPECT_EQ(room.textures.size(), 1u);
+  EXPECT_EQ(room.points.size(), 1u);
+  EXPECT_LT(read, 1LL << 20) << "bytes read while loading the room";
+}

@@ -4,8 +4,10 @@
 // and its fault in one line of standard error. The sanitizer build runs the same tests, so
 // a read out of range or a leak at the orderly shutdown fails them too.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -194,13 +196,15 @@ TEST_F(HostileTour, BrokenRoomDescriptionsLeaveRoomsThatCanBeEnteredAndLeft) {
 }
 
 TEST_F(HostileTour, HugeAndOddlyEncodedRoomDescriptionsAreShown) {
-  // 100,000 points on a 400 by 250 grid a tenth of a plan unit apart, each linked to the
-  // next; a CR LF file with a 0x1A inside its links; a description that is a directory.
+  // 3,000 points on a 60 by 50 grid a tenth of a plan unit apart, every one drawn each
+  // frame (a million circle vertices), each linked to the next; a CR LF file with a 0x1A
+  // inside its links; a description that is a directory.
+  constexpr int kCrowd = 3000;
   std::string crowd = "view.jpg\n-\n";
-  for (int i = 0; i < 100000; ++i)
-    crowd += std::to_string((i % 400) * 0.1) + "\n" + std::to_string((i / 400) * 0.1) + "\n0\n";
+  for (int i = 0; i < kCrowd; ++i)
+    crowd += std::to_string((i % 60) * 0.1) + "\n" + std::to_string((i / 60) * 0.1) + "\n0\n";
   crowd += "-\n";
-  for (int i = 0; i + 1 < 100000; i += 97)
+  for (int i = 0; i + 1 < kCrowd; i += 97)
     crowd += std::to_string(i) + "\n" + std::to_string(i + 1) + "\n";
   const std::vector<std::pair<std::string, std::string>> rooms = {
       {"crowd", crowd},
@@ -315,4 +319,50 @@ TEST_F(HostileTour, BadPicturesNeitherStopTheTourNorGoUnnamed) {
   expectComplaints(complaints);
   for (const char* fine : {"grey.jpg", "cmyk.jpg", "progressive.jpg", "one.jpg", "alpha.jpg"})
     expectNoLineMentions(fine);
+}
+
+// ---------------------------------------------------------------------------------------
+// Files that are not files: a named pipe with no writer would hold a plain open() for ever.
+
+TEST_F(HostileTour, NamedPipesInPlaceOfRoomFilesAreRefusedNotWaitedOn) {
+  const std::vector<std::string> rooms = {"pipe-icon", "pipe-description", "pipe-picture"};
+  std::string list;
+  for (std::size_t i = 0; i < rooms.size(); ++i) {
+    writeGoodRoom(tour + "/data/" + rooms[i], {static_cast<std::uint8_t>(60 * i), 120, 200});
+    list += rooms[i] + "\n";
+  }
+  writeRoomList(list);
+  for (const char* file :
+       {"pipe-icon/icon.jpg", "pipe-description/info.rm", "pipe-picture/view.jpg"}) {
+    const std::string path = tour + "/data/" + file;
+    ASSERT_EQ(std::remove(path.c_str()), 0) << path;
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+  }
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(visitRooms(static_cast<int>(rooms.size())));
+  closeAndExpectCleanExit();
+  expectComplaints({
+      {"data/pipe-icon/icon.jpg", "named pipe"},
+      {"data/pipe-description/info.rm", "named pipe"},
+      {"data/pipe-description/info.rm", "no panorama points"},
+      {"data/pipe-picture/view.jpg", "named pipe"},
+  });
+}
+
+TEST_F(HostileTour, NamedPipesInPlaceOfTheRoomListTitleAndButtonAreRefused) {
+  for (const char* file : {"rooms.inf", "title.jpg", "menu.jpg"}) {
+    const std::string path = tour + "/data/" + file;
+    std::remove(path.c_str());
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+  }
+  std::string error;
+  ASSERT_TRUE(startSession(session, tour, {}, error)) << error;
+  // The title shows as the placeholder, so the menu is known by what standard error says.
+  ASSERT_TRUE(waitForStderr(session, "data/menu.jpg", kSlowStepMs));
+  closeAndExpectCleanExit();
+  expectComplaints({
+      {"data/rooms.inf", "named pipe"},
+      {"data/title.jpg", "named pipe"},
+      {"data/menu.jpg", "named pipe"},
+  });
 }

@@ -168,8 +168,8 @@ void HostileTour::expectComplaints(const std::vector<Complaint>& complaints) {
     return;
   }
   for (const Complaint& c : complaints) {
-    // Control bytes in a path (a NUL or CR inside a room name) are printed as \xNN.
-    const std::string path = printablePath(c.path);
+    // Paths are quoted, control bytes (a NUL or CR inside a room name) written as \xNN.
+    const std::string path = quoted(c.path);
     const bool found = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
       return line.rfind("ostrivane: ", 0) == 0 && line.find(path) != std::string::npos &&
              line.find(c.words) != std::string::npos;

@@ -26,3 +26,7 @@ void writeSolidJpeg(const std::string& path, int width, int height, Rgb colour);
 // Same as writeJpeg, as PNG (lossless, so exact colours can be checked after decoding).
 void writePng(const std::string& path, int width, int height,
               const std::function<Rgb(int, int)>& pixel);
+
+// A black width by height PNG of one bit a pixel (greyscale), as scanners and plan drawings
+// write them: a few kilobytes for millions of pixels.
+std::string oneBitBlackPng(std::uint32_t width, std::uint32_t height);

@@ -89,10 +89,12 @@ Decoded decode(const std::string& path) {
 }
 
 RoomDescription readDescription(const std::string& room) {
-  TextFile file;
+  LineSource file;
   std::string error;
-  EXPECT_TRUE(readTextFile(gTour + "/" + roomDirectory(room) + "info.rm", file, error)) << error;
-  return parseRoomDescription(file);
+  EXPECT_TRUE(openLines(gTour + "/" + roomDirectory(room) + "info.rm", file, error)) << error;
+  RoomDescription d = parseRoomDescription(file);
+  closeLines(file);
+  return d;
 }
 
 double farthestChannel(st::Colour a, st::Colour b) {
@@ -100,11 +102,12 @@ double farthestChannel(st::Colour a, st::Colour b) {
 }
 
 TEST(SampleTour, RoomListNamesEveryRoomOfThePlanInPlainLowerCase) {
-  TextFile file;
+  LineSource file;
   std::string error;
-  ASSERT_TRUE(readTextFile(gTour + "/data/rooms.inf", file, error)) << error;
-  EXPECT_EQ(file.bytes.find('\r'), std::string::npos);
+  ASSERT_TRUE(openLines(gTour + "/data/rooms.inf", file, error)) << error;
   const std::vector<std::string> names = parseRoomNames(file);
+  closeLines(file);
+  for (const std::string& name : names) EXPECT_EQ(name.find('\r'), std::string::npos);
   ASSERT_GE(names.size(), 4u);
   ASSERT_LE(names.size(), 6u);
   ASSERT_EQ(names.size(), plan().rooms.size());

@@ -172,40 +172,90 @@ TEST_F(Pictures, RefusedAndBrokenFiles) {
   EXPECT_NE(h.error.find("60000 by 60000"), std::string::npos) << h.error;
 }
 
-TEST_F(Pictures, FormatsAndDamageThatWouldCostMemoryAreRefused) {
-  // Only JPEG and PNG are read: an XCF header of 49 bytes asks SDL2_image for 5 GB.
+TEST_F(Pictures, OnlyJpegAndPngAreRead) {
+  // An XCF header of 49 bytes would ask SDL2_image for 5 GB.
   writeFile(dir + "/gimp.jpg", "gimp xcf file\0\0\0\x10\0\0\0\x10\0\0\0\0");
   writeFile(dir + "/bitmap.jpg", "BM\x36\0\0\0\0\0\0\0\x36\0\0\0");
-  // A JPEG of 342 bytes claiming 8197 by 23811 pixels: under the pixel limit, but far more
-  // than its bytes can describe.
-  std::string tiny = encodeJpeg(8, 8, JpegKind::Grey);
-  ASSERT_TRUE(setJpegFrameSize(tiny, 8197, 23811));
-  writeFile(dir + "/tiny.jpg", tiny);
-  struct Case {
-    const char* file;
-    const char* says;
-  } cases[] = {{"gimp.jpg", "not a JPEG or PNG"},
-               {"bitmap.jpg", "not a JPEG or PNG"},
-               {"tiny.jpg", "8197 by 23811"}};
-  for (const Case& c : cases) {
-    Decoded d = decodeFile(dir + "/" + c.file);
-    EXPECT_FALSE(d.ok) << c.file;
-    EXPECT_NE(d.error.find(c.says), std::string::npos) << c.file << ": " << d.error;
+  for (const char* file : {"gimp.jpg", "bitmap.jpg"}) {
+    Decoded d = decodeFile(dir + "/" + file);
+    EXPECT_FALSE(d.ok) << file;
+    EXPECT_NE(d.error.find("not a JPEG or PNG"), std::string::npos) << file << ": " << d.error;
   }
 }
 
-TEST_F(Pictures, CutShortJpegLoadsWithAWarning) {
-  const std::string whole = encodeJpeg(64, 64, JpegKind::Rgb);
-  writeFile(dir + "/whole.jpg", whole);
-  writeFile(dir + "/cut.jpg", whole.substr(0, whole.size() * 2 / 3));
-  Decoded ok = decodeFile(dir + "/whole.jpg");
-  ASSERT_TRUE(ok.ok) << ok.error;
-  EXPECT_TRUE(ok.warning.empty()) << ok.warning;
-  releasePicture(ok.picture);
-  Decoded cut = decodeFile(dir + "/cut.jpg");
-  ASSERT_TRUE(cut.ok) << cut.error;
-  EXPECT_NE(cut.warning.find("cut short"), std::string::npos) << cut.warning;
-  releasePicture(cut.picture);
+TEST_F(Pictures, GuardCountsTheMemoryDecodingWouldTakeNotTheFileSize) {
+  // 4096 by 4096 pixels in about 2 KB: what a scanner writes for a blank page. It decodes.
+  const std::string blank = oneBitBlackPng(4096, 4096);
+  EXPECT_LT(blank.size(), 4096u);
+  writeFile(dir + "/blank.png", blank);
+  Decoded d = decodeFile(dir + "/blank.png");
+  ASSERT_TRUE(d.ok) << d.error;
+  EXPECT_TRUE(d.warning.empty()) << d.warning;
+  EXPECT_EQ(d.picture.width, 4096);
+  EXPECT_EQ(d.picture.height, 4096);
+  EXPECT_EQ(pixelAt(d.picture, 4095, 4095)[0], 0);
+  releasePicture(d.picture);
+
+  // The same few bytes behind a header claiming 20000 by 20000 pixels (1.6 GB decoded):
+  // refused undecoded, saying what it would have cost.
+  std::string lying = blank;
+  lying.replace(16, 8, std::string("\0\0\x4e\x20\0\0\x4e\x20", 8));
+  writeFile(dir + "/lying.png", lying);
+  Decoded l = decodeFile(dir + "/lying.png");
+  EXPECT_FALSE(l.ok);
+  EXPECT_NE(l.error.find("20000 by 20000"), std::string::npos) << l.error;
+  EXPECT_NE(l.error.find("1526 MiB"), std::string::npos) << l.error;
+}
+
+TEST_F(Pictures, JpegOverTheLimitIsDecodedAtAReducedScaleThenFitted) {
+  // 2400 by 1200 over a limit of 1024: decoded at 4/8 (1200 by 600, the smallest eighth
+  // that still covers 1024 by 512), then fitted; left half red, right half blue.
+  writeJpeg(dir + "/wide.jpg", 2400, 1200, [](int x, int) {
+    return x < 1200 ? Rgb{230, 20, 20} : Rgb{20, 20, 230};
+  });
+  Decoded d = decodeFile(dir + "/wide.jpg", 1024);
+  ASSERT_TRUE(d.ok) << d.error;
+  EXPECT_EQ(d.picture.width, 1024);
+  EXPECT_EQ(d.picture.height, 512);
+  EXPECT_NE(d.warning.find("2400 by 1200"), std::string::npos) << d.warning;
+  EXPECT_NE(d.warning.find("1024 by 512"), std::string::npos) << d.warning;
+  EXPECT_NEAR(pixelAt(d.picture, 100, 256)[0], 230, 8);
+  EXPECT_NEAR(pixelAt(d.picture, 900, 256)[2], 230, 8);
+  releasePicture(d.picture);
+
+  // A header that lies (8197 by 23811 pixels in a few hundred bytes) costs what a picture
+  // at the limit costs: it shows, fitted, with the rest grey and a warning.
+  std::string tiny = encodeJpeg(8, 8, JpegKind::Grey);
+  ASSERT_TRUE(setJpegFrameSize(tiny, 8197, 23811));
+  writeFile(dir + "/tiny.jpg", tiny);
+  Decoded t = decodeFile(dir + "/tiny.jpg", 1024);
+  ASSERT_TRUE(t.ok) << t.error;
+  EXPECT_EQ(t.picture.height, 1024);
+  EXPECT_EQ(t.picture.width, 353);
+  EXPECT_NE(t.warning.find("cut short"), std::string::npos) << t.warning;
+  releasePicture(t.picture);
+}
+
+TEST_F(Pictures, DataAfterTheEndMarkerIsNoDamage) {
+  // A phone's motion photo carries a video after the JPEG's end marker.
+  const std::string jpeg = encodeJpeg(512, 256, JpegKind::Rgb);
+  std::string trailer(300000, '\0');
+  for (std::size_t i = 0; i < trailer.size(); ++i) trailer[i] = static_cast<char>(i % 251);
+  writeFile(dir + "/motion.jpg", jpeg + trailer);
+  writeFile(dir + "/cut.jpg", jpeg.substr(0, jpeg.size() / 3));
+  Decoded m = decodeFile(dir + "/motion.jpg");
+  ASSERT_TRUE(m.ok) << m.error;
+  EXPECT_TRUE(m.warning.empty()) << m.warning;
+  releasePicture(m.picture);
+  // The same over the texture limit takes the reduced-scale path: no warning either.
+  Decoded scaled = decodeFile(dir + "/motion.jpg", 32);
+  ASSERT_TRUE(scaled.ok) << scaled.error;
+  EXPECT_EQ(scaled.warning.find("cut short"), std::string::npos) << scaled.warning;
+  releasePicture(scaled.picture);
+  Decoded c = decodeFile(dir + "/cut.jpg");
+  ASSERT_TRUE(c.ok) << c.error;
+  EXPECT_NE(c.warning.find("cut short"), std::string::npos) << c.warning;
+  releasePicture(c.picture);
 }
 
 TEST_F(Pictures, CmykJpegShowsItsColours) {

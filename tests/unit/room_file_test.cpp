@@ -10,7 +10,7 @@ bool operator==(const ViewPoint& a, const ViewPoint& b) {
 
 namespace {
 RoomDescription parse(const std::string& bytes) {
-  TextFile f = textFromBytes(bytes);
+  LineSource f = linesFromBytes(bytes);
   return parseRoomDescription(f);
 }
 using Names = std::vector<std::string>;
@@ -123,4 +123,36 @@ TEST(RoomFile, ProblemsNameWhatKeepsTheRoomFromShowing) {
   EXPECT_NE(problems[0].find("point 1 names picture 7"), std::string::npos) << problems[0];
   EXPECT_NE(problems[1].find("2 link"), std::string::npos) << problems[1];
   EXPECT_NE(problems[1].find("entry 3 names point 9"), std::string::npos) << problems[1];
+}
+
+TEST(RoomFile, ReadsAsItGoesAndStopsAtTheEndMark) {
+  // Each picture is handed over while its own line is the last one read, and nothing after
+  // the "eof" line is read: a caller may go on from exactly there.
+  LineSource lines = linesFromBytes(std::string(kHall) + "never\nread\n");
+  std::vector<std::pair<std::string, int>> seen;
+  const RoomDescription d = parseRoomDescription(lines, true, [&](const std::string& n, int line) {
+    EXPECT_EQ(lines.lineNumber, line);
+    seen.push_back({n, line});
+  });
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{{"north.jpg", 1}, {"south.jpg", 2}}));
+  EXPECT_EQ(lines.pos, std::string(kHall).size());
+  std::string next;
+  ASSERT_TRUE(readLine(lines, next));
+  EXPECT_EQ(next, "never");
+
+  EXPECT_EQ(d.pictureLines, (std::vector<int>{1, 2}));
+  EXPECT_EQ(d.pointLines, (std::vector<int>{4, 7}));
+  EXPECT_EQ(d.linkLines, (std::vector<int>{11, 12}));
+  EXPECT_EQ(d.picturesEnd, 3);
+  EXPECT_EQ(d.pointsEnd, 10);
+  EXPECT_EQ(d.linksEnd, 13);
+  EXPECT_EQ(d.pointText, (Names{"0", "0", "0", "2.5", "1.5", "1"}));
+  EXPECT_EQ(d.linkText, (Names{"0", "1"}));
+
+  // Sections the file's end cuts off have no end line.
+  const RoomDescription cut = parse("a.jpg\n-\n1\n2\n");
+  EXPECT_EQ(cut.picturesEnd, 2);
+  EXPECT_EQ(cut.pointsEnd, 0);
+  EXPECT_EQ(cut.linksEnd, 0);
+  EXPECT_TRUE(cut.pointCutShort);
 }

@@ -3,16 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "menu/menu.h"
+#include "support/test_support.h"
 
 namespace {
 std::vector<std::string> lines(const std::string& bytes) {
-  TextFile f = textFromBytes(bytes);
+  LineSource f = linesFromBytes(bytes);
   std::vector<std::string> out;
   std::string line;
   while (readLine(f, line)) out.push_back(line);
@@ -50,8 +57,8 @@ TEST(LineReader, LineEnds) {
 }
 
 TEST(LineReader, RoomListReadsCrLfAndLfAlike) {
-  TextFile lf = textFromBytes("hall\n\nlab\n");
-  TextFile crlf = textFromBytes("hall\r\n\r\nlab");
+  LineSource lf = linesFromBytes("hall\n\nlab\n");
+  LineSource crlf = linesFromBytes("hall\r\n\r\nlab");
   const Lines names = parseRoomNames(lf);
   EXPECT_EQ(names, (Lines{"hall", "", "lab"}));
   EXPECT_EQ(parseRoomNames(crlf), names);
@@ -98,8 +105,70 @@ TEST(Numbers, ValuesPastLargeFloatsAndLongLines) {
   EXPECT_TRUE(std::isinf(readDecimal("1e400")));
 }
 
-TEST(PrintablePath, ControlBytesAreShownAsHex) {
-  EXPECT_EQ(printablePath("data/hall/north.jpg"), "data/hall/north.jpg");
-  EXPECT_EQ(printablePath(std::string("data/a\0b\r/\x7f", 11)), "data/a\\x00b\\x0d/\\x7f");
-  EXPECT_EQ(printablePath("data/caf\xc3\xa9/"), "data/caf\xc3\xa9/");  // UTF-8 stays
+TEST(Quoted, InvisibleBytesShowAsEscapes) {
+  const struct {
+    std::string name, shown;
+  } cases[] = {
+      {"data/hall/north.jpg", "'data/hall/north.jpg'"},
+      {"Hall ", "'Hall '"},  // a blank at the end shows inside the quotes
+      {std::string("data/a\0b\r/\x7f", 11), "'data/a\\x00b\\x0d/\\x7f'"},
+      {"data/caf\xc3\xa9/", "'data/caf\xc3\xa9/'"},  // UTF-8 stays
+      {"\xef\xbb\xbfhall", "'\\ufeffhall'"},         // a byte-order mark
+      {"a\xc2\xa0"
+       "b\xe2\x80\x8b",
+       "'a\\u00a0b\\u200b'"},              // no-break and zero-width spaces
+      {"bad\xff\xc3", "'bad\\xff\\xc3'"},  // not UTF-8
+      {"back\\slash", "'back\\\\slash'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quoted(c.name), c.shown) << c.shown;
+}
+
+namespace {
+// A stream that gives its bytes and then fails with EIO, as a disk that goes bad does.
+struct FailingStream {
+  std::string bytes;
+  std::size_t pos = 0;
+};
+
+ssize_t readThenFail(void* cookie, char* buffer, std::size_t size) {
+  auto* s = static_cast<FailingStream*>(cookie);
+  if (s->pos == s->bytes.size()) {
+    errno = EIO;
+    return -1;
+  }
+  const std::size_t n = std::min(size, s->bytes.size() - s->pos);
+  std::memcpy(buffer, s->bytes.data() + s->pos, n);
+  s->pos += n;
+  return static_cast<ssize_t>(n);
+}
+}  // namespace
+
+TEST(LineReader, ReadErrorKeepsTheLinesBeforeIt) {
+  FailingStream stream{"hall\nlab\npartial"};
+  LineSource lines;
+  lines.file = fopencookie(&stream, "r", cookie_io_functions_t{readThenFail, nullptr, nullptr, nullptr});
+  ASSERT_NE(lines.file, nullptr);
+  EXPECT_EQ(parseRoomNames(lines), (Lines{"hall", "lab"}));
+  EXPECT_EQ(lines.readError, EIO);
+  closeLines(lines);
+}
+
+TEST(LineReader, OnlyRegularFilesOpenAndNothingBlocks) {
+  const std::string dir = makeTempDir("ostrivane-files");
+  ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+  writeFile(dir + "/list", "a\nb");
+  LineSource lines;
+  std::string error;
+  // A named pipe with no writer would block a plain open for ever.
+  EXPECT_FALSE(openLines(dir + "/pipe", lines, error));
+  EXPECT_NE(error.find("named pipe"), std::string::npos) << error;
+  EXPECT_FALSE(openLines(dir, lines, error));
+  EXPECT_NE(error.find("directory"), std::string::npos) << error;
+  EXPECT_FALSE(openLines(dir + "/none", lines, error));
+  EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+  ASSERT_TRUE(openLines(dir + "/list", lines, error)) << error;
+  EXPECT_EQ(parseRoomNames(lines), (Lines{"a", "b"}));
+  EXPECT_EQ(lines.lineNumber, 2);
+  closeLines(lines);
+  removeTree(dir);
 }

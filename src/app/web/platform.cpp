@@ -15,14 +15,18 @@ SDL_Window* __real_SDL_CreateWindow(const char* title, int x, int y, int w, int 
 void __real_SDL_GL_SwapWindow(SDL_Window* window);
 
 // The page's Module.firstFrame, if any, learns of the first frame (the page takes its
-// loading line away then).
+// loading line away then); Module.onSwap, if any, of every swap, with the time the frame
+// began (its animation frame) and the time it was swapped, for measuring.
 EM_ASYNC_JS(void, waitForAnimationFrame, (), {
+  const swapped = performance.now();
   if (Module.firstFrame) {
     const firstFrame = Module.firstFrame;
     Module.firstFrame = null;
     firstFrame();
   }
+  if (Module.onSwap) Module.onSwap(Module.frameBegan || 0, swapped);
   await new Promise((resolve) => requestAnimationFrame(resolve));
+  Module.frameBegan = performance.now();
 });
 
 SDL_Window* __wrap_SDL_CreateWindow(const char* title, int x, int y, int w, int h,
