@@ -148,15 +148,11 @@ mkdir -p "$out/page"
 cp "$root/src/app/web/index.html" "$out/program/ostrivane.js" "$out/program/ostrivane.wasm" \
   "$out/page/"
 
-# The sample tour's site: the desktop build draws the tour.
+# The sample tour's site, published by ostrivane-tour web; the desktop build draws the tour.
 [ -f "$root/build/build.ninja" ] || cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
-cmake --build "$root/build" --target sample_tour >&2
-rm -rf "$out/site.tmp"
-mkdir -p "$out/site.tmp"
-cp "$out/page/"* "$out/site.tmp/"
-cp -r "$root/build/sample-tour/data" "$out/site.tmp/data"
-rm -rf "$out/site"
-mv "$out/site.tmp" "$out/site"
+cmake --build "$root/build" --target sample_tour ostrivane-tour >&2
+"$root/build/tools/ostrivane-tour" web "$root/build/sample-tour" -o "$out/site" \
+  --program "$out/page"
 echo "ostrivane: the sample tour's site is in $out/site" >&2
 
 # The browser tests and the benchmark: puppeteer-core from npm, as locked, driving Debian's
@@ -168,7 +164,8 @@ if [ "${1:-}" = test ] || [ "${1:-}" = bench ]; then
   rm -rf "$tours"
   "$root/build/tests/web/web_test_tours" "$tours"
   if [ "$1" = test ]; then
-    node "$root/tests/web/web_test.mjs" "$out/page" "$tours"
+    node "$root/tests/web/web_test.mjs" "$out/page" "$tours" "$out/site" \
+      "$root/build/tools/ostrivane-tour"
   else
     node "$root/tests/web/bench.mjs" "$out/page" "$tours" "$out/site"
   fi

@@ -2,17 +2,20 @@
 // on the same tours (written by web_test_tours, with the numbers in expectations.json):
 // real mouse and key input through the browser, pixels read from screenshots, standard
 // output read from the console.
-//   node web_test.mjs PAGE TOURS
-// PAGE holds index.html, ostrivane.js and ostrivane.wasm; TOURS is web_test_tours' folder.
+//   node web_test.mjs PAGE TOURS SITE TOOL
+// PAGE holds index.html, ostrivane.js and ostrivane.wasm; TOURS is web_test_tours' folder;
+// SITE is the sample tour's site as TOOL (ostrivane-tour) published it.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import { launch, near, openPage, serve } from "./browser.mjs";
 
-const [pageDir, toursDir] = process.argv.slice(2);
-if (!pageDir || !toursDir) {
-  console.error("usage: node web_test.mjs PAGE TOURS");
+const [pageDir, toursDir, sampleSite, tool] = process.argv.slice(2);
+if (!pageDir || !toursDir || !sampleSite || !tool) {
+  console.error("usage: node web_test.mjs PAGE TOURS SITE TOOL");
   process.exit(2);
 }
 const expect = JSON.parse(fs.readFileSync(path.join(toursDir, "expectations.json"), "utf8"));
@@ -268,6 +271,63 @@ describe("viewer", () => {
       assert.deepEqual(session.stdout, ["Button 0 pressed!", "Button 1 pressed!"]);
     } finally {
       await session.close();
+    }
+  });
+});
+
+describe("ostrivane-tour web", () => {
+  test("the sample tour's site, as published, opens and shows a room", async () => {
+    for (const name of ["index.html", "ostrivane.js", "ostrivane.wasm", "data/rooms.inf"])
+      assert.ok(fs.existsSync(path.join(sampleSite, name)), name);
+    const served = await serve(sampleSite);
+    const session = await openPage(browser, served.url);
+    try {
+      await session.firstFrame();
+      const [x, y] = expect.iconCentres[0];
+      await session.page.mouse.move(x, y);
+      await session.page.mouse.down();
+      await session.waitForStdout("Button 0 pressed!");
+      await session.page.mouse.up();
+      // The mini-map's panel shows over the first room's panorama.
+      await session.waitFor("the mini-map's frame", async (seen) => {
+        const got = await session.pixel(100, 17);
+        seen.text = `(${got})`;
+        return got[2] > 200 && got[2] > got[0] + 40;
+      });
+      assert.deepEqual(session.stderr, []);
+    } finally {
+      await session.close();
+      await served.close();
+    }
+  });
+
+  test("publishes again over its own site, never over another folder", () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "ostrivane-web-site-"));
+    try {
+      const run = (...args) => spawnSync(tool, ["web", ...args, "--program", pageDir],
+                                         { encoding: "utf8" });
+      const site = path.join(dir, "site");
+      const tour = path.join(toursDir, "shared");
+      assert.equal(run(tour, "-o", site).status, 0);
+      const again = run(tour, "-o", site);
+      assert.equal(again.status, 0, again.stderr);
+      assert.deepEqual(fs.readdirSync(dir), ["site"], "nothing left beside the site");
+      assert.ok(fs.existsSync(path.join(site, "data/hall/split.jpg")));
+
+      const other = path.join(dir, "other");
+      fs.mkdirSync(other);
+      fs.writeFileSync(path.join(other, "keep.txt"), "mine");
+      const refused = run(tour, "-o", other);
+      assert.equal(refused.status, 1);
+      assert.match(refused.stderr, /other: already exists and was not made by ostrivane-tour web/);
+      assert.deepEqual(fs.readdirSync(other), ["keep.txt"]);
+
+      const noTour = run(dir, "-o", path.join(dir, "third"));
+      assert.equal(noTour.status, 1);
+      assert.match(noTour.stderr, /data: no such folder/);
+      assert.ok(!fs.existsSync(path.join(dir, "third")));
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
     }
   });
 });
