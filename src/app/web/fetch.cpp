@@ -18,8 +18,11 @@ EM_ASYNC_JS(int, fetchIntoFileSystem, (const char* pathText), {
   if (Module.ostrivaneFetched.has(path)) return Module.ostrivaneFetched.get(path);
   let status = -1;
   try {
+    // The page may have asked for it already (index.html asks for the menu's files).
+    const asked = Module.prefetched && Module.prefetched.get(path);
+    if (asked) Module.prefetched.delete(path);
     const url = path.split("/").map(encodeURIComponent).join("/");
-    const response = await fetch(url);
+    const response = await (asked || fetch(url));
     status = response.status;
     if (response.ok) {
       const bytes = new Uint8Array(await response.arrayBuffer());
