@@ -176,6 +176,29 @@ describe("menu", () => {
   });
 });
 
+test("a picture the site lacks is named on the console and the rest goes on", async () => {
+  const session = await openTour("missing");
+  try {
+    await session.firstFrame();
+    await session.page.mouse.move(...expect.iconCentres[1]);
+    await session.page.mouse.down();
+    await session.waitForStdout("Button 1 pressed!");
+    await session.page.mouse.up();
+    await session.waitFor("a message naming the picture", async (seen) => {
+      seen.text = JSON.stringify(session.stderr);
+      return session.stderr.some((line) => line.includes("data/library/pano.jpg"));
+    });
+    // The viewer runs on: the mini-map's frame shows.
+    await session.waitFor("the mini-map's frame", async (seen) => {
+      const got = await session.pixel(100, 17);
+      seen.text = `(${got})`;
+      return got[2] > 200;
+    });
+  } finally {
+    await session.close();
+  }
+});
+
 describe("viewer", () => {
   test("the arrow keys and a drag turn the panorama", async () => {
     const session = await enterRoom(0);

@@ -2,7 +2,8 @@
 // edition is held to the same fixtures and numbers as the desktop end-to-end tests:
 //   web_test_tours DIR
 // writes DIR/shared/data (the end-to-end tests' shared tour), DIR/upright/data (the same
-// tour under a title of four coloured quadrants) and DIR/expectations.json.
+// tour under a title of four coloured quadrants), DIR/missing/data (the shared tour without
+// the library's panorama) and DIR/expectations.json.
 #include <cstdio>
 #include <string>
 
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   writeSharedTour(dir + "/shared");
   writeSharedTour(dir + "/upright");
+  // The library's panorama is missing: fetched in vain, reported on the console.
+  writeSharedTour(dir + "/missing");
+  std::remove((dir + "/missing/data/library/pano.jpg").c_str());
   writeJpeg(dir + "/upright/data/title.jpg", 256, 192, [](int x, int y) {
     return y < 96 ? (x < 128 ? kTopLeft : kTopRight) : (x < 128 ? kBottomLeft : kBottomRight);
   });
