@@ -113,8 +113,12 @@ buildLibrary() {
   fi
 }
 
+# SDL's configuration runs some three hundred checks; made as static libraries they skip
+# Emscripten's linking and JavaScript generation, which takes the time, and find the same
+# (the one difference, a system iconv found without linking, is kept out).
 buildLibrary libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF \
-  -DSDL_TEST=OFF -DSDL_TESTS=OFF
+  -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL_SYSTEM_ICONV=OFF \
+  -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
 # stb_image, bundled with SDL2_image, reads JPEG and PNG; the tour needs nothing else.
 buildLibrary libsdl2-image -DBUILD_SHARED_LIBS=OFF -DSDL2IMAGE_SAMPLES=OFF \
   -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_JPG=ON -DSDL2IMAGE_PNG=ON \

@@ -100,8 +100,9 @@ try {
        `${firstOurs.toFixed(0)} ms / ${firstBare.toFixed(0)} ms`);
   line("viewer frame interval / bare page's", intervalOurs / intervalBare, "1.3",
        `${intervalOurs.toFixed(2)} ms / ${intervalBare.toFixed(2)} ms`);
-  line("viewer frame work / bare page's", workOurs / Math.max(workBare, 0.001), "-",
-       `${workOurs.toFixed(3)} ms / ${workBare.toFixed(3)} ms (animation frame to swap)`);
+  // The page's clock is coarsened to 0.1 ms, so the bare page's own work (two GL calls)
+  // reads as about 0: this is shown, not held to a ratio.
+  console.log(`${"viewer frame work, animation frame to swap".padEnd(44)} ${workOurs.toFixed(1).padStart(6)} ms  (bare page: ${workBare.toFixed(1)} ms)`);
   line("bytes before first menu frame / program+menu", median(fetched) / (program + menuBytes()), "1.1",
        `${median(fetched)} / ${program} + ${menuBytes()}`);
   console.log(`ostrivane.wasm gzipped: ${wasmGzip} bytes (goal <= 1048576)`);
