@@ -25,15 +25,14 @@ void check(bool ok, const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // A few hundred bytes can claim up to kMaxDecodablePixels, which the decoder then fills
-  // and the scaler walks: seconds and hundreds of MiB under the sanitizers, a cost and not
+  // A few hundred bytes can claim billions of pixels, which the decoder then walks block by
+  // block (at a reduced scale over the limit): seconds under the sanitizers, a cost and not
   // a memory fault. Past a claim of kMaxFuzzPixels the input is skipped so the fuzzer
-  // spends its time on faults; the hostile-tour tests load such files for real.
+  // spends its time on faults; unit and hostile-tour tests load such files for real.
   std::int64_t claimedW = 0, claimedH = 0;
-  constexpr std::int64_t kMaxDecodablePixels = kMaxDecodedBytes / 4;
-  if (pictureHeaderSize(data, size, claimedW, claimedH) && claimedW <= kMaxDecodablePixels &&
-      claimedH <= kMaxDecodablePixels && claimedW * claimedH > kMaxFuzzPixels &&
-      claimedW * claimedH <= kMaxDecodablePixels)
+  if (pictureHeaderSize(data, size, claimedW, claimedH) &&
+      (claimedW > kMaxFuzzPixels || claimedH > kMaxFuzzPixels ||
+       claimedW * claimedH > kMaxFuzzPixels))
     return 0;
   // decodePicture hands any bytes to every decoder SDL2_image has (XCF, SVG, TGA, ...).
   // Those are third-party code outside the tour's formats, and a few dozen bytes of XCF

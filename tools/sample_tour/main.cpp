@@ -1,6 +1,7 @@
 // ostrivane_sample_tour OUTPUT_DIR: writes the sample tour of the Larkspur Library under
 // OUTPUT_DIR/data, byte for byte the same on every run: the room list, the title, the
 // return button and, per room, its icon, its description file and one panorama per point.
+#include <CLI/CLI.hpp>
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -14,6 +15,10 @@
 #include "sample_tour/artwork.h"
 #include "sample_tour/panorama.h"
 #include "sample_tour/plan.h"
+
+#ifndef OSTRIVANE_VERSION
+#define OSTRIVANE_VERSION "0"
+#endif
 
 namespace fs = std::filesystem;
 using namespace sampletour;
@@ -85,9 +90,8 @@ std::vector<Image> renderAll(const Plan& plan, const std::vector<Image>& plates)
 }
 
 bool generate(const fs::path& root) {
-  Fonts fonts;
-  std::string error;
-  if (!openFonts(fonts, error)) return fail(error);
+  if (std::string warning; !artworkFontFound(warning))
+    std::fprintf(stderr, "%s: warning: %s\n", kTool, warning.c_str());
   if ((IMG_Init(IMG_INIT_JPG) & IMG_INIT_JPG) == 0)
     return fail(std::string("SDL2_image cannot write JPEG: ") + IMG_GetError());
 
@@ -100,7 +104,7 @@ bool generate(const fs::path& root) {
   }
 
   std::vector<Image> plates;
-  for (const RoomPlan& r : plan.rooms) plates.push_back(namePlate(r, fonts));
+  for (const RoomPlan& r : plan.rooms) plates.push_back(namePlate(r));
   const std::vector<Image> panoramas = renderAll(plan, plates);
 
   std::size_t next = 0;
@@ -111,14 +115,14 @@ bool generate(const fs::path& root) {
     for (std::size_t p = 0; p < room.points.size(); ++p)
       if (!writeJpeg(panoramas[next++], dir / pictureName(p))) return false;
     if (!writeText(dir / "info.rm", roomDescription(room))) return false;
-    if (!writeJpeg(roomIcon(plan, static_cast<int>(r), fonts), dir / "icon.jpg")) return false;
+    if (!writeJpeg(roomIcon(plan, static_cast<int>(r)), dir / "icon.jpg")) return false;
     names += room.directory + "\n";
   }
-  if (!writeJpeg(titlePicture(plan, fonts), data / "title.jpg")) return false;
-  if (!writeJpeg(menuButton(fonts), data / "menu.jpg")) return false;
+  if (!writeJpeg(titlePicture(plan), data / "title.jpg")) return false;
+  if (!writeJpeg(menuButton(), data / "menu.jpg")) return false;
   if (!writeText(data / "rooms.inf", names)) return false;
-  closeFonts(fonts);
   IMG_Quit();
+  releaseArtwork();
   std::printf("%s: wrote %zu rooms and %zu panoramas under %s\n", kTool, plan.rooms.size(),
               panoramas.size(), data.string().c_str());
   return true;
@@ -127,10 +131,17 @@ bool generate(const fs::path& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIR\n  writes a sample tour under OUTPUT_DIR/data\n",
-                 kTool);
-    return 2;
+  CLI::App app{"Writes the sample tour of the Larkspur Library under OUTPUT_DIR/data, byte for "
+               "byte the same on every run.",
+               kTool};
+  app.set_version_flag("--version", std::string(kTool) + " " OSTRIVANE_VERSION);
+  std::string output;
+  app.add_option("OUTPUT_DIR", output, "Directory to write data/ into")->required();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help and --version end with 0; a command line that cannot be parsed with 2.
+    return app.exit(e) == 0 ? 0 : 2;
   }
-  return generate(argv[1]) ? 0 : 1;
+  return generate(output) ? 0 : 1;
 }
