@@ -1,8 +1,8 @@
 // The web build's fetchTourFile: a file of the tour is fetched from the site, next to the
 // page, the first time the program opens it, and written into the in-memory file system at
-// the same relative path; the program then opens it as on the desktop. ASYNCIFY lets the
-// synchronous loaders wait for the fetch. A file the site does not have is left absent, so
-// the loader reports it as missing.
+// the same relative path, where it stays for later openings; the program then opens it as
+// on the desktop. ASYNCIFY lets the synchronous loaders wait for the fetch. A file the site
+// does not have is left absent, so the loader reports it as missing.
 #include <emscripten.h>
 
 #include <string>
@@ -34,7 +34,9 @@ EM_ASYNC_JS(int, fetchIntoFileSystem, (const char* pathText), {
   } catch (e) {
     status = -1;
   }
-  Module.ostrivaneFetched.set(path, status);
+  // A file the site did not give is asked for again when next opened: the network may
+  // have failed for a moment, or the file may have been put there since.
+  if (status === 0) Module.ostrivaneFetched.set(path, status);
   return status;
 });
 }  // namespace
