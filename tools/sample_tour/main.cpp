@@ -1,6 +1,7 @@
 // ostrivane_sample_tour OUTPUT_DIR: writes the sample tour of the Larkspur Library under
 // OUTPUT_DIR/data, byte for byte the same on every run: the room list, the title, the
 // return button and, per room, its icon, its description file and one panorama per point.
+#include <CLI/CLI.hpp>
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -14,6 +15,10 @@
 #include "sample_tour/artwork.h"
 #include "sample_tour/panorama.h"
 #include "sample_tour/plan.h"
+
+#ifndef OSTRIVANE_VERSION
+#define OSTRIVANE_VERSION "0"
+#endif
 
 namespace fs = std::filesystem;
 using namespace sampletour;
@@ -126,10 +131,17 @@ bool generate(const fs::path& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIR\n  writes a sample tour under OUTPUT_DIR/data\n",
-                 kTool);
-    return 2;
+  CLI::App app{"Writes the sample tour of the Larkspur Library under OUTPUT_DIR/data, byte for "
+               "byte the same on every run.",
+               kTool};
+  app.set_version_flag("--version", std::string(kTool) + " " OSTRIVANE_VERSION);
+  std::string output;
+  app.add_option("OUTPUT_DIR", output, "Directory to write data/ into")->required();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help and --version end with 0; a command line that cannot be parsed with 2.
+    return app.exit(e) == 0 ? 0 : 2;
   }
-  return generate(argv[1]) ? 0 : 1;
+  return generate(output) ? 0 : 1;
 }

@@ -1,13 +1,53 @@
 // ostrivane-tour check: reports every fault of a tour, as the program would meet it.
 #include <cstdio>
+#include <string>
 
 #include "tour/commands.h"
+#include "tourkit/checks.h"
+
+namespace {
+struct CheckOptions {
+  std::string tour = ".";
+  bool werror = false;
+  bool decode = false;
+  std::string format = "text";
+};
+}  // namespace
 
 Command addCheckCommand(CLI::App& app) {
   CLI::App* command =
       app.add_subcommand("check", "Reports every fault of a tour, as the program would meet it.");
-  return {command, [] {
-            std::fprintf(stderr, "ostrivane-tour check: not built yet\n");
-            return 2;
+  auto options = std::make_shared<CheckOptions>();
+  command->add_option("TOUR", options->tour, "The directory that holds data/ (default: here)");
+  command->add_flag("--werror", options->werror, "Count warnings as errors");
+  command->add_flag("--decode", options->decode,
+                    "Decode every picture in full, on all cores, to find damage that only "
+                    "decoding shows");
+  command->add_option("--format", options->format, "Output: text (as compilers print) or json")
+      ->check(CLI::IsMember({"text", "json"}));
+  command->footer(
+      "Exit status: 0 when there are no errors, 1 when there are, 2 when the check could not "
+      "run.");
+  return {command, [options] {
+            tourkit::ReadOptions read;
+            read.decode = options->decode;
+            tourkit::TourRead tour;
+            std::string error;
+            if (!tourkit::readTour(options->tour, read, tour, error)) {
+              std::fprintf(stderr, "ostrivane-tour check: %s: %s\n",
+                           ::quoted(options->tour).c_str(), error.c_str());
+              return 2;
+            }
+            std::vector<Finding> findings = tourkit::checkTour(tour);
+            if (options->werror) tourkit::warningsAsErrors(findings);
+            if (options->format == "json") {
+              std::fputs(findingsJson(findings).c_str(), stdout);
+            } else {
+              for (const Finding& f : findings) std::printf("%s\n", formatFinding(f).c_str());
+              std::printf("%s\n", findingSummary(findings).c_str());
+            }
+            for (const Finding& f : findings)
+              if (f.severity == Severity::Error) return 1;
+            return 0;
           }};
 }

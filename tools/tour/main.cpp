@@ -18,7 +18,9 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    // --help and --version end here with status 0; a command line that cannot be parsed
+    // ends with 2, as for any run that could not start.
+    return app.exit(e) == 0 ? 0 : 2;
   }
   for (const Command& command : commands)
     if (command.options->parsed()) return command.run();

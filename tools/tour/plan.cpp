@@ -1,12 +1,60 @@
-// ostrivane-tour plan: draws each room's plan as a png picture.
+// ostrivane-tour plan: draws each room's plan as a PNG picture.
+#include <unistd.h>
+
 #include <cstdio>
+#include <string>
 
 #include "tour/commands.h"
+#include "tourkit/plan_picture.h"
+
+namespace {
+struct PlanOptions {
+  std::string tour = ".";
+  std::string out;
+};
+}  // namespace
 
 Command addPlanCommand(CLI::App& app) {
   CLI::App* command = app.add_subcommand("plan", "Draws each room's plan as a PNG picture.");
-  return {command, [] {
-            std::fprintf(stderr, "ostrivane-tour plan: not built yet\n");
-            return 2;
+  auto options = std::make_shared<PlanOptions>();
+  command->add_option("TOUR", options->tour, "The directory that holds data/ (default: here)");
+  command
+      ->add_option("-o,--output", options->out,
+                   "Directory to write ROOM.png into; made anew, all or nothing")
+      ->required();
+  command->footer(
+      "Each picture shows the plan with every point (index and picture), the links, the "
+      "mini-map's window around point 0 and, in red, points that can never be shown or that "
+      "a finding names; below it, a strip of each panorama.");
+  return {command, [options] {
+            tourkit::TourRead tour;
+            std::string error;
+            if (!tourkit::readTour(options->tour, {}, tour, error)) {
+              std::fprintf(stderr, "ostrivane-tour plan: %s: %s\n", ::quoted(options->tour).c_str(),
+                           error.c_str());
+              return 2;
+            }
+            if (!tour.listOpened) {
+              std::fprintf(stderr, "ostrivane-tour plan: %s: cannot open the room list: %s\n",
+                           tourkit::TourRead::kRoomList, tour.listError.c_str());
+              return 2;
+            }
+            const bool terminal = isatty(STDERR_FILENO);
+            std::size_t done = 0;
+            auto progress = [&](const std::string& file) {
+              ++done;
+              if (terminal)
+                std::fprintf(stderr, "\rostrivane-tour plan: %zu of %zu rooms", done,
+                             tour.rooms.size());
+              else
+                std::fprintf(stderr, "ostrivane-tour plan: wrote %s\n", ::quoted(file).c_str());
+            };
+            const bool ok = tourkit::writePlans(tour, options->out, error, progress);
+            if (terminal && done) std::fputc('\n', stderr);
+            if (!ok) {
+              std::fprintf(stderr, "ostrivane-tour plan: %s\n", error.c_str());
+              return 2;
+            }
+            return 0;
           }};
 }

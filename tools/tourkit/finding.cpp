@@ -1,6 +1,8 @@
 // Printing findings, as compilers do and as JSON.
 #include "tourkit/finding.h"
 
+#include "tour/text.h"
+
 namespace {
 const char* severityName(Severity s) { return s == Severity::Error ? "error" : "warning"; }
 
@@ -28,7 +30,10 @@ std::string count(std::size_t n, const char* one, const char* many) {
 }  // namespace
 
 std::string formatFinding(const Finding& f) {
-  std::string out = f.path;
+  // A path that holds control bytes or bytes that are not UTF-8 is shown with them escaped,
+  // so that the line stays one line on a terminal (JSON carries the bytes themselves).
+  const std::string shown = quoted(f.path);
+  std::string out = shown.substr(1, shown.size() - 2);
   if (f.line > 0) out += ":" + std::to_string(f.line);
   return out + ": " + severityName(f.severity) + ": " + f.message;
 }

@@ -1,0 +1,256 @@
+// The authors' checker against its floors, on a generated tour of 100 rooms and 1,000
+// panoramas: `check` (headers only) against opening every file it opens and reading its
+// first 64 KiB, and `check --decode` (all cores) against decoding every picture on one core.
+// Both sides run in this process, interleaved round by round; medians of the ratios are
+// printed.
+//
+// usage: ostrivane_tour_bench [--small] [--cache DIR] [--rounds N]
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tour/texture.h"
+#include "tourkit/checks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kStamp[] = "ostrivane tour-check bench tour 1";
+
+struct Size {
+  int rooms, panoramasPerRoom, panoramaWidth, panoramaHeight;
+};
+constexpr Size kFull{100, 10, 1600, 120};
+constexpr Size kSmall{10, 3, 400, 30};
+
+// Processor time of the whole process (every thread), seconds.
+double cpuNow() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+double now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::uint32_t hash32(std::uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352du;
+  x ^= x >> 15;
+  x *= 0x846ca68bu;
+  x ^= x >> 16;
+  return x;
+}
+
+// A picture with soft shapes and grain, so its JPEG holds real work for the decoder.
+bool writePicture(const std::string& path, int width, int height, std::uint32_t seed) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
+  if (!s) return false;
+  for (int y = 0; y < height; ++y) {
+    auto* row = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch;
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const int wave = static_cast<int>(hash32(seed * 7 + c + (x / 40) * 131 + (y / 20)) >> 25);
+        const int grain = static_cast<int>(hash32(seed ^ ((y * width + x) * 3 + c)) & 31);
+        row[x * 3 + c] = static_cast<std::uint8_t>(std::clamp(wave + grain + 40, 0, 255));
+      }
+  }
+  const bool ok = IMG_SaveJPG(s, path.c_str(), 88) == 0;
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+bool writeText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+// Makes the tour once under cache; returns its directory (the one holding data/).
+bool ensureTour(const std::string& cache, const Size& z, std::string& dir) {
+  dir = cache + "/tour-check-" + std::to_string(z.rooms) + "x" + std::to_string(z.panoramasPerRoom);
+  const std::string stamp = dir + "/stamp";
+  {
+    std::ifstream in(stamp);
+    std::string line;
+    if (std::getline(in, line) && line == kStamp) return true;
+  }
+  std::fprintf(stderr, "making the benchmark tour in %s\n", dir.c_str());
+  fs::remove_all(dir);
+  const std::string data = dir + "/data/";
+  fs::create_directories(data);
+  std::string names;
+  std::uint32_t seed = 1;
+  for (int r = 0; r < z.rooms; ++r) {
+    const std::string name = "room" + std::to_string(r);
+    fs::create_directories(data + name);
+    names += name + "\n";
+    if (!writePicture(data + name + "/icon.jpg", 205, 77, seed++)) return false;
+    // Points on a winding row two plan units apart, each linked to the next.
+    std::string pictures, points, links;
+    for (int p = 0; p < z.panoramasPerRoom; ++p) {
+      const std::string picture = "view" + std::to_string(p) + ".jpg";
+      if (!writePicture(data + name + "/" + picture, z.panoramaWidth, z.panoramaHeight, seed++))
+        return false;
+      pictures += picture + "\n";
+      points += std::to_string(2 * p) + "\n" + std::to_string((p % 3) * 1.5) + "\n" +
+                std::to_string(p) + "\n";
+      if (p > 0) links += std::to_string(p - 1) + "\n" + std::to_string(p) + "\n";
+    }
+    if (!writeText(data + name + "/info.rm", pictures + "-\n" + points + "-\n" + links + "eof\n"))
+      return false;
+  }
+  if (!writeText(data + "rooms.inf", names) || !writePicture(data + "title.jpg", 1024, 768, 0) ||
+      !writePicture(data + "menu.jpg", 64, 64, 99999))
+    return false;
+  return writeText(stamp, std::string(kStamp) + "\n");
+}
+
+// The files the check opens, as the program names them.
+std::vector<std::string> tourFiles(const tourkit::TourRead& tour) {
+  std::vector<std::string> files = {tourkit::TourRead::kRoomList};
+  for (const tourkit::RoomRead& r : tour.rooms) files.push_back(r.infoPath);
+  for (const tourkit::PictureRead& p : tour.pictures) files.push_back(p.path);
+  return files;
+}
+
+// Floor of `check`: open each file, read its first 64 KiB, close it.
+double openAndRead(const std::string& root, const std::vector<std::string>& files) {
+  static std::vector<char> buffer(1 << 16);
+  const double t0 = now();
+  std::size_t total = 0;
+  for (const std::string& f : files) {
+    const int fd = ::open((root + "/" + f).c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n > 0) total += static_cast<std::size_t>(n);
+    ::close(fd);
+  }
+  const double t = now() - t0;
+  if (total == 0) std::fprintf(stderr, "read nothing\n");
+  return t;
+}
+
+// Floor of `check --decode`: decode every picture, one after another.
+double decodeAll(const std::string& root, const tourkit::TourRead& tour) {
+  const double t0 = now();
+  for (const tourkit::PictureRead& p : tour.pictures) {
+    RgbPicture picture;
+    std::string error, warning;
+    if (decodePicture(SDL_RWFromFile((root + "/" + p.path).c_str(), "rb"), 0, picture, error,
+                      warning))
+      releasePicture(picture);
+  }
+  return now() - t0;
+}
+
+double check(const std::string& root, bool decode, std::size_t& findings) {
+  const double t0 = now();
+  tourkit::ReadOptions options;
+  options.decode = decode;
+  tourkit::TourRead tour;
+  std::string error;
+  tourkit::readTour(root, options, tour, error);
+  findings = tourkit::checkTour(tour).size();
+  return now() - t0;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool small = false;
+  std::string cache = "bench-cache";
+  int rounds = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--small") {
+      small = true;
+    } else if (a == "--cache" && i + 1 < argc) {
+      cache = argv[++i];
+    } else if (a == "--rounds" && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+    } else {
+      std::fprintf(stderr, "usage: %s [--small] [--cache DIR] [--rounds N]\n", argv[0]);
+      return 2;
+    }
+  }
+  if (rounds == 0) rounds = small ? 1 : 7;
+  const Size z = small ? kSmall : kFull;
+  IMG_Init(IMG_INIT_JPG);
+  std::string root;
+  if (!ensureTour(cache, z, root)) {
+    std::fprintf(stderr, "cannot make the benchmark tour under %s\n", cache.c_str());
+    return 1;
+  }
+  tourkit::TourRead tour;
+  std::string error;
+  if (!tourkit::readTour(root, {}, tour, error)) {
+    std::fprintf(stderr, "%s: %s\n", root.c_str(), error.c_str());
+    return 1;
+  }
+  const std::vector<std::string> files = tourFiles(tour);
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  std::printf("tour: %d rooms, %d panoramas, %zu files; %u cores\n", z.rooms,
+              z.rooms * z.panoramasPerRoom, files.size(), cores);
+
+  // Warm the page cache so both sides read from memory.
+  openAndRead(root, files);
+  std::vector<double> floorRead, checked, floorDecode, decoded, headerRatio, decodeRatio;
+  std::size_t findings = 0, findingsDecoded = 0;
+  for (int r = 0; r < rounds; ++r) {
+    // Alternate which side goes first, so neither always meets a warmer cache.
+    if (r % 2) {
+      checked.push_back(check(root, false, findings));
+      floorRead.push_back(openAndRead(root, files));
+    } else {
+      floorRead.push_back(openAndRead(root, files));
+      checked.push_back(check(root, false, findings));
+    }
+    headerRatio.push_back(checked.back() / floorRead.back());
+  }
+  const int decodeRounds = small ? 1 : std::max(1, rounds / 2);
+  std::vector<double> floorDecodeCpu, decodedCpu;
+  for (int r = 0; r < decodeRounds; ++r) {
+    double c0 = cpuNow();
+    floorDecode.push_back(decodeAll(root, tour));
+    floorDecodeCpu.push_back(cpuNow() - c0);
+    c0 = cpuNow();
+    decoded.push_back(check(root, true, findingsDecoded));
+    decodedCpu.push_back(cpuNow() - c0);
+    decodeRatio.push_back(decoded.back() / floorDecode.back());
+  }
+  std::printf("%-44s %10s %10s %8s %6s\n", "", "ours ms", "floor ms", "ratio", "goal");
+  std::printf("%-44s %10.2f %10.2f %8.2f %6s\n", "check (headers) / open + read 64 KiB",
+              1e3 * median(checked), 1e3 * median(floorRead), median(headerRatio), "1.5");
+  std::printf("%-44s %10.2f %10.2f %8.2f %6s\n", "check --decode / decode all on one core",
+              1e3 * median(decoded), 1e3 * median(floorDecode), median(decodeRatio), "0.6");
+  // On a machine shared with other work the wall-clock ratio of the decode says little; the
+  // processor time shows whether the work itself grew, and what wall time two free cores give.
+  std::printf("check --decode used %.0f ms of processor time against the floor's %.0f ms\n",
+              1e3 * median(decodedCpu), 1e3 * median(floorDecodeCpu));
+  std::printf("(%zu findings, %zu with --decode; medians of %d and %d rounds)\n", findings,
+              findingsDecoded, rounds, decodeRounds);
+  std::printf("ratios complete\n");
+  return 0;
+}

@@ -1,0 +1,459 @@
+// `ostrivane-tour check` on tours made here with one planted fault each, on the sample tour,
+// and from the command line (exit status, --werror, --format json).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "support/test_support.h"
+#include "tourkit/checks.h"
+
+namespace fs = std::filesystem;
+using namespace tourkit;
+
+namespace {
+
+constexpr Rgb kGrey{128, 128, 128};
+
+// The hall's description in the good tour; line numbers in the cases below count in it.
+const char kHallInfo[] =
+    "north.jpg\n"    // 1
+    "south.jpg\n"    // 2
+    "-\n"            // 3
+    "0\n0\n0\n"      // 4-6: point 0
+    "2.5\n1.5\n1\n"  // 7-9: point 1
+    "-\n"            // 10
+    "0\n1\n"         // 11-12: link 0
+    "eof\n";         // 13
+const char kHallHead[] = "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\n1\n-\n";
+
+void writeRoom(const std::string& data, const std::string& name, const std::string& info) {
+  writeSolidJpeg(data + name + "/icon.jpg", 205, 77, kGrey);
+  writeFile(data + name + "/info.rm", info);
+}
+
+// A tour without a single finding: the room list "hall" and "library", a title, a return
+// button and icons at the sizes they are shown at, panoramas of the shape 40:3.
+void writeGoodTour(const std::string& dir) {
+  const std::string data = dir + "/data/";
+  writeFile(data + "rooms.inf", "hall\nlibrary\n");
+  writeSolidJpeg(data + "title.jpg", 1024, 768, kGrey);
+  writeSolidJpeg(data + "menu.jpg", 64, 64, kGrey);
+  writeRoom(data, "hall", kHallInfo);
+  writeSolidJpeg(data + "hall/north.jpg", 80, 6, kGrey);
+  writeSolidJpeg(data + "hall/south.jpg", 80, 6, kGrey);
+  writeRoom(data, "library", "pano.jpg\n-\n0\n0\n0\n-\neof\n");
+  writeSolidJpeg(data + "library/pano.jpg", 80, 6, kGrey);
+}
+
+// "path:line severity code", the part of a finding that the table fixes.
+std::string site(const Finding& f) {
+  return f.path + (f.line ? ":" + std::to_string(f.line) : "") +
+         (f.severity == Severity::Error ? " error " : " warning ") + f.code;
+}
+
+std::vector<Finding> checkDir(const std::string& dir, bool decode = false) {
+  ReadOptions options;
+  options.decode = decode;
+  TourRead tour;
+  std::string error;
+  EXPECT_TRUE(readTour(dir, options, tour, error)) << error;
+  return checkTour(tour);
+}
+
+std::string describeAll(const std::vector<Finding>& findings) {
+  std::string s;
+  for (const Finding& f : findings) s += "  " + formatFinding(f) + " [" + f.code + "]\n";
+  return s;
+}
+
+void hall(const std::string& dir, const std::string& info) {
+  writeFile(dir + "/data/hall/info.rm", info);
+}
+
+std::string jpegBytes(int width, int height) {
+  const std::string dir = makeTempDir("ostrivane-jpeg");
+  writeJpeg(dir + "/p.jpg", width, height, [](int x, int y) {
+    return Rgb{static_cast<std::uint8_t>(x * 7 + y), static_cast<std::uint8_t>(x * y),
+               static_cast<std::uint8_t>(y * 13)};
+  });
+  const std::string bytes = readFile(dir + "/p.jpg");
+  removeTree(dir);
+  return bytes;
+}
+
+struct Case {
+  const char* name;
+  std::function<void(const std::string& dir)> plant;
+  std::vector<std::string> expected;  // site() of every finding, in order
+  std::string message = "";           // a text that the first finding's message holds
+  bool decode = false;
+};
+
+}  // namespace
+
+TEST(TourCheck, GoodTourHasNoFinding) {
+  const std::string dir = makeTempDir("ostrivane-check");
+  writeGoodTour(dir);
+  const std::vector<Finding> findings = checkDir(dir, true);
+  EXPECT_TRUE(findings.empty()) << describeAll(findings);
+  removeTree(dir);
+}
+
+TEST(TourCheck, PlantedFaults) {
+  const std::string info = "data/hall/info.rm:";
+  const Case cases[] = {
+      // Files the program opens.
+      {"room list missing",
+       [](const std::string& d) { fs::remove(d + "/data/rooms.inf"); },
+       {"data/rooms.inf error missing-file"},
+       "the room list cannot be opened"},
+      {"room list empty",
+       [](const std::string& d) { writeFile(d + "/data/rooms.inf", ""); },
+       {"data/rooms.inf error no-rooms"}},
+      {"title missing",
+       [](const std::string& d) { fs::remove(d + "/data/title.jpg"); },
+       {"data/title.jpg error missing-file"}},
+      {"return button missing",
+       [](const std::string& d) { fs::remove(d + "/data/menu.jpg"); },
+       {"data/menu.jpg error missing-file"}},
+      {"icon missing",
+       [](const std::string& d) { fs::remove(d + "/data/library/icon.jpg"); },
+       {"data/rooms.inf:2 error missing-file"},
+       "the icon of room 'library'"},
+      {"description missing",
+       [](const std::string& d) { fs::remove(d + "/data/library/info.rm"); },
+       {"data/library/info.rm error missing-file"}},
+      {"picture missing",
+       [](const std::string& d) { fs::remove(d + "/data/hall/south.jpg"); },
+       {info + "2 error missing-file"},
+       "picture 'south.jpg' cannot be opened"},
+      {"picture is a directory",
+       [](const std::string& d) {
+         fs::remove(d + "/data/hall/south.jpg");
+         fs::create_directory(d + "/data/hall/south.jpg");
+       },
+       {info + "2 error missing-file"}},
+      {"picture neither JPEG nor PNG",
+       [](const std::string& d) { writeFile(d + "/data/hall/south.jpg", "GIF89a\x01\x00"); },
+       {info + "2 error bad-picture"},
+       "not a JPEG or PNG"},
+      {"picture cut short, found by decoding",
+       [](const std::string& d) {
+         const std::string bytes = jpegBytes(320, 24);
+         writeFile(d + "/data/hall/south.jpg", bytes.substr(0, bytes.size() / 2));
+       },
+       {info + "2 error damaged-picture"},
+       "cut short",
+       true},
+      // Names that do not match, and the name that would.
+      {"room in another case",
+       [](const std::string& d) { writeFile(d + "/data/rooms.inf", "Hall\nlibrary\n"); },
+       {"data/rooms.inf:1 error missing-room"},
+       "did you mean 'hall'? (another case)"},
+      {"room with a blank at the end",
+       [](const std::string& d) { writeFile(d + "/data/rooms.inf", "hall \nlibrary\n"); },
+       {"data/rooms.inf:1 error missing-room"},
+       "did you mean 'hall'? (a blank at the end)"},
+      {"room list with a byte-order mark",
+       [](const std::string& d) {
+         writeFile(d + "/data/rooms.inf", "\xEF\xBB\xBFhall\nlibrary\n");
+       },
+       {"data/rooms.inf:1 error missing-room"},
+       "did you mean 'hall'? (a byte-order mark"},
+      {"CR left in the last line",
+       [](const std::string& d) { writeFile(d + "/data/rooms.inf", "library\nhall\r"); },
+       {"data/rooms.inf:2 error missing-room"},
+       "did you mean 'hall'? (a CR left"},
+      {"picture in another case",
+       [](const std::string& d) {
+         hall(d, "North.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\n1\n-\n0\n1\neof\n");
+       },
+       {info + "1 error missing-file"},
+       "did you mean 'north.jpg'? (another case)"},
+      // The description's structure.
+      {"section 1 never ends",
+       [](const std::string& d) {
+         hall(d, "north.jpg\nsouth.jpg\n0\n0\n0\n2.5\n1.5\n1\n-\n0\n1\neof\n");
+       },
+       {info + "3 error section-never-ends"},
+       "its line '-' is missing before this line"},
+      {"end of section 1 with a blank after it",
+       [](const std::string& d) {
+         hall(d, "north.jpg\nsouth.jpg\n- \n0\n0\n0\n2.5\n1.5\n1\n-\n0\n1\neof\n");
+       },
+       {info + "3 error section-never-ends"}, "this line, '- ', is not exactly '-'"},
+      {"more rooms than the menu shows",
+       [](const std::string& d) {
+         std::string names = "hall\nlibrary\n";
+         for (int i = 2; i < 11; ++i) {
+           const std::string name = "room" + std::to_string(i);
+           names += name + "\n";
+           writeRoom(d + "/data/", name, "pano.jpg\n-\n0\n0\n0\n-\neof\n");
+           writeSolidJpeg(d + "/data/" + name + "/pano.jpg", 80, 6, kGrey);
+         }
+         writeFile(d + "/data/rooms.inf", names);
+       },
+       {"data/rooms.inf:11 error room-off-menu"},
+       "room 'room10' is number 11"},
+      {"file ends in section 2",
+       [](const std::string& d) { hall(d, "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\n1\n"); },
+       {info + "9 error cut-short"},
+       "the file ends in section 2"},
+      {"file ends inside a point",
+       [](const std::string& d) { hall(d, "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\n"); },
+       {info + "2 warning unused-picture", info + "8 error cut-short"}},
+      {"file ends inside a link",
+       [](const std::string& d) { hall(d, std::string(kHallHead) + "0\n1\n1\n"); },
+       {info + "13 error cut-short"},
+       "first line of link 1"},
+      {"description is a directory",
+       [](const std::string& d) {
+         fs::remove(d + "/data/library/info.rm");
+         fs::create_directory(d + "/data/library/info.rm");
+       },
+       {"data/library/info.rm error missing-file"}},
+      {"description empty",
+       [](const std::string& d) { writeFile(d + "/data/library/info.rm", ""); },
+       {"data/library/info.rm error empty-description"}},
+      {"file ends in section 1",
+       [](const std::string& d) { writeFile(d + "/data/library/info.rm", "pano.jpg\n"); },
+       {"data/library/info.rm:1 error cut-short"},
+       "the file ends in section 1"},
+      {"room without points",
+       [](const std::string& d) {
+         writeFile(d + "/data/library/info.rm", "pano.jpg\n-\n-\neof\n");
+       },
+       {"data/library/info.rm:3 error no-points"}},
+      // Indices.
+      {"picture index out of range",
+       [](const std::string& d) {
+         hall(d, "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\n5\n-\n0\n1\neof\n");
+       },
+       {info + "2 warning unused-picture", info + "9 error picture-index"},
+       "picture 'south.jpg' is loaded but no point uses it"},
+      {"link index out of range",
+       [](const std::string& d) { hall(d, std::string(kHallHead) + "0\n7\neof\n"); },
+       {info + "12 error link-index"},
+       "link 0 names point 7, but the room has 2 points (0 to 1)"},
+      // Points no press reaches.
+      {"point too far from the others",
+       [](const std::string& d) {
+         hall(d, "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\n1\n20\n0\n1\n-\n0\n1\neof\n");
+       },
+       {info + "10 error unreachable"},
+       "point 2 can never be shown: it is too far from every reachable point to appear on its "
+       "mini-map"},
+      {"point hidden under another",
+       [](const std::string& d) {
+         hall(d, "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\n1\n2.5\n1.5\n0\n-\n0\n1\neof\n");
+       },
+       {info + "10 error unreachable", info + "10 warning same-place"},
+       "point 2 can never be shown: it is hidden under point 1, which has a lower index"},
+      // Pictures that work but look or cost worse.
+      {"panorama far from 40:3",
+       [](const std::string& d) { writeSolidJpeg(d + "/data/hall/south.jpg", 80, 30, kGrey); },
+       {info + "2 warning panorama-shape"},
+       "stretched 5 times across"},
+      {"panorama wider than drivers take",
+       [](const std::string& d) { writeSolidJpeg(d + "/data/hall/south.jpg", 8400, 630, kGrey); },
+       {info + "2 warning large-picture"},
+       "8400 by 630 pixels, larger than 8192"},
+      {"icon, title and button far from their shown sizes",
+       [](const std::string& d) {
+         writeSolidJpeg(d + "/data/library/icon.jpg", 400, 400, kGrey);
+         writeSolidJpeg(d + "/data/title.jpg", 320, 240, kGrey);
+         writeSolidJpeg(d + "/data/menu.jpg", 64, 32, kGrey);
+       },
+       {"data/rooms.inf:2 warning picture-size", "data/title.jpg warning picture-size",
+        "data/menu.jpg warning picture-size"}},
+      // The description's entries.
+      {"picture no point uses",
+       [](const std::string& d) {
+         writeFile(d + "/data/library/info.rm", "pano.jpg\npano.jpg\n-\n0\n0\n0\n-\neof\n");
+       },
+       {"data/library/info.rm:2 warning unused-picture"}},
+      {"link from a point to itself",
+       [](const std::string& d) { hall(d, std::string(kHallHead) + "0\n1\n1\n1\neof\n"); },
+       {info + "13 warning self-link"}},
+      {"link repeated the other way round",
+       [](const std::string& d) { hall(d, std::string(kHallHead) + "0\n1\n1\n0\neof\n"); },
+       {info + "13 warning repeated-link"},
+       "link 1 (points 1 and 0) repeats link 0"},
+      {"odd number of link lines",
+       [](const std::string& d) { hall(d, std::string(kHallHead) + "1\neof\n"); },
+       {info + "12 warning odd-link-lines"},
+       "the end mark 'eof' here is read as point 0"},
+      {"text after the end mark",
+       [](const std::string& d) { hall(d, std::string(kHallInfo) + "0\n1\n"); },
+       {info + "14 warning text-after-end"},
+       "(line 13 ends it)"},
+      {"picture name as a picture index",
+       [](const std::string& d) {
+         hall(d, "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\nlounge_b.jpg\n-\n0\n1\neof\n");
+       },
+       {info + "2 warning unused-picture", info + "9 warning not-a-number"}},
+      {"decimal comma",
+       [](const std::string& d) {
+         hall(d, "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2,5\n1.5\n1\n-\n0\n1\neof\n");
+       },
+       {info + "7 warning not-a-number"},
+       "the x of point 1: '2,5' is not wholly a number: it is read as 2"},
+      {"EOF in capitals",
+       [](const std::string& d) { hall(d, std::string(kHallHead) + "EOF\n1\neof\n"); },
+       {info + "11 warning not-a-number"},
+       "'EOF' in capitals is read as index 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = makeTempDir("ostrivane-check");
+    writeGoodTour(dir);
+    c.plant(dir);
+    const std::vector<Finding> findings = checkDir(dir, c.decode);
+    std::vector<std::string> got;
+    for (const Finding& f : findings) got.push_back(site(f));
+    EXPECT_EQ(got, c.expected) << describeAll(findings);
+    if (!c.message.empty() && !findings.empty()) {
+      bool found = false;
+      for (const Finding& f : findings) found |= f.message.find(c.message) != std::string::npos;
+      EXPECT_TRUE(found) << "no message holds \"" << c.message << "\":\n" << describeAll(findings);
+    }
+    removeTree(dir);
+  }
+}
+
+TEST(TourCheck, PictureIndexMessageAsTheIssueGivesIt) {
+  const std::string dir = makeTempDir("ostrivane-check");
+  writeGoodTour(dir);
+  hall(dir, "north.jpg\nsouth.jpg\nwest.jpg\n-\n0\n0\n0\n1\n1\n1\n2\n2\n5\n-\n0\n1\neof\n");
+  writeSolidJpeg(dir + "/data/hall/west.jpg", 80, 6, kGrey);
+  std::string all;
+  for (const Finding& f : checkDir(dir)) all += formatFinding(f) + "\n";
+  EXPECT_NE(all.find("data/hall/info.rm:13: error: point 2 uses picture 5, but the room lists 3 "
+                     "pictures (0 to 2)\n"),
+            std::string::npos)
+      << all;
+  removeTree(dir);
+}
+
+TEST(TourCheck, SampleTourHasNoFinding) {
+  const std::vector<Finding> findings = checkDir(OSTRIVANE_SAMPLE_TOUR_DIR, true);
+  EXPECT_TRUE(findings.empty()) << describeAll(findings);
+}
+
+namespace {
+struct ToolRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs ostrivane-tour with arguments (already shell-quoted where needed).
+ToolRun runTool(const std::string& args) {
+  const std::string dir = makeTempDir("ostrivane-run");
+  const std::string command =
+      std::string("(") + OSTRIVANE_TOUR + " " + args + ") >" + dir + "/out 2>" + dir + "/err";
+  const int raw = std::system(command.c_str());
+  ToolRun r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = readFile(dir + "/out");
+  r.err = readFile(dir + "/err");
+  removeTree(dir);
+  return r;
+}
+}  // namespace
+
+TEST(TourCheckCommand, ExitStatusSummaryWerrorAndJson) {
+  const std::string dir = makeTempDir("ostrivane-check");
+  writeGoodTour(dir);
+  ToolRun r = runTool("check " + dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "0 errors, 0 warnings\n");
+
+  // One warning: passes, unless warnings count as errors.
+  writeSolidJpeg(dir + "/data/hall/south.jpg", 80, 30, kGrey);
+  r = runTool("check " + dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("data/hall/info.rm:2: warning: picture 'south.jpg' is 80 by 30 pixels"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\n0 errors, 1 warning\n"), std::string::npos) << r.out;
+  r = runTool("check --werror " + dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("data/hall/info.rm:2: error: "), std::string::npos) << r.out;
+
+  // The working directory is the default tour.
+  r = runTool("check --format json " + dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("{\"path\": \"data/hall/info.rm\", \"line\": 2, \"severity\": \"warning\""),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\"code\": \"panorama-shape\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"errors\": 0, \"warnings\": 1}"), std::string::npos) << r.out;
+
+  fs::remove(dir + "/data/title.jpg");
+  r = runTool("check " + dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("data/title.jpg: error: the title picture cannot be opened"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\n1 error, 1 warning\n"), std::string::npos) << r.out;
+
+  r = runTool("check " + dir + "/nowhere");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("nowhere"), std::string::npos) << r.err;
+  removeTree(dir);
+}
+
+TEST(TourCheckCommand, DefaultTourIsTheWorkingDirectory) {
+  const std::string dir = makeTempDir("ostrivane-check");
+  writeGoodTour(dir);
+  const ToolRun r =
+      runTool("check --decode " + dir + " && cd " + dir + " && " OSTRIVANE_TOUR " check");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "0 errors, 0 warnings\n0 errors, 0 warnings\n");
+  removeTree(dir);
+}
+
+TEST(TourCheckCommand, HelpVersionAndBadCommandLines) {
+  struct C {
+    const char* args;
+    int status;
+    const char* out;  // text standard output holds
+  } cases[] = {
+      {"--help", 0, "check"},
+      {"check --help", 0, "--werror"},
+      {"plan --help", 0, "--output"},
+      {"--version", 0, "ostrivane-tour "},
+      {"check --bogus", 2, ""},
+      {"check --format xml .", 2, ""},
+      {"", 2, ""},
+      {"plan .", 2, ""},
+      {"frobnicate", 2, ""},
+  };
+  for (const C& c : cases) {
+    const ToolRun r = runTool(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args << ": " << r.out;
+  }
+}
+
+TEST(SampleTourCommand, HelpAndVersionWriteNothing) {
+  const std::string dir = makeTempDir("ostrivane-gen");
+  struct C {
+    const char* args;
+    int status;
+  } cases[] = {{"--help", 0}, {"--version", 0}, {"--bogus", 2}, {"", 2}, {"a b", 2}};
+  for (const C& c : cases) {
+    const std::string command =
+        "cd " + dir + " && " OSTRIVANE_SAMPLE_TOUR " " + c.args + " >/dev/null 2>&1";
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << c.args;
+  }
+  EXPECT_TRUE(fs::is_empty(dir)) << "the generator wrote into " << dir;
+  removeTree(dir);
+}

@@ -1,0 +1,383 @@
+// Drawing room plans with cairo and writing them, all or nothing, into a directory.
+#include "tourkit/plan_picture.h"
+
+#include <cairo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace tourkit {
+
+namespace {
+
+constexpr int kWidth = 1024;             // pixels
+constexpr int kMargin = 24;              // pixels around the plan and the strips
+constexpr int kHeader = 40;              // the room's name above the plan
+constexpr int kMaxPlanHeight = 640;      // pixels
+constexpr double kMaxScale = 60;         // pixels per plan unit, for rooms of few close points
+constexpr double kCircle = 0.4;          // plan units: 0.08 map units at 0.2 map units per unit
+constexpr double kMinCircle = 6;         // pixels, so a large plan keeps visible circles
+constexpr double kLabelRoom = 170;    // pixels right of the plan for the last labels
+constexpr double kLineHeight = 16;       // pixels per line of the legend
+constexpr int kStripHeight = 90;         // pixels, at most, of each panorama strip
+constexpr int kStripLabel = 20;          // pixels above each strip for its label
+constexpr std::size_t kMaxStrips = 120;  // strips drawn at most
+constexpr std::size_t kMaxListed = 12;   // findings listed in the legend at most
+// The mini-map's window around the current point, plan units: 4/3 map units across and 1
+// down at 0.2 map units per plan unit.
+constexpr double kWindowHalfWidth = 4.0 / 3 / 0.2, kWindowHalfHeight = 1 / 0.2;
+const char kMarker[] = ".ostrivane-plan";  // in every directory of plans this command made
+
+bool finite(const ViewPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+void setColour(cairo_t* cr, const PlanColour& c, double alpha = 1) {
+  cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
+}
+
+void text(cairo_t* cr, double x, double y, const std::string& s) {
+  cairo_move_to(cr, x, y);
+  cairo_show_text(cr, s.c_str());
+}
+
+// The text, cut short with "..." where it would run past maxWidth pixels. Cuts fall between
+// UTF-8 sequences.
+std::string fitted(cairo_t* cr, std::string s, double maxWidth) {
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, s.c_str(), &e);
+  if (e.x_advance <= maxWidth) return s;
+  while (!s.empty()) {
+    do s.pop_back();
+    while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80);
+    if (!s.empty() && static_cast<unsigned char>(s.back()) >= 0xC0) s.pop_back();
+    const std::string t = s + "...";
+    cairo_text_extents(cr, t.c_str(), &e);
+    if (e.x_advance <= maxWidth) return t;
+  }
+  return "...";
+}
+
+int legendLines(std::size_t findings) {
+  return 2 + static_cast<int>(std::min(findings, kMaxListed)) + (findings > kMaxListed);
+}
+
+std::size_t stripCount(const RoomDescription& d) { return std::min(d.points.size(), kMaxStrips); }
+
+}  // namespace
+
+PlanLayout planLayout(const TourRead& tour, std::size_t index) {
+  const RoomDescription& d = tour.rooms[index].description;
+  // The plan's extent: every point, and the mini-map's window around point 0.
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  bool any = false;
+  auto include = [&](double x, double y) {
+    if (!any) {
+      x0 = x1 = x;
+      y0 = y1 = y;
+      any = true;
+    }
+    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  };
+  for (const ViewPoint& p : d.points)
+    if (finite(p)) include(p.x, p.y);
+  if (!d.points.empty() && finite(d.points[0])) {
+    include(d.points[0].x - kWindowHalfWidth, d.points[0].y - kWindowHalfHeight);
+    include(d.points[0].x + kWindowHalfWidth, d.points[0].y + kWindowHalfHeight);
+  }
+  if (!any) include(0, 0);
+  const double w = std::max(x1 - x0, 1e-3), h = std::max(y1 - y0, 1e-3);
+  PlanLayout l;
+  // The plan's area keeps room for a circle at its left and a label at its right.
+  const double left = 2 * kMargin, right = kWidth - kMargin - kLabelRoom;
+  const double areaW = right - left;
+  l.scale = std::min({areaW / w, (kMaxPlanHeight - 2.0 * kMargin) / h, kMaxScale});
+  const double planHeight = h * l.scale + 4 * kMargin;
+  l.originX = left + (areaW - w * l.scale) / 2 - x0 * l.scale;
+  l.originY = kHeader + 2 * kMargin - y0 * l.scale;
+  l.circleRadius = std::max(kCircle * l.scale, kMinCircle);
+  l.circleLine = 3;
+  l.width = kWidth;
+  l.legendTop = kHeader + planHeight + kLineHeight;
+  const std::vector<Finding> findings = checkRoom(tour, index);
+  double height = kHeader + planHeight + legendLines(findings.size()) * kLineHeight + kMargin;
+  height += stripCount(d) * (kStripLabel + kStripHeight + 6.0) + kMargin;
+  l.height = static_cast<int>(std::ceil(height));
+  return l;
+}
+
+bool writeRoomPlan(const TourRead& tour, std::size_t index, const std::string& path,
+                   std::string& error) {
+  const RoomRead& room = tour.rooms[index];
+  const RoomDescription& d = room.description;
+  Reachability reach;
+  const std::vector<Finding> findings = checkRoom(tour, index, &reach);
+  const PlanLayout l = planLayout(tour, index);
+
+  // Points and links that a finding names, by the line it stands on.
+  std::set<int> markedLines;
+  for (const Finding& f : findings)
+    if (f.line > 0) markedLines.insert(f.line);
+  auto pointMarked = [&](std::size_t i) {
+    if (i < reach.reachable.size() && !reach.reachable[i]) return true;
+    const int first = d.pointLines[i];
+    return markedLines.count(first) || markedLines.count(first + 1) || markedLines.count(first + 2);
+  };
+
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, l.width, l.height);
+  cairo_t* cr = cairo_create(surface);
+  setColour(cr, kPlanBackground);
+  cairo_paint(cr);
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+
+  cairo_set_font_size(cr, 20);
+  setColour(cr, kPlanPoint);
+  text(cr, kMargin, 28, "Room " + ::quoted(room.name) + " (" + room.infoPath + ")");
+
+  auto px = [&](double x) { return l.originX + x * l.scale; };
+  auto py = [&](double y) { return l.originY + y * l.scale; };
+
+  // The mini-map's window when the room opens at point 0.
+  if (!d.points.empty() && finite(d.points[0])) {
+    const ViewPoint& p = d.points[0];
+    const double dash[] = {6, 4};
+    cairo_set_dash(cr, dash, 2, 0);
+    cairo_set_line_width(cr, 1.5);
+    setColour(cr, kPlanStart, 0.8);
+    cairo_rectangle(cr, px(p.x - kWindowHalfWidth), py(p.y - kWindowHalfHeight),
+                    2 * kWindowHalfWidth * l.scale, 2 * kWindowHalfHeight * l.scale);
+    cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0);
+  }
+
+  // Links, under the circles.
+  cairo_set_line_width(cr, 2);
+  for (std::size_t e = 0; e + 1 < d.links.size(); e += 2) {
+    const std::int32_t a = d.links[e], b = d.links[e + 1];
+    if (a < 0 || b < 0 || static_cast<std::size_t>(a) >= d.points.size() ||
+        static_cast<std::size_t>(b) >= d.points.size())
+      continue;
+    const ViewPoint &p = d.points[a], &q = d.points[b];
+    if (!finite(p) || !finite(q)) continue;
+    const bool marked = markedLines.count(d.linkLines[e]) || markedLines.count(d.linkLines[e + 1]);
+    setColour(cr, marked ? kPlanMarked : kPlanPoint, marked ? 1 : 0.7);
+    cairo_move_to(cr, px(p.x), py(p.y));
+    cairo_line_to(cr, px(q.x), py(q.y));
+    cairo_stroke(cr);
+  }
+
+  // Circles, in index order as the mini-map draws them, then their labels.
+  cairo_set_font_size(cr, 12);
+  cairo_set_line_width(cr, l.circleLine);
+  for (std::size_t i = 0; i < d.points.size(); ++i) {
+    const ViewPoint& p = d.points[i];
+    if (!finite(p)) continue;
+    setColour(cr, pointMarked(i) ? kPlanMarked : i == 0 ? kPlanStart : kPlanPoint);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, px(p.x), py(p.y), l.circleRadius, 0, 2 * M_PI);
+    cairo_stroke(cr);
+  }
+  for (std::size_t i = 0; i < d.points.size(); ++i) {
+    const ViewPoint& p = d.points[i];
+    if (!finite(p)) continue;
+    const std::int32_t t = p.textureIndex;
+    const std::string picture = t >= 0 && static_cast<std::size_t>(t) < d.pictures.size()
+                                    ? d.pictures[t]
+                                    : "picture " + std::to_string(t) + "?";
+    setColour(cr, pointMarked(i) ? kPlanMarked : kPlanPoint);
+    text(cr, px(p.x) + l.circleRadius + 3, py(p.y) - 3, std::to_string(i) + " " + picture);
+  }
+
+  // Legend and the room's findings, under the plan.
+  double y = l.legendTop;
+  cairo_set_font_size(cr, 13);
+  double x = kMargin;
+  auto swatch = [&](const PlanColour& c, const std::string& label) {
+    setColour(cr, c);
+    cairo_set_line_width(cr, 3);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + 6, y - 4, 6, 0, 2 * M_PI);
+    cairo_stroke(cr);
+    setColour(cr, kPlanPoint);
+    text(cr, x + 18, y, label);
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, label.c_str(), &ext);
+    x += 18 + ext.x_advance + 24;
+  };
+  swatch(kPlanStart, "point 0, where the room opens");
+  swatch(kPlanPoint, "point (index, picture)");
+  swatch(kPlanMarked, "never shown, or named in a finding");
+  y += kLineHeight;
+  setColour(cr, kPlanStart);
+  text(cr, kMargin, y, "dashed: the mini-map's window around point 0");
+  y += kLineHeight;
+  for (std::size_t i = 0; i < findings.size() && i < kMaxListed; ++i, y += kLineHeight) {
+    setColour(cr, findings[i].severity == Severity::Error ? kPlanMarked : kPlanPoint);
+    text(cr, kMargin, y, fitted(cr, formatFinding(findings[i]), kWidth - 2 * kMargin));
+  }
+  if (findings.size() > kMaxListed) {
+    text(cr, kMargin, y, "... and " + std::to_string(findings.size() - kMaxListed) + " more");
+    y += kLineHeight;
+  }
+  y += kMargin;
+
+  // A strip of each point's panorama, scaled down, labelled with its point.
+  std::vector<SmallPicture> small(d.pictures.size());
+  std::vector<std::string> smallError(d.pictures.size());
+  std::vector<bool> tried(d.pictures.size(), false);
+  const int stripWidth = kWidth - 2 * kMargin;
+  for (std::size_t i = 0; i < stripCount(d) && y < l.height; ++i) {
+    const std::int32_t t = d.points[i].textureIndex;
+    setColour(cr, kPlanPoint);
+    cairo_set_font_size(cr, 13);
+    const bool valid = t >= 0 && static_cast<std::size_t>(t) < d.pictures.size();
+    text(cr, kMargin, y + 14,
+         "point " + std::to_string(i) + ": " +
+             (valid ? ::quoted(d.pictures[t]) : "no picture " + std::to_string(t)));
+    y += kStripLabel;
+    if (valid) {
+      if (!tried[t]) {
+        tried[t] = true;
+        if (room.panoramas.size() > static_cast<std::size_t>(t) &&
+            tour.pictures[room.panoramas[t]].opened)
+          decodeSmall(tour.root, tour.pictures[room.panoramas[t]].path, stripWidth, kStripHeight,
+                      small[t], smallError[t]);
+        else
+          smallError[t] = "cannot be opened";
+      }
+      const SmallPicture& s = small[t];
+      if (s.width > 0) {
+        cairo_surface_t* strip = cairo_image_surface_create(CAIRO_FORMAT_RGB24, s.width, s.height);
+        cairo_surface_flush(strip);
+        unsigned char* dst = cairo_image_surface_get_data(strip);
+        const int stride = cairo_image_surface_get_stride(strip);
+        const std::size_t srcStride = (static_cast<std::size_t>(s.width) * 3 + 3) & ~std::size_t{3};
+        for (int row = 0; row < s.height; ++row)
+          for (int col = 0; col < s.width; ++col) {
+            const std::uint8_t* in = &s.rgb[row * srcStride + col * 3];
+            auto* out = reinterpret_cast<std::uint32_t*>(dst + row * stride) + col;
+            *out = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
+          }
+        cairo_surface_mark_dirty(strip);
+        cairo_set_source_surface(cr, strip, kMargin, y);
+        cairo_paint(cr);
+        cairo_surface_destroy(strip);
+      } else {
+        setColour(cr, kPlanMarked);
+        text(cr, kMargin, y + 14, "cannot be shown: " + smallError[t]);
+      }
+    }
+    y += kStripHeight + 6;
+  }
+  if (d.points.size() > kMaxStrips) {
+    setColour(cr, kPlanPoint);
+    text(cr, kMargin, y + 14,
+         "... and " + std::to_string(d.points.size() - kMaxStrips) + " more points");
+  }
+
+  cairo_destroy(cr);
+  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    error = path + ": cannot write PNG: " + cairo_status_to_string(status);
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> planFileNames(const TourRead& tour) {
+  std::vector<std::string> names;
+  std::set<std::string> taken;
+  for (std::size_t i = 0; i < tour.rooms.size(); ++i) {
+    std::string n = tour.rooms[i].name;
+    for (char& c : n)
+      if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
+    std::string lowered = n;
+    for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (n.empty() || n == "." || n == ".." || n[0] == '.' || taken.count(lowered))
+      n = "room" + std::to_string(i) + "-" + n;
+    lowered = n;
+    for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    taken.insert(lowered);
+    names.push_back(n + ".png");
+  }
+  return names;
+}
+
+bool writePlans(const TourRead& tour, const std::string& outDir, std::string& error,
+                const std::function<void(const std::string&)>& progress) {
+  std::error_code ec;
+  const fs::path target = fs::path(outDir).lexically_normal();
+  const bool exists = fs::exists(fs::symlink_status(target, ec));
+  if (exists) {
+    if (!fs::is_directory(fs::symlink_status(target, ec))) {
+      error = ::quoted(outDir) + " exists and is not a directory; it is left alone";
+      return false;
+    }
+    if (!fs::exists(target / kMarker) && !fs::is_empty(target, ec)) {
+      error = ::quoted(outDir) +
+              " holds files that this command did not make; it is left alone (choose a new "
+              "directory)";
+      return false;
+    }
+  }
+  fs::path parent = target.parent_path();
+  if (parent.empty()) parent = ".";
+  std::string pattern = (parent / (target.filename().string() + ".new-XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) {
+    error = ::quoted(parent.string()) + ": cannot make a directory: " + std::strerror(errno);
+    return false;
+  }
+  const fs::path fresh = pattern;
+  // mkdtemp makes it private; the plans are for anyone who may read the directory beside.
+  const mode_t mask = umask(0);
+  umask(mask);
+  chmod(fresh.c_str(), 0777 & ~mask);
+  auto fail = [&](const std::string& why) {
+    error = why;
+    fs::remove_all(fresh, ec);
+    return false;
+  };
+  {
+    std::ofstream marker(fresh / kMarker);
+    marker << "made by ostrivane-tour plan; it replaces this directory when run again\n";
+    if (!marker) return fail((fresh / kMarker).string() + ": cannot write");
+  }
+  const std::vector<std::string> names = planFileNames(tour);
+  for (std::size_t i = 0; i < tour.rooms.size(); ++i) {
+    std::string why;
+    if (!writeRoomPlan(tour, i, (fresh / names[i]).string(), why)) return fail(why);
+    if (progress) progress((target / names[i]).string());
+  }
+  // Into place: the old directory of plans (or the empty one) steps aside first.
+  fs::path old;
+  if (exists) {
+    std::string oldPattern = (parent / (target.filename().string() + ".old-XXXXXX")).string();
+    if (!mkdtemp(oldPattern.data()))
+      return fail(::quoted(parent.string()) + ": cannot make a directory: " + std::strerror(errno));
+    old = fs::path(oldPattern) / "plans";
+    fs::rename(target, old, ec);
+    if (ec) {
+      fs::remove_all(oldPattern, ec);
+      return fail(::quoted(outDir) + ": cannot move aside: " + ec.message());
+    }
+  }
+  fs::rename(fresh, target, ec);
+  if (ec) {
+    const std::string why = ec.message();
+    if (!old.empty()) fs::rename(old, target, ec);
+    return fail(::quoted(outDir) + ": cannot put the new plans in place: " + why);
+  }
+  if (!old.empty()) fs::remove_all(old.parent_path(), ec);
+  return true;
+}
+
+}  // namespace tourkit

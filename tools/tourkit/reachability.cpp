@@ -1,0 +1,151 @@
+// Reachability over the mini-map: a breadth-first walk from point 0, where each step is a
+// press on a whole pixel of the hit region, decided by the viewer's selectMiniMapPoint.
+#include "tourkit/reachability.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <limits>
+
+#include "viewer/minimap.h"
+
+namespace tourkit {
+
+namespace {
+
+// Whole window pixels that the hit region holds (miniMapContains has the last word).
+constexpr int kRegionLeft = 17, kRegionRight = 308, kRegionTop = 17, kRegionBottom = 235;
+
+// Only to choose which pixels to put to the viewer's hit test: roughly where the press for
+// a point lies, in window pixels, on the map centred on c. The verdict on every pixel is
+// selectMiniMapPoint's; the margin makes up for this being approximate.
+constexpr double kApproxCentreX = 16 + 1024 / 7.0, kApproxCentreY = 16 + 768 / 7.0;
+constexpr double kApproxPixelsPerUnit = 768 / 35.0;
+constexpr int kSearchRadius = 10;  // pixels around that spot tried; the hit radius is 9
+// Points further than this from c (plan units) can never be within reach of a press in the
+// hit region: it reaches 146 + 9 pixels (7.1 units) across and 110 + 9 (5.4 units) down.
+constexpr double kReachX = 8, kReachY = 6;
+
+// Pressing (x, y) on the map centred on room.points[current]: the point it selects, or -1
+// when the press changes nothing.
+int pressResult(Room& room, int current, int x, int y) {
+  room.currentPoint = current;
+  selectMiniMapPoint(room, x, y);
+  return room.currentPoint == current ? -1 : room.currentPoint;
+}
+
+bool finite(const ViewPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+}  // namespace
+
+Reachability findReachable(const std::vector<ViewPoint>& points) {
+  const std::size_t n = points.size();
+  Reachability r;
+  r.reachable.assign(n, false);
+  r.hiddenBy.assign(n, -1);
+  r.nearestReachable.assign(n, -1);
+  r.reachedFrom.assign(n, -1);
+  r.pressX.assign(n, 0);
+  r.pressY.assign(n, 0);
+  if (n == 0) return r;
+
+  // Points by x, so the points near c are found without a look at every point.
+  std::vector<int> byX;
+  for (std::size_t i = 0; i < n; ++i)
+    if (finite(points[i])) byX.push_back(static_cast<int>(i));
+  std::sort(byX.begin(), byX.end(), [&](int a, int b) { return points[a].x < points[b].x; });
+
+  std::deque<int> queue{0};
+  r.reachable[0] = true;
+  Room nearby;  // the points that a press can select while c is on show, in index order
+  std::vector<int> original;
+  Room pair;  // one point and c, to ask whether a pixel lies on that point's circle
+  pair.points.resize(2);
+
+  while (!queue.empty()) {
+    const int c = queue.front();
+    queue.pop_front();
+    const ViewPoint& cp = points[c];
+    if (!finite(cp)) continue;
+    auto lo = std::lower_bound(byX.begin(), byX.end(), cp.x - kReachX,
+                               [&](int i, double v) { return points[i].x < v; });
+    original.clear();
+    for (auto it = lo; it != byX.end() && points[*it].x <= cp.x + kReachX; ++it)
+      if (std::fabs(static_cast<double>(points[*it].y) - cp.y) <= kReachY) original.push_back(*it);
+    std::sort(original.begin(), original.end());
+    nearby.points.clear();
+    for (int i : original) nearby.points.push_back(points[i]);
+    const int cAt =
+        static_cast<int>(std::lower_bound(original.begin(), original.end(), c) - original.begin());
+
+    auto reach = [&](int k, int x, int y) {
+      const int i = original[k];
+      if (r.reachable[i]) return;
+      r.reachable[i] = true;
+      r.reachedFrom[i] = c;
+      r.pressX[i] = x;
+      r.pressY[i] = y;
+      queue.push_back(i);
+    };
+
+    for (std::size_t k = 0; k < original.size(); ++k) {
+      const int j = original[k];
+      if (r.reachable[j]) continue;
+      const double hx =
+          kApproxCentreX + (static_cast<double>(points[j].x) - cp.x) * kApproxPixelsPerUnit;
+      const double hy =
+          kApproxCentreY + (static_cast<double>(points[j].y) - cp.y) * kApproxPixelsPerUnit;
+      const int x0 = std::max(kRegionLeft, static_cast<int>(std::floor(hx)) - kSearchRadius);
+      const int x1 = std::min(kRegionRight, static_cast<int>(std::ceil(hx)) + kSearchRadius);
+      const int y0 = std::max(kRegionTop, static_cast<int>(std::floor(hy)) - kSearchRadius);
+      const int y1 = std::min(kRegionBottom, static_cast<int>(std::ceil(hy)) + kSearchRadius);
+      if (x0 > x1 || y0 > y1) continue;
+      pair.points[0] = points[j];
+      pair.points[1] = cp;
+      // The pixel nearest the circle's centre first: it settles nearly every point at once.
+      const int cx = std::clamp(static_cast<int>(std::lround(hx)), x0, x1);
+      const int cy = std::clamp(static_cast<int>(std::lround(hy)), y0, y1);
+      bool done = false;
+      auto tryPixel = [&](int x, int y) {
+        if (!miniMapContains(x, y) || pressResult(pair, 1, x, y) != 0) return;  // not its circle
+        const int got = pressResult(nearby, cAt, x, y);
+        const int winner = got < 0 ? cAt : got;  // no change: c itself took the press
+        if (original[winner] == j) {
+          reach(static_cast<int>(k), x, y);
+          done = true;
+        } else if (r.hiddenBy[j] < 0 || original[winner] < r.hiddenBy[j]) {
+          r.hiddenBy[j] = original[winner];
+        }
+        if (got >= 0) reach(got, x, y);
+      };
+      tryPixel(cx, cy);
+      for (int y = y0; y <= y1 && !done; ++y)
+        for (int x = x0; x <= x1 && !done; ++x) tryPixel(x, y);
+    }
+  }
+
+  // Nearest reachable point of each point no press reaches, for the message; skipped for
+  // absurd rooms where it would take long.
+  std::vector<int> reached, unreached;
+  for (std::size_t i = 0; i < n; ++i) {
+    (r.reachable[i] ? reached : unreached).push_back(static_cast<int>(i));
+    if (r.reachable[i]) r.hiddenBy[i] = -1;
+  }
+  if (static_cast<double>(reached.size()) * unreached.size() <= 2e7) {
+    for (int u : unreached) {
+      double best = std::numeric_limits<double>::infinity();
+      for (int q : reached) {
+        const double dx = static_cast<double>(points[u].x) - points[q].x;
+        const double dy = static_cast<double>(points[u].y) - points[q].y;
+        const double d = dx * dx + dy * dy;
+        if (d < best) {
+          best = d;
+          r.nearestReachable[u] = q;
+        }
+      }
+    }
+  }
+  return r;
+}
+
+}  // namespace tourkit

@@ -1,0 +1,32 @@
+// Which points of a room a visitor can ever see. The viewer starts at point 0; the only way
+// to another point is a press on the mini-map, where the press selects the lowest-index
+// point within 9 pixels of it, on the map as centred on the point on show. Every verdict
+// comes from the viewer's own hit test (miniMapContains, selectMiniMapPoint), asked about
+// the pixels around each circle.
+#pragma once
+
+#include <vector>
+
+#include "tour/tour.h"
+
+namespace tourkit {
+
+struct Reachability {
+  std::vector<bool> reachable;  // one per point
+  // For each point no press reaches: the lower-index point that took every press that fell
+  // on its circle from some reachable point, or -1 when its circle never came within the
+  // hit region from any reachable point (too far from all of them).
+  std::vector<int> hiddenBy;
+  // For each point no press reaches, the reachable point nearest to it on the plan, or -1.
+  std::vector<int> nearestReachable;
+  // For each reachable point other than 0: a point it is reached from and a window pixel
+  // whose press there selects it.
+  std::vector<int> reachedFrom;
+  std::vector<int> pressX, pressY;
+};
+
+// Works out the points reachable from point 0 by successive presses. A room without points
+// reaches nothing.
+Reachability findReachable(const std::vector<ViewPoint>& points);
+
+}  // namespace tourkit

@@ -1,0 +1,351 @@
+// Walking a tour as the program walks it: the room list, each room's icon and description,
+// the pictures each description names, the title and the return button.
+#include "tourkit/tour_reader.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <thread>
+
+#include "tour/texture.h"
+
+namespace tourkit {
+
+namespace {
+
+const char kTitle[] = "data/title.jpg";
+const char kButton[] = "data/menu.jpg";
+const char kIconName[] = "icon.jpg";
+const char kInfoName[] = "info.rm";
+const char kBom[] = "\xEF\xBB\xBF";
+
+// Header bytes read first; a JPEG whose frame header lies further in (behind a large
+// thumbnail, say) is read again up to the decoder's own look-ahead.
+constexpr std::size_t kHeaderProbe = 4096;
+constexpr std::size_t kHeaderLimit = 1 << 16;
+
+std::string joinRoot(const std::string& root, const std::string& path) {
+  return root.empty() || root == "." ? path : root + "/" + path;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool startsWith(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Entries of a directory, sorted; empty when it cannot be listed.
+std::vector<std::string> listDirectory(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(path.empty() ? "." : path.c_str());
+  if (!dir) return names;
+  while (const dirent* e = readdir(dir)) {
+    const std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Decodes the picture at full size, opened as loadTexture opens it (regular files only,
+// without waiting on a pipe).
+bool decodeAt(const std::string& path, RgbPicture& picture, std::string& error,
+              std::string& warning) {
+  const int fd = openTourFile(path, error);
+  if (fd < 0) return false;
+  std::FILE* file = fdopen(fd, "rb");
+  if (!file) {
+    error = std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  return decodePicture(SDL_RWFromFP(file, SDL_TRUE), 0, picture, error, warning);
+}
+
+// Reads the picture's header: opens it as the program would and takes its size.
+void readHeader(const std::string& root, PictureRead& p) {
+  std::string error;
+  const int fd = openTourFile(joinRoot(root, p.path), error);
+  if (fd < 0) {
+    p.openError = error;
+    return;
+  }
+  p.opened = true;
+  std::vector<std::uint8_t> head(kHeaderProbe);
+  std::size_t got = 0;
+  auto fill = [&](std::size_t want) {
+    head.resize(want);
+    while (got < want) {
+      const ssize_t n = ::read(fd, head.data() + got, want - got);
+      if (n <= 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = std::strerror(errno);
+        break;
+      }
+      got += static_cast<std::size_t>(n);
+    }
+  };
+  fill(kHeaderProbe);
+  bool sized = pictureHeaderSize(head.data(), got, p.width, p.height);
+  if (!sized && got == kHeaderProbe && error.empty()) {
+    fill(kHeaderLimit);
+    sized = pictureHeaderSize(head.data(), got, p.width, p.height);
+  }
+  ::close(fd);
+  if (!error.empty()) {
+    p.opened = false;
+    p.openError = error;
+    return;
+  }
+  p.sized = sized;
+}
+
+// A picture whose header gave no size: the decoder says why (it refuses other formats
+// before decoding anything), or decodes it after all and gives its size.
+void explainHeader(const std::string& root, PictureRead& p) {
+  if (!p.opened || p.sized || p.decoded) return;
+  RgbPicture picture;
+  std::string error, warning;
+  if (decodeAt(joinRoot(root, p.path), picture, error, warning)) {
+    p.sized = true;
+    p.width = picture.width;
+    p.height = picture.height;
+    releasePicture(picture);
+  } else {
+    p.formatError = error;
+  }
+}
+
+void decodeFull(const std::string& root, PictureRead& p) {
+  if (!p.opened) return;
+  RgbPicture picture;
+  std::string error, warning;
+  p.decoded = true;
+  if (decodeAt(joinRoot(root, p.path), picture, error, warning)) {
+    p.sized = true;
+    p.width = picture.width;
+    p.height = picture.height;
+    p.decodeWarning = warning;
+    releasePicture(picture);
+  } else {
+    p.decodeError = error;
+  }
+}
+
+// Listings of the directories looked into for suggestions, made once each.
+struct DirectoryCache {
+  std::map<std::string, std::vector<std::string>> listings;
+};
+
+std::string suggestIn(const std::vector<std::string>& entries, const std::string& name,
+                      std::string& why) {
+  std::string trimmed = name;
+  std::vector<std::string> reasons;
+  if (startsWith(trimmed, kBom)) {
+    trimmed.erase(0, 3);
+    reasons.push_back("a byte-order mark at the start of the file");
+  }
+  std::size_t end = trimmed.size();
+  bool cr = false, blank = false;
+  while (end > 0 &&
+         (trimmed[end - 1] == '\r' || trimmed[end - 1] == ' ' || trimmed[end - 1] == '\t')) {
+    (trimmed[end - 1] == '\r' ? cr : blank) = true;
+    --end;
+  }
+  trimmed.resize(end);
+  if (cr) reasons.push_back("a CR left at the end of the line (the file mixes line ends)");
+  if (blank) reasons.push_back("a blank at the end");
+  auto joinReasons = [&] {
+    std::string s;
+    for (std::size_t i = 0; i < reasons.size(); ++i) s += (i ? " and " : "") + reasons[i];
+    return s;
+  };
+  if (trimmed != name)
+    for (const std::string& e : entries)
+      if (e == trimmed) {
+        why = joinReasons();
+        return e;
+      }
+  const std::string key = lower(trimmed);
+  for (const std::string& e : entries)
+    if (e != name && lower(e) == key) {
+      reasons.push_back("another case");
+      why = joinReasons();
+      return e;
+    }
+  return "";
+}
+
+std::string suggestCached(DirectoryCache& cache, const std::string& root,
+                          const std::string& directory, const std::string& name, std::string& why) {
+  auto it = cache.listings.find(directory);
+  if (it == cache.listings.end())
+    it = cache.listings.emplace(directory, listDirectory(joinRoot(root, directory))).first;
+  return suggestIn(it->second, name, why);
+}
+
+// Splits "data/hall/sub/a.jpg" into "data/hall/sub" and "a.jpg".
+void splitPath(const std::string& path, std::string& directory, std::string& leaf) {
+  const std::size_t slash = path.rfind('/');
+  directory = slash == std::string::npos ? "" : path.substr(0, slash);
+  leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int addPicture(TourRead& tour, PictureRole role, int room, const std::string& name,
+               const std::string& path, const std::string& listedIn, int line) {
+  PictureRead p;
+  p.role = role;
+  p.room = room;
+  p.name = name;
+  p.path = path;
+  p.listedIn = listedIn;
+  p.line = line;
+  tour.pictures.push_back(std::move(p));
+  return static_cast<int>(tour.pictures.size()) - 1;
+}
+
+void readRoom(const std::string& root, int index, TourRead& tour, DirectoryCache& cache) {
+  RoomRead& room = tour.rooms[index];
+  room.directory = "data/" + room.name + "/";
+  room.infoPath = room.directory + kInfoName;
+  room.directoryFound = isDirectory(joinRoot(root, room.directory));
+  if (!room.directoryFound) {
+    room.suggestion = suggestCached(cache, root, "data", room.name, room.suggestionWhy);
+    return;
+  }
+  room.icon =
+      addPicture(tour, PictureRole::Icon, index, kIconName, room.directory + kIconName, "", 0);
+
+  LineSource lines;
+  std::string error;
+  if (!openLines(joinRoot(root, room.infoPath), lines, error)) {
+    room.infoError = error;
+    room.infoSuggestion =
+        suggestCached(cache, root, room.directory.substr(0, room.directory.size() - 1), kInfoName,
+                      room.infoSuggestionWhy);
+    return;
+  }
+  room.infoOpened = true;
+  room.description = parseRoomDescription(lines, true);
+  std::string line;
+  while (readLine(lines, line)) {
+    if (room.textAfterLine == 0 && line.find_first_not_of(" \t") != std::string::npos) {
+      room.textAfterLine = lines.lineNumber;
+      room.textAfter = line;
+    }
+  }
+  room.lastLine = lines.lineNumber;
+  closeLines(lines);
+
+  const RoomDescription& d = room.description;
+  for (std::size_t i = 0; i < d.pictures.size(); ++i)
+    room.panoramas.push_back(addPicture(tour, PictureRole::Panorama, index, d.pictures[i],
+                                        room.directory + d.pictures[i], room.infoPath,
+                                        d.pictureLines[i]));
+}
+
+}  // namespace
+
+std::string suggestName(const std::string& root, const std::string& directory,
+                        const std::string& name, std::string& why) {
+  return suggestIn(listDirectory(joinRoot(root, directory)), name, why);
+}
+
+bool readTour(const std::string& root, const ReadOptions& options, TourRead& out,
+              std::string& error) {
+  if (!isDirectory(root.empty() ? "." : root)) {
+    error = access(root.c_str(), F_OK) == 0 ? "not a directory" : std::strerror(errno);
+    return false;
+  }
+  out = TourRead{};
+  out.root = root;
+  DirectoryCache cache;
+
+  out.title = addPicture(out, PictureRole::Title, -1, "title.jpg", kTitle, "", 0);
+  out.button = addPicture(out, PictureRole::Button, -1, "menu.jpg", kButton, "", 0);
+
+  LineSource lines;
+  std::string listError;
+  if (openLines(joinRoot(root, TourRead::kRoomList), lines, listError)) {
+    out.listOpened = true;
+    const std::vector<std::string> names = parseRoomNames(lines);
+    closeLines(lines);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      RoomRead room;
+      room.name = names[i];
+      room.listLine = static_cast<int>(i) + 1;
+      out.rooms.push_back(std::move(room));
+    }
+  } else {
+    out.listError = listError;
+    out.listSuggestion = suggestCached(cache, root, "data", "rooms.inf", out.listSuggestionWhy);
+  }
+  for (std::size_t i = 0; i < out.rooms.size(); ++i)
+    readRoom(root, static_cast<int>(i), out, cache);
+
+  IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
+  if (options.decode) {
+    // Pictures are read and decoded side by side, each worker taking the next one.
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+      for (std::size_t i; (i = next++) < out.pictures.size();) {
+        readHeader(root, out.pictures[i]);
+        decodeFull(root, out.pictures[i]);
+      }
+    };
+    unsigned n = options.threads ? options.threads : std::thread::hardware_concurrency();
+    n = std::clamp(n, 1u, 64u);
+    std::vector<std::thread> workers;
+    for (unsigned i = 1; i < n; ++i) workers.emplace_back(work);
+    work();
+    for (std::thread& t : workers) t.join();
+  } else {
+    for (PictureRead& p : out.pictures) {
+      readHeader(root, p);
+      explainHeader(root, p);
+    }
+  }
+  for (PictureRead& p : out.pictures) {
+    if (p.opened) continue;
+    std::string directory, leaf;
+    splitPath(p.path, directory, leaf);
+    if (isDirectory(joinRoot(root, directory)))
+      p.suggestion = suggestCached(cache, root, directory, leaf, p.suggestionWhy);
+  }
+  return true;
+}
+
+bool decodeSmall(const std::string& root, const std::string& path, int maxWidth, int maxHeight,
+                 SmallPicture& out, std::string& error) {
+  RgbPicture picture;
+  std::string warning;
+  if (!decodeAt(joinRoot(root, path), picture, error, warning)) return false;
+  const double f = std::min({1.0, static_cast<double>(maxWidth) / picture.width,
+                             static_cast<double>(maxHeight) / picture.height});
+  out.width = std::clamp(static_cast<int>(picture.width * f + 0.5), 1, picture.width);
+  out.height = std::clamp(static_cast<int>(picture.height * f + 0.5), 1, picture.height);
+  out.rgb = scaleRgbDown(picture.pixels, picture.width, picture.height, rgbRowStride(picture.width),
+                         out.width, out.height);
+  releasePicture(picture);
+  return true;
+}
+
+}  // namespace tourkit

@@ -1,0 +1,100 @@
+// A whole tour read as the program reads it, for the authors' checks and plans: the room
+// list, each room's description with the line of every entry, and every picture the program
+// would open, with its size from its header (or, on request, from decoding it in full).
+// Everything of the format is read through src/tour and src/menu; this file only walks the
+// tree and notes what it finds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "menu/menu.h"
+#include "tour/files.h"
+#include "tour/room.h"
+#include "tour/text.h"
+
+namespace tourkit {
+
+enum class PictureRole { Title, Button, Icon, Panorama };
+
+// One picture file the program opens, once per place that names it.
+struct PictureRead {
+  PictureRole role = PictureRole::Panorama;
+  int room = -1;         // index into TourRead::rooms for icons and panoramas
+  std::string name;      // as named: the line of "info.rm", or the fixed name ("icon.jpg")
+  std::string path;      // as the program opens it, relative to the tour ("data/hall/a.jpg")
+  std::string listedIn;  // the file whose line names it; "" for the fixed names
+  int line = 0;          // that line, from 1; 0 for the fixed names
+
+  bool opened = false;
+  std::string openError;      // why it could not be opened (strerror or the opener's reason)
+  std::string suggestion;     // an existing name the author may have meant, "" if none
+  std::string suggestionWhy;  // what differs: "another case", "a blank at the end", ...
+
+  bool sized = false;  // width and height are known (from the header or from decoding)
+  std::int64_t width = 0, height = 0;
+  std::string formatError;  // set when the header is neither JPEG nor PNG (or unreadable)
+
+  bool decoded = false;       // with decoding on: it was decoded (successfully or not)
+  std::string decodeError;    // it does not decode, and why
+  std::string decodeWarning;  // it decodes, with damage (cut short)
+};
+
+struct RoomRead {
+  std::string name;       // line of "data/rooms.inf", unchanged
+  int listLine = 0;       // that line, from 1
+  std::string directory;  // "data/" + name + "/"
+  bool directoryFound = false;
+  std::string suggestion, suggestionWhy;  // for a directory that is not there
+
+  std::string infoPath;  // directory + "info.rm"
+  bool infoOpened = false;
+  std::string infoError;
+  std::string infoSuggestion, infoSuggestionWhy;
+  RoomDescription description;  // read with the text of each number line kept
+  int lastLine = 0;             // lines of the file, up to the end of all that is read
+  int textAfterLine = 0;        // first line holding text after the end of section 3, or 0
+  std::string textAfter;        // that line
+
+  int icon = -1;               // index into TourRead::pictures
+  std::vector<int> panoramas;  // index into TourRead::pictures of each listed picture
+};
+
+struct TourRead {
+  std::string root;  // the directory that holds data/
+  static constexpr const char* kRoomList = "data/rooms.inf";
+  bool listOpened = false;
+  std::string listError;
+  std::string listSuggestion, listSuggestionWhy;
+  std::vector<RoomRead> rooms;
+  std::vector<PictureRead> pictures;  // title, button, then per room its icon and panoramas
+  int title = -1, button = -1;
+};
+
+struct ReadOptions {
+  bool decode = false;   // decode every picture in full, not only its header
+  unsigned threads = 0;  // workers for decoding; 0 for one per core
+};
+
+// Reads the tour under root. Returns false only when root itself is not a readable
+// directory (error says why); every fault inside the tour is left in the result.
+bool readTour(const std::string& root, const ReadOptions& options, TourRead& out,
+              std::string& error);
+
+// Decodes the picture at path (relative to root) into 8-bit RGB rows, scaled down to at most
+// maxWidth by maxHeight keeping its shape. Returns false with the reason in error.
+struct SmallPicture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;  // rows of width * 3 bytes, rounded up to 4
+};
+bool decodeSmall(const std::string& root, const std::string& path, int maxWidth, int maxHeight,
+                 SmallPicture& out, std::string& error);
+
+// For a name that names nothing in directory (relative to root), an entry the author may
+// have meant: the same name in another case, without a blank or CR at its end, or without
+// a byte-order mark at its start. Sets why to what differs. Returns "" when none fits.
+std::string suggestName(const std::string& root, const std::string& directory,
+                        const std::string& name, std::string& why);
+
+}  // namespace tourkit
