@@ -20,12 +20,13 @@ const kTypes = {
 // Serves, on a free port of 127.0.0.1, the files of the first of roots that has the asked
 // path (and nothing outside them). served.bytes counts the body bytes sent, served.paths
 // the paths asked for, in order.
-export async function serve(...roots) {
+export async function serve(...given) {
+  const roots = given.map((root) => path.resolve(root));
   const served = { bytes: 0, paths: [] };
   const find = async (name) => {
     for (const root of roots) {
       const file = path.join(root, name);
-      if (!file.startsWith(path.resolve(root) + path.sep)) return null;
+      if (!file.startsWith(root + path.sep)) return null;
       try {
         if ((await fs.promises.stat(file)).isFile()) return file;
       } catch {}
