@@ -6,10 +6,11 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libgl-dev libgl1-mesa-dri
+  libsdl2-dev libsdl2-image-dev libgl-dev libgl1-mesa-dri
   libgtest-dev libbenchmark-dev
   xvfb xauth libx11-dev libxtst-dev x11-xserver-utils
-  libjpeg62-turbo-dev libturbojpeg0-dev fonts-dejavu-core libcli11-dev libcairo2-dev
+  libjpeg62-turbo-dev libturbojpeg0-dev fonts-dejavu-core libcli11-dev
+  libvips-dev libtomlplusplus-dev libcairo2-dev libvips-tools
   clang libclang-rt-14-dev
   "$@"
 )

@@ -14,7 +14,8 @@ Image makeImage(int width, int height, Colour fill) {
   image.width = width;
   image.height = height;
   image.rgb.resize(static_cast<std::size_t>(width) * height * 3);
-  fillRect(image, 0, 0, width, height, fill);
+  const std::uint8_t px[3] = {toByte(fill.r), toByte(fill.g), toByte(fill.b)};
+  for (std::size_t i = 0; i < image.rgb.size(); i += 3) std::copy(px, px + 3, &image.rgb[i]);
   return image;
 }
 
@@ -33,21 +34,6 @@ void putPixel(Image& image, int x, int y, Colour c) {
 Colour pixelAt(const Image& image, int x, int y) {
   const std::uint8_t* p = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
   return {double(p[0]), double(p[1]), double(p[2])};
-}
-
-void blendPixel(Image& image, int x, int y, Colour c, double alpha) {
-  if (x < 0 || y < 0 || x >= image.width || y >= image.height || alpha <= 0) return;
-  putPixel(image, x, y, mix(pixelAt(image, x, y), c, std::min(alpha, 1.0)));
-}
-
-void fillRect(Image& image, int x0, int y0, int x1, int y1, Colour c) {
-  x0 = std::max(x0, 0), y0 = std::max(y0, 0);
-  x1 = std::min(x1, image.width), y1 = std::min(y1, image.height);
-  const std::uint8_t px[3] = {toByte(c.r), toByte(c.g), toByte(c.b)};
-  for (int y = y0; y < y1; ++y) {
-    std::uint8_t* row = &image.rgb[static_cast<std::size_t>(y) * image.width * 3];
-    for (int x = x0; x < x1; ++x) std::copy(px, px + 3, row + x * 3);
-  }
 }
 
 Colour sampleBilinear(const Image& image, double fx, double fy) {

@@ -20,9 +20,6 @@ Image makeImage(int width, int height, Colour fill);
 std::uint8_t toByte(double channel);  // rounds and clamps to 0..255
 void putPixel(Image& image, int x, int y, Colour c);
 Colour pixelAt(const Image& image, int x, int y);
-// Blends c over the pixel with weight alpha (0..1); pixels outside the picture are skipped.
-void blendPixel(Image& image, int x, int y, Colour c, double alpha);
-void fillRect(Image& image, int x0, int y0, int x1, int y1, Colour c);  // x1, y1 exclusive
 // fx, fy in 0..1 over the whole picture, edges clamped.
 Colour sampleBilinear(const Image& image, double fx, double fy);
 Colour mix(Colour a, Colour b, double t);  // a at t = 0, b at t = 1

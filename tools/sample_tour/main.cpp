@@ -90,9 +90,8 @@ std::vector<Image> renderAll(const Plan& plan, const std::vector<Image>& plates)
 }
 
 bool generate(const fs::path& root) {
-  Fonts fonts;
-  std::string error;
-  if (!openFonts(fonts, error)) return fail(error);
+  if (std::string warning; !artworkFontFound(warning))
+    std::fprintf(stderr, "%s: warning: %s\n", kTool, warning.c_str());
   if ((IMG_Init(IMG_INIT_JPG) & IMG_INIT_JPG) == 0)
     return fail(std::string("SDL2_image cannot write JPEG: ") + IMG_GetError());
 
@@ -105,7 +104,7 @@ bool generate(const fs::path& root) {
   }
 
   std::vector<Image> plates;
-  for (const RoomPlan& r : plan.rooms) plates.push_back(namePlate(r, fonts));
+  for (const RoomPlan& r : plan.rooms) plates.push_back(namePlate(r));
   const std::vector<Image> panoramas = renderAll(plan, plates);
 
   std::size_t next = 0;
@@ -116,14 +115,14 @@ bool generate(const fs::path& root) {
     for (std::size_t p = 0; p < room.points.size(); ++p)
       if (!writeJpeg(panoramas[next++], dir / pictureName(p))) return false;
     if (!writeText(dir / "info.rm", roomDescription(room))) return false;
-    if (!writeJpeg(roomIcon(plan, static_cast<int>(r), fonts), dir / "icon.jpg")) return false;
+    if (!writeJpeg(roomIcon(plan, static_cast<int>(r)), dir / "icon.jpg")) return false;
     names += room.directory + "\n";
   }
-  if (!writeJpeg(titlePicture(plan, fonts), data / "title.jpg")) return false;
-  if (!writeJpeg(menuButton(fonts), data / "menu.jpg")) return false;
+  if (!writeJpeg(titlePicture(plan), data / "title.jpg")) return false;
+  if (!writeJpeg(menuButton(), data / "menu.jpg")) return false;
   if (!writeText(data / "rooms.inf", names)) return false;
-  closeFonts(fonts);
   IMG_Quit();
+  releaseArtwork();
   std::printf("%s: wrote %zu rooms and %zu panoramas under %s\n", kTool, plan.rooms.size(),
               panoramas.size(), data.string().c_str());
   return true;

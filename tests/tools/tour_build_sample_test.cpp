@@ -1,0 +1,288 @@
+// The sample tour's own floor plan written as a description and built from the sample
+// panoramas by `ostrivane-tour build`: the result passes `ostrivane-tour check` with no
+// finding, and the real program opens it: a room chosen from the menu shows its first
+// panorama, and a press on another point's circle on the mini-map shows that point's.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <vips/vips8>
+
+#include "e2e/driver.h"
+#include "sample_tour/plan.h"
+#include "support/test_support.h"
+#include "tourkit/photo.h"
+
+namespace fs = std::filesystem;
+namespace st = sampletour;
+using vips::VImage;
+
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  std::string output;  // standard output and error together
+};
+
+ToolRun runTool(const std::vector<std::string>& args, const std::string& dir) {
+  const std::string log = dir + "/tool-output";
+  std::string command = "'" OSTRIVANE_TOUR "'";
+  for (const std::string& a : args) command += " '" + a + "'";
+  command += " >'" + log + "' 2>&1";
+  ToolRun run;
+  const int status = std::system(command.c_str());
+  if (status != -1 && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  run.output = readFile(log);
+  return run;
+}
+
+std::string tomlString(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string number(double v) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.17g", v);
+  return buffer;
+}
+
+// The plan as an author would describe it, each point's photo the sample's own panorama.
+std::string sampleDescription(const st::Plan& plan) {
+  std::string text = "title = " + tomlString(plan.building) +
+                     "\nsubtitle = \"The sample tour, built from a description\"\n";
+  for (const st::RoomPlan& r : plan.rooms) {
+    text += "\n[[room]]\nname = " + tomlString(r.name) + "\nfolder = " + tomlString(r.directory) +
+            "\nlinks = [";
+    for (std::size_t i = 0; i < r.links.size(); ++i)
+      text += (i ? ", [" : "[") + std::to_string(r.links[i].first) + ", " +
+              std::to_string(r.links[i].second) + "]";
+    text += "]\n";
+    for (std::size_t p = 0; p < r.points.size(); ++p)
+      text += "  [[room.point]]\n  photo = " +
+              tomlString(std::string(OSTRIVANE_SAMPLE_TOUR_DIR) + "/data/" + r.directory + "/view" +
+                         std::to_string(p) + ".jpg") +
+              "\n  at = [" + number(r.points[p].x) + ", " + number(r.points[p].y) +
+              "]\n  heading = 0\n";
+  }
+  return text;
+}
+
+struct BuiltTour {
+  std::string dir;
+  std::string tour;  // dir/tour
+};
+
+const BuiltTour& builtTour() {
+  static const BuiltTour built = [] {
+    BuiltTour b;
+    std::string error;
+    EXPECT_TRUE(startPictures("tour_build_sample_tests", error)) << error;
+    b.dir = makeTempDir("ostrivane-sample-build");
+    b.tour = b.dir + "/tour";
+    writeFile(b.dir + "/library.toml", sampleDescription(st::samplePlan()));
+    const ToolRun run = runTool({"build", b.dir + "/library.toml", "-o", b.tour}, b.dir);
+    EXPECT_EQ(run.status, 0) << run.output;
+    return b;
+  }();
+  return built;
+}
+
+struct Cleanup : ::testing::Environment {
+  void TearDown() override { removeTree(builtTour().dir); }
+};
+[[maybe_unused]] const auto* const gCleanup = ::testing::AddGlobalTestEnvironment(new Cleanup);
+
+TEST(SampleTourBuilt, PassesCheckWithNoFinding) {
+  const BuiltTour& b = builtTour();
+  ASSERT_TRUE(fs::is_regular_file(b.tour + "/data/rooms.inf"));
+  const ToolRun run = runTool({"check", b.tour}, b.dir);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("0 errors, 0 warnings"), std::string::npos) << run.output;
+}
+
+// --- the real program on the built tour ---
+
+constexpr int kWindowWidth = 1024, kWindowHeight = 768;
+constexpr double kIconBand = 76.8;  // window pixels per room icon
+// The mini-map: the current point at its centre, others at their plan offset times the scale.
+constexpr double kMapCentreX = 162.28571428571428, kMapCentreY = 125.71428571428571;
+constexpr double kMapScale = 768.0 / 35;  // window pixels per plan unit
+constexpr double kHitRadius = 9;
+constexpr int kHitLeft = 17, kHitRight = 308, kHitTop = 17, kHitBottom = 235;
+// The window's centre area, clear of the mini-map and the return button, sampled on a grid.
+constexpr int kAreaLeft = 320, kAreaTop = 280, kAreaRight = 704, kAreaBottom = 488;
+constexpr int kAreaStep = 24;
+constexpr double kViewTolerance = 4;  // mean largest channel difference, decoders differ a little
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+};
+
+Picture decode(const std::string& path) {
+  Picture p;
+  VImage image = VImage::new_from_file(path.c_str());
+  p.width = image.width();
+  p.height = image.height();
+  std::size_t size = 0;
+  void* bytes = image.write_to_memory(&size);
+  p.rgb.assign(static_cast<std::uint8_t*>(bytes), static_cast<std::uint8_t*>(bytes) + size);
+  g_free(bytes);
+  return p;
+}
+
+// The picture at texel coordinates (x, y) as the GL filters it (bilinear, repeating).
+std::array<double, 3> bilinear(const Picture& p, double x, double y) {
+  const double fx = std::floor(x), fy = std::floor(y), ax = x - fx, ay = y - fy;
+  auto texel = [&](double tx, double ty, int c) {
+    const int ix = ((static_cast<int>(tx) % p.width) + p.width) % p.width;
+    const int iy = ((static_cast<int>(ty) % p.height) + p.height) % p.height;
+    return double(p.rgb[(static_cast<std::size_t>(iy) * p.width + ix) * 3 + c]);
+  };
+  std::array<double, 3> out{};
+  for (int c = 0; c < 3; ++c)
+    out[c] = (1 - ay) * ((1 - ax) * texel(fx, fy, c) + ax * texel(fx + 1, fy, c)) +
+             ay * ((1 - ax) * texel(fx, fy + 1, c) + ax * texel(fx + 1, fy + 1, c));
+  return out;
+}
+
+struct Sample {
+  int x, y;
+  std::array<double, 3> colour;
+};
+
+// The centre area showing the panorama unturned: the window spans 0.2 of its 2 units.
+std::vector<Sample> panoramaSamples(const Picture& p) {
+  std::vector<Sample> out;
+  for (int y = kAreaTop; y <= kAreaBottom; y += kAreaStep)
+    for (int x = kAreaLeft; x <= kAreaRight; x += kAreaStep) {
+      const double s = (-0.1 + 0.2 * (x + 0.5) / kWindowWidth + 1) / 2;
+      out.push_back(
+          {x, y, bilinear(p, s * p.width - 0.5, (y + 0.5) / kWindowHeight * p.height - 0.5)});
+    }
+  return out;
+}
+
+std::vector<Sample> titleSamples(const Picture& p) {
+  std::vector<Sample> out;
+  for (int y = kAreaTop; y <= kAreaBottom; y += kAreaStep)
+    for (int x = kAreaLeft; x <= kAreaRight; x += kAreaStep)
+      out.push_back({x, y,
+                     bilinear(p, (x + 0.5) * p.width / kWindowWidth - 0.5,
+                              (y + 0.5) * p.height / kWindowHeight - 0.5)});
+  return out;
+}
+
+double meanDifference(Session& session, const std::vector<Sample>& expected) {
+  Screenshot shot;
+  if (!takeScreenshot(session, shot, kAreaLeft, kAreaTop, kAreaRight - kAreaLeft + 1,
+                      kAreaBottom - kAreaTop + 1))
+    return 1e9;
+  double sum = 0;
+  for (const Sample& s : expected) {
+    const Rgb c = pixelAt(shot, s.x - kAreaLeft, s.y - kAreaTop);
+    sum += std::max(
+        {std::fabs(c.r - s.colour[0]), std::fabs(c.g - s.colour[1]), std::fabs(c.b - s.colour[2])});
+  }
+  return sum / static_cast<double>(expected.size());
+}
+
+bool waitForView(Session& session, const std::vector<Sample>& expected, double& last) {
+  return waitUntil(session,
+                   [&] { return (last = meanDifference(session, expected)) <= kViewTolerance; });
+}
+
+// Reads a room file as build writes it: pictures, "-", points as x, y, index, "-".
+struct BuiltRoom {
+  std::vector<std::string> pictures;
+  std::vector<std::array<double, 2>> at;
+  std::vector<int> picture;
+};
+BuiltRoom readBuiltRoom(const std::string& path) {
+  BuiltRoom room;
+  std::istringstream in(readFile(path));
+  std::string line;
+  while (std::getline(in, line) && line != "-") room.pictures.push_back(line);
+  std::string y, index;
+  while (std::getline(in, line) && line != "-" && std::getline(in, y) && std::getline(in, index)) {
+    room.at.push_back({std::atof(line.c_str()), std::atof(y.c_str())});
+    room.picture.push_back(std::atoi(index.c_str()));
+  }
+  return room;
+}
+
+TEST(SampleTourBuilt, OpensInTheProgramAndAPressOnAPointShowsItsPanorama) {
+  const BuiltTour& b = builtTour();
+  ASSERT_TRUE(fs::is_regular_file(b.tour + "/data/rooms.inf"));
+  const std::string data = b.tour + "/data/";
+  const std::vector<Sample> title = titleSamples(decode(data + "title.jpg"));
+  const st::Plan plan = st::samplePlan();
+  // The first room with a point whose circle can be pressed from point 0, clear of the rest.
+  int roomIndex = -1, target = -1;
+  BuiltRoom room;
+  for (int r = 0; r < static_cast<int>(plan.rooms.size()) && target < 0; ++r) {
+    room = readBuiltRoom(data + plan.rooms[r].directory + "/info.rm");
+    for (int p = 1; p < static_cast<int>(room.at.size()) && target < 0; ++p) {
+      const double x = (room.at[p][0] - room.at[0][0]) * kMapScale + kMapCentreX;
+      const double y = (room.at[p][1] - room.at[0][1]) * kMapScale + kMapCentreY;
+      bool clear = x > kHitLeft + 1 && x < kHitRight - 1 && y > kHitTop + 1 && y < kHitBottom - 1;
+      for (int q = 0; q < static_cast<int>(room.at.size()); ++q)
+        if (q != p && std::hypot((room.at[q][0] - room.at[0][0]) * kMapScale + kMapCentreX - x,
+                                 (room.at[q][1] - room.at[0][1]) * kMapScale + kMapCentreY - y) <
+                          2 * kHitRadius + 3)
+          clear = false;
+      if (clear) roomIndex = r, target = p;
+    }
+  }
+  ASSERT_GE(target, 0) << "no point of the plan can be pressed from its room's point 0";
+  const std::string roomDir = data + plan.rooms[roomIndex].directory + "/";
+  const std::vector<Sample> first =
+      panoramaSamples(decode(roomDir + room.pictures[room.picture[0]]));
+  const std::vector<Sample> second =
+      panoramaSamples(decode(roomDir + room.pictures[room.picture[target]]));
+  double apart = 0;
+  for (std::size_t i = 0; i < first.size(); ++i)
+    apart += std::max({std::fabs(first[i].colour[0] - second[i].colour[0]),
+                       std::fabs(first[i].colour[1] - second[i].colour[1]),
+                       std::fabs(first[i].colour[2] - second[i].colour[2])});
+  ASSERT_GT(apart / static_cast<double>(first.size()), 2 * kViewTolerance)
+      << "points 0 and " << target << " look alike in the sampled area";
+
+  Session session;
+  std::string error;
+  ASSERT_TRUE(startSession(session, b.tour, {}, error)) << error;
+  double off = 0;
+  ASSERT_TRUE(waitForView(session, title, off)) << "the menu's title: mean difference " << off;
+
+  movePointer(session, 0, static_cast<int>(std::lround(kIconBand * roomIndex + kIconBand / 2)));
+  pressButton(session, 1);
+  const bool chosen = waitForStdout(session, "Button " + std::to_string(roomIndex) + " pressed!\n");
+  releaseButton(session, 1);
+  ASSERT_TRUE(chosen) << session.program.out;
+  ASSERT_TRUE(waitForView(session, first, off)) << "point 0's panorama: mean difference " << off;
+
+  const int x =
+      static_cast<int>(std::lround((room.at[target][0] - room.at[0][0]) * kMapScale + kMapCentreX));
+  const int y =
+      static_cast<int>(std::lround((room.at[target][1] - room.at[0][1]) * kMapScale + kMapCentreY));
+  movePointer(session, x, y);
+  pressButton(session, 1);
+  const bool shown = waitForView(session, second, off);
+  releaseButton(session, 1);
+  EXPECT_TRUE(shown) << "point " << target << "'s panorama after a press at (" << x << ", " << y
+                     << "): mean difference " << off;
+  pumpOutput(session);
+  EXPECT_EQ(session.program.err, "");
+}
+
+}  // namespace

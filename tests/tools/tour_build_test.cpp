@@ -1,0 +1,477 @@
+// `ostrivane-tour build` driven as an author drives it: photos made here with libvips in the
+// shapes cameras write, descriptions written here, the real binary run on them, and what it
+// wrote decoded and measured. Needs no display.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <vips/vips8>
+
+#include "support/test_support.h"
+#include "tourkit/photo.h"
+
+namespace fs = std::filesystem;
+using vips::VImage;
+
+extern char** environ;
+
+namespace {
+
+struct ToolRun {
+  int status = -1;  // exit status, or -1 when it did not exit
+  std::string out, err;
+};
+
+// Starts the tool with its output going to files in dir; returns its process id.
+pid_t startTool(const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<char*> argv;
+  std::string program = OSTRIVANE_TOUR;
+  argv.push_back(program.data());
+  std::vector<std::string> copy = args;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, (dir + "/stdout").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, (dir + "/stderr").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+ToolRun finishTool(pid_t pid, const std::string& dir) {
+  ToolRun run;
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    run.status = WEXITSTATUS(status);
+  run.out = readFile(dir + "/stdout");
+  run.err = readFile(dir + "/stderr");
+  return run;
+}
+
+ToolRun tool(const std::vector<std::string>& args, const std::string& dir) {
+  return finishTool(startTool(args, dir), dir);
+}
+
+struct Workspace {
+  std::string dir = makeTempDir("ostrivane-build-test");
+  ~Workspace() { removeTree(dir); }
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+  ToolRun build(const std::string& description, const std::string& tour = "tour") const {
+    return tool({"build", path(description), "-o", path(tour)}, dir);
+  }
+};
+
+void startVips() {
+  static const bool started = [] {
+    std::string error;
+    return startPictures("tour_build_tests", error);
+  }();
+  ASSERT_TRUE(started);
+}
+
+// A grey photo with a red column marked at columnAt (a fraction of the width from the left)
+// and a green row at horizonAt (a fraction of the height from the top).
+VImage markedPhoto(int width, int height, double columnAt, double horizonAt) {
+  VImage image = (VImage::black(width, height, VImage::option()->set("bands", 3)) + 70)
+                     .cast(VIPS_FORMAT_UCHAR)
+                     .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+                     .copy_memory();
+  const int columnWidth = std::max(3, width / 200), rowHeight = std::max(3, height / 100);
+  image.draw_rect({255, 0, 0}, static_cast<int>(columnAt * width) - columnWidth / 2, 0, columnWidth,
+                  height, VImage::option()->set("fill", true));
+  image.draw_rect({0, 255, 0}, 0, static_cast<int>(horizonAt * height) - rowHeight / 2, width,
+                  rowHeight, VImage::option()->set("fill", true));
+  return image;
+}
+
+struct Decoded {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  const std::uint8_t* at(int x, int y) const {
+    return &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+  }
+};
+
+Decoded decode(const std::string& path) {
+  Decoded d;
+  VImage image = VImage::new_from_file(path.c_str());
+  EXPECT_EQ(image.bands(), 3) << path;
+  EXPECT_EQ(image.format(), VIPS_FORMAT_UCHAR) << path;
+  d.width = image.width();
+  d.height = image.height();
+  std::size_t size = 0;
+  void* bytes = image.write_to_memory(&size);
+  d.rgb.assign(static_cast<std::uint8_t*>(bytes), static_cast<std::uint8_t*>(bytes) + size);
+  g_free(bytes);
+  return d;
+}
+
+// The column where red stands out most, and the row where green does.
+int reddestColumn(const Decoded& d) {
+  int best = -1;
+  double bestScore = -1e9;
+  for (int x = 0; x < d.width; ++x) {
+    double score = 0;
+    for (int y = 0; y < d.height; ++y) score += d.at(x, y)[0] - d.at(x, y)[1];
+    if (score > bestScore) bestScore = score, best = x;
+  }
+  return best;
+}
+int greenestRow(const Decoded& d) {
+  int best = -1;
+  double bestScore = -1e9;
+  for (int y = 0; y < d.height; ++y) {
+    double score = 0;
+    for (int x = 0; x < d.width; ++x) score += d.at(x, y)[1] - d.at(x, y)[0];
+    if (score > bestScore) bestScore = score, best = y;
+  }
+  return best;
+}
+
+std::string onePointDescription(const std::string& photo, const std::string& extra) {
+  return "title = \"Shapes\"\n[[room]]\nname = \"Hall\"\n  [[room.point]]\n  photo = \"" + photo +
+         "\"\n  at = [0, 0]\n" + extra;
+}
+
+// Columns apart on a ring of width columns.
+int ringDistance(int a, int b, int width) {
+  const int d = std::abs(a - b) % width;
+  return std::min(d, width - d);
+}
+
+TEST(TourBuild, PanoramasHaveTheViewersShapeTheHeadingsRollAndTheHorizonOnTheMiddleRow) {
+  startVips();
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> write;  // writes the photo to the path
+    const char* file;
+    double heading, horizon;
+    int width, height;     // of the panorama
+    double photoCentreAt;  // where the photo's centre column is expected, fraction of width
+  };
+  auto save = [](VImage image, const char* options = "") {
+    return [image, options](const std::string& path) {
+      image.write_to_file((path + options).c_str());
+    };
+  };
+  const Case cases[] = {
+      {"sphere 2:1, heading 90", save(markedPhoto(2000, 1000, 0.5, 0.5)), "eq.jpg", 90, 0.5, 2000,
+       150, 0.25},
+      {"sphere 2:1, horizon high, heading -90", save(markedPhoto(2000, 1000, 0.5, 0.3)),
+       "eq-high.jpg", -90, 0.3, 2000, 150, 0.75},
+      {"strip 6:1, heading 0", save(markedPhoto(1200, 200, 0.5, 0.5)), "six.png", 0, 0.5, 1200, 90,
+       0.5},
+      {"strip 20:1 padded, heading 180", save(markedPhoto(2000, 100, 0.5, 0.5)), "twenty.png", 180,
+       0.5, 2000, 150, 0.0},
+      {"strip 30000 wide, heading 45", save(markedPhoto(30000, 1000, 0.5, 0.6)), "wide.jpg", 45,
+       0.6, 8192, 614, 0.375},
+      {"portrait stored, EXIF turns it to 2:1",
+       [](const std::string& path) {
+         // Stored a quarter turn counterclockwise; orientation 6 asks for a clockwise one.
+         VImage stored = markedPhoto(1000, 500, 0.5, 0.5).rot(VIPS_ANGLE_D270).copy();
+         stored.set("orientation", 6);
+         stored.jpegsave(path.c_str());
+       },
+       "portrait.jpg", 90, 0.5, 1000, 75, 0.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workspace w;
+    c.write(w.path(c.file));
+    writeFile(w.path("tour.toml"),
+              onePointDescription(c.file, "  heading = " + std::to_string(c.heading) +
+                                              "\n  horizon = " + std::to_string(c.horizon) + "\n"));
+    const ToolRun run = w.build("tour.toml");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string stem = fs::path(c.file).stem().string();
+    const Decoded d = decode(w.path("tour/data/hall/" + stem + ".jpg"));
+    EXPECT_EQ(d.width, c.width);
+    EXPECT_EQ(d.height, c.height);
+    if (d.width != c.width || d.height != c.height) continue;
+    const int expected = static_cast<int>(std::lround(c.photoCentreAt * d.width)) % d.width;
+    EXPECT_LE(ringDistance(reddestColumn(d), expected, d.width), std::max(3, d.width / 400))
+        << "red column at " << reddestColumn(d) << ", expected " << expected;
+    EXPECT_NEAR(greenestRow(d), d.height / 2.0, 2.0);
+  }
+}
+
+TEST(TourBuild, PaddingAboveAndBelowAFlatStripIsBlackAndThePhotoIsNotStretched) {
+  startVips();
+  Workspace w;
+  markedPhoto(2000, 100, 0.5, 0.5).write_to_file(w.path("flat.png").c_str());
+  writeFile(w.path("tour.toml"), onePointDescription("flat.png", ""));
+  ASSERT_EQ(w.build("tour.toml").status, 0);
+  const Decoded d = decode(w.path("tour/data/hall/flat.jpg"));
+  ASSERT_EQ(d.height, 150);
+  for (int y : {0, 20, 129, 149}) EXPECT_LT(d.at(700, y)[1], 16) << "row " << y;
+  for (int y : {30, 60, 119}) EXPECT_NEAR(d.at(700, y)[1], 70, 12) << "row " << y;
+}
+
+TEST(TourBuild, CmykAndSixteenBitAlphaPhotosComeOutAsSrgbInTheirColours) {
+  startVips();
+  Workspace w;
+  const VImage red = VImage::black(800, 400, VImage::option()->set("bands", 3))
+                         .linear({1, 1, 1}, {200, 30, 30})
+                         .cast(VIPS_FORMAT_UCHAR)
+                         .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+  // CMYK without a profile of its own: the tool falls back to a standard CMYK one.
+  red.icc_export(VImage::option()->set("output_profile", "cmyk"))
+      .jpegsave(w.path("cmyk.jpg").c_str(), VImage::option()->set("strip", true));
+  ASSERT_EQ(VImage::new_from_file(w.path("cmyk.jpg").c_str()).interpretation(),
+            VIPS_INTERPRETATION_CMYK);
+  const VImage deep = (red.cast(VIPS_FORMAT_USHORT) * 257)
+                          .cast(VIPS_FORMAT_USHORT)
+                          .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16))
+                          .bandjoin_const({65535});
+  deep.pngsave(w.path("deep.png").c_str());
+  writeFile(w.path("tour.toml"), onePointDescription("cmyk.jpg", "") +
+                                     "  [[room.point]]\n  photo = \"deep.png\"\n  at = [1, 0]\n");
+  const ToolRun run = w.build("tour.toml");
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* name : {"cmyk.jpg", "deep.jpg"}) {
+    SCOPED_TRACE(name);
+    const Decoded d = decode(w.path(std::string("tour/data/hall/") + name));
+    EXPECT_EQ(d.width, 800);
+    EXPECT_EQ(d.height, 60);
+    const std::uint8_t* p = d.at(400, 30);
+    EXPECT_GT(p[0], 150);
+    EXPECT_LT(p[1], 90);
+    EXPECT_LT(p[2], 90);
+  }
+}
+
+TEST(TourBuild, TextFilesListPointsAndLinksInTheDescriptionsOrderWithLfLineEnds) {
+  startVips();
+  Workspace w;
+  markedPhoto(1200, 200, 0.5, 0.5).write_to_file(w.path("a.png").c_str());
+  markedPhoto(2000, 1000, 0.5, 0.5).write_to_file(w.path("b.jpg").c_str());
+  writeFile(w.path("tour.toml"), R"(title = "Order"
+subtitle = "kept"
+
+[[room]]
+name = "Reading Room"
+links = [[2, 0], [1, 2]]
+  [[room.point]]
+  photo = "b.jpg"
+  at = [0.1, -2.5]
+  [[room.point]]
+  photo = "a.png"
+  at = [4, 0]
+  heading = 30
+  [[room.point]]
+  photo = "b.jpg"
+  at = [2, 1.25]
+
+[[room]]
+name = "Café"
+folder = "cafe_2"
+  [[room.point]]
+  photo = "a.png"
+  at = [0, 0]
+)");
+  const ToolRun run = w.build("tour.toml");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(readFile(w.path("tour/data/rooms.inf")), "reading-room\ncafe_2\n");
+  EXPECT_EQ(readFile(w.path("tour/data/reading-room/info.rm")),
+            "b.jpg\na.jpg\n-\n0.1\n-2.5\n0\n4\n0\n1\n2\n1.25\n0\n-\n2\n0\n1\n2\neof\n");
+  EXPECT_EQ(readFile(w.path("tour/data/cafe_2/info.rm")), "a.jpg\n-\n0\n0\n0\n-\neof\n");
+  for (const char* picture : {"title.jpg", "menu.jpg", "reading-room/icon.jpg", "cafe_2/icon.jpg"})
+    EXPECT_TRUE(fs::is_regular_file(w.path(std::string("tour/data/") + picture))) << picture;
+  EXPECT_EQ(decode(w.path("tour/data/title.jpg")).width, 1024);
+  EXPECT_EQ(decode(w.path("tour/data/title.jpg")).height, 768);
+  EXPECT_EQ(decode(w.path("tour/data/cafe_2/icon.jpg")).width, 205);
+  EXPECT_EQ(decode(w.path("tour/data/cafe_2/icon.jpg")).height, 77);
+  EXPECT_EQ(decode(w.path("tour/data/menu.jpg")).width, 64);
+  EXPECT_EQ(decode(w.path("tour/data/menu.jpg")).height, 64);
+}
+
+TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIsWritten) {
+  startVips();
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> expected;  // each a "line:column: error: ..." beginning
+  };
+  const std::string good = "  [[room.point]]\n  photo = \"p.png\"\n  at = [0, 0]\n";
+  const Case cases[] = {
+      {"unknown key at the top",
+       "title = \"T\"\ncolour = 3\n[[room]]\nname = \"A\"\n" + good,
+       {"2:1: error: unknown key 'colour'"}},
+      {"unknown key in a point",
+       "title = \"T\"\n[[room]]\nname = \"A\"\n" + good + "  headin = 90\n",
+       {"7:3: error: unknown key 'headin'"}},
+      {"wrong types",
+       "title = 5\n[[room]]\nname = \"A\"\n" + good + "  heading = \"north\"\n",
+       {"1:9: error: 'title' must be a string", "7:13: error: 'heading' must be a number"}},
+      {"missing photo",
+       "title = \"T\"\n[[room]]\nname = \"A\"\n  [[room.point]]\n  photo = \"nope.jpg\"\n  at = "
+       "[0, 0]\n",
+       {"5:11: error: photo 'nope.jpg' not found"}},
+      {"point number out of range",
+       "title = \"T\"\n[[room]]\nname = \"A\"\nlinks = [[0, 1]]\n" + good,
+       {"4:14: error: point 1 is out of range"}},
+      {"duplicate folder",
+       "title = \"T\"\n[[room]]\nname = \"Hall\"\n" + good + "[[room]]\nname = \"HALL\"\n" + good,
+       {"8:8: error: folder 'hall' is used by room 0"}},
+      {"TOML syntax", "title = \"T\n", {"1:"}},
+      {"point out of the mini-map's reach",
+       "title = \"T\"\n[[room]]\nname = \"A\"\n" + good +
+           "  [[room.point]]\n  photo = \"p.png\"\n  at = [40, 0]\n",
+       {"9:8: error: point 1 of room 'A' could never be shown"}},
+      {"all at once",
+       "title = \"T\"\nwho = 1\n[[room]]\nname = \"A\"\nlinks = [[0, 7], [0, 0]]\n"
+       "  [[room.point]]\n  photo = \"gone.png\"\n  at = [0, \"x\"]\n  horizon = 1.5\n"
+       "  [[room.point]]\n  photo = \"tall.png\"\n  at = [1, 0]\n",
+       {"2:1: error: unknown key 'who'", "5:14: error: point 7 is out of range",
+        "5:18: error: link joins point 0 to itself", "7:11: error: photo 'gone.png' not found",
+        "8:12: error: y of 'at' must be a number", "9:13: error: 'horizon' must be between",
+        "11:11: error: photo 'tall.png' is 300 by 200"}},
+      {"photo taller than 2:1",
+       "title = \"T\"\n[[room]]\nname = \"A\"\n  [[room.point]]\n  photo = \"tall.png\"\n  at = "
+       "[0, 0]\n",
+       {"5:11: error: photo 'tall.png' is 300 by 200"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workspace w;
+    markedPhoto(1200, 200, 0.5, 0.5).write_to_file(w.path("p.png").c_str());
+    markedPhoto(300, 200, 0.5, 0.5).write_to_file(w.path("tall.png").c_str());
+    writeFile(w.path("tour.toml"), c.text);
+    const ToolRun run = w.build("tour.toml");
+    EXPECT_EQ(run.status, 1) << run.err;
+    for (const std::string& e : c.expected)
+      EXPECT_NE(run.err.find(w.path("tour.toml") + ":" + e), std::string::npos)
+          << "expected " << e << " in:\n"
+          << run.err;
+    EXPECT_FALSE(fs::exists(w.path("tour")));
+    for (const fs::directory_entry& e : fs::directory_iterator(w.dir))
+      EXPECT_EQ(e.path().filename().string().find(".tour"), std::string::npos) << e.path();
+  }
+}
+
+TEST(TourBuild, AFolderItDidNotMakeIsNeverReplaced) {
+  startVips();
+  Workspace w;
+  markedPhoto(1200, 200, 0.5, 0.5).write_to_file(w.path("p.png").c_str());
+  writeFile(w.path("tour.toml"), onePointDescription("p.png", ""));
+  writeFile(w.path("tour/notes.txt"), "mine");
+  ToolRun run = w.build("tour.toml");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("refusing"), std::string::npos) << run.err;
+  EXPECT_EQ(readFile(w.path("tour/notes.txt")), "mine");
+  EXPECT_FALSE(fs::exists(w.path("tour/data")));
+
+  // A previous build's folder, with a file of the author's added to it, is not ours alone.
+  fs::remove(w.path("tour/notes.txt"));
+  ASSERT_EQ(w.build("tour.toml").status, 0);
+  writeFile(w.path("tour/data/hall/sketch.png"), "mine");
+  run = w.build("tour.toml");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("data/hall/sketch.png"), std::string::npos) << run.err;
+  EXPECT_EQ(readFile(w.path("tour/data/hall/sketch.png")), "mine");
+
+  writeFile(w.path("file"), "mine");
+  EXPECT_EQ(w.build("tour.toml", "file").status, 1);
+  EXPECT_EQ(readFile(w.path("file")), "mine");
+}
+
+TEST(TourBuild, ASecondBuildWithNothingChangedDoesNoPictureWorkAndAChangedPhotoIsMadeAgain) {
+  startVips();
+  Workspace w;
+  markedPhoto(1200, 200, 0.5, 0.5).write_to_file(w.path("a.png").c_str());
+  markedPhoto(2000, 1000, 0.5, 0.5).write_to_file(w.path("b.jpg").c_str());
+  writeFile(w.path("tour.toml"), onePointDescription("a.png", "") +
+                                     "  [[room.point]]\n  photo = \"b.jpg\"\n  at = [1, 0]\n");
+  ToolRun run = w.build("tour.toml");
+  ASSERT_EQ(run.status, 0) << run.err;
+  struct stat first {};
+  ASSERT_EQ(stat(w.path("tour/data/hall/b.jpg").c_str(), &first), 0);
+
+  run = w.build("tour.toml");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("5 pictures (5 unchanged)"), std::string::npos) << run.out;
+  struct stat second {};
+  ASSERT_EQ(stat(w.path("tour/data/hall/b.jpg").c_str(), &second), 0);
+  EXPECT_EQ(first.st_ino, second.st_ino) << "the panorama was made again";
+
+  // New content under the same name, and a new heading for the other photo.
+  markedPhoto(2000, 1000, 0.25, 0.5).write_to_file(w.path("b.jpg").c_str());
+  writeFile(w.path("tour.toml"), onePointDescription("a.png", "  heading = 10\n") +
+                                     "  [[room.point]]\n  photo = \"b.jpg\"\n  at = [1, 0]\n");
+  run = w.build("tour.toml");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("(3 unchanged)"), std::string::npos) << run.out;  // icon, title, button
+  EXPECT_NEAR(reddestColumn(decode(w.path("tour/data/hall/b.jpg"))), 500, 5);
+}
+
+TEST(TourBuild, ABuildKilledInTheMiddleLeavesThePreviousTourWhole) {
+  startVips();
+  Workspace w;
+  markedPhoto(1200, 200, 0.5, 0.5).write_to_file(w.path("a.png").c_str());
+  writeFile(w.path("small.toml"), onePointDescription("a.png", ""));
+  ASSERT_EQ(w.build("small.toml").status, 0);
+  const std::string marker = readFile(w.path("tour/.ostrivane-tour-build"));
+  const std::string room = readFile(w.path("tour/data/hall/info.rm"));
+  const std::string panorama = readFile(w.path("tour/data/hall/a.jpg"));
+
+  // Many large photos, one at a time, so there is a middle to kill it in.
+  std::string big = "title = \"Big\"\n[[room]]\nname = \"Hall\"\n";
+  for (int i = 0; i < 12; ++i) {
+    markedPhoto(8000, 4000, 0.1 * (i % 10), 0.5)
+        .jpegsave(w.path("big" + std::to_string(i) + ".jpg").c_str());
+    big += "  [[room.point]]\n  photo = \"big" + std::to_string(i) + ".jpg\"\n  at = [" +
+           std::to_string(i) + ", 0]\n";
+  }
+  writeFile(w.path("big.toml"), big);
+  auto leftovers = [&] {
+    int n = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(w.dir))
+      n += e.path().filename().string().rfind(".tour.", 0) == 0;
+    return n;
+  };
+  // Ctrl-C tidies up after itself; SIGKILL cannot, and the next build does it.
+  for (const int sig : {SIGINT, SIGKILL}) {
+    SCOPED_TRACE(sig == SIGINT ? "SIGINT" : "SIGKILL");
+    const pid_t pid =
+        startTool({"build", w.path("big.toml"), "-o", w.path("tour"), "-j", "1"}, w.dir);
+    ASSERT_GT(pid, 0);
+    // Wait until the first picture is done, then stop it in the middle.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (readFile(w.path("stderr")).find("[1/") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_NE(readFile(w.path("stderr")).find("[1/"), std::string::npos) << "no progress seen";
+    kill(pid, sig);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (sig == SIGINT) {
+      ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+      EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+      EXPECT_EQ(leftovers(), 0);
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status)) << "the build ended before it was killed";
+    }
+    EXPECT_EQ(readFile(w.path("tour/.ostrivane-tour-build")), marker);
+    EXPECT_EQ(readFile(w.path("tour/data/hall/info.rm")), room);
+    EXPECT_EQ(readFile(w.path("tour/data/hall/a.jpg")), panorama);
+    EXPECT_EQ(readFile(w.path("tour/data/rooms.inf")), "hall\n");
+  }
+
+  // The next build clears what the killed one left beside the tour.
+  const ToolRun run = w.build("small.toml");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(leftovers(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,352 @@
+// Reading a tour description with toml++: first the TOML itself (a syntax error stops
+// there), then every key, type and value, and the photos the points name.
+#include "tourkit/description.h"
+
+#include <glib.h>
+#include <toml++/toml.h>
+
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Reader {
+  std::string path;
+  fs::path folder;
+  std::vector<DescriptionError>* errors;
+
+  void error(SourcePlace place, const std::string& message) {
+    errors->push_back({path, place, message});
+  }
+};
+
+SourcePlace placeOf(const toml::source_region& region) {
+  return {static_cast<int>(region.begin.line), static_cast<int>(region.begin.column)};
+}
+
+SourcePlace placeOf(const toml::node& node) { return placeOf(node.source()); }
+
+const char* typeName(const toml::node& node) {
+  switch (node.type()) {
+    case toml::node_type::table:
+      return "a table";
+    case toml::node_type::array:
+      return "an array";
+    case toml::node_type::string:
+      return "a string";
+    case toml::node_type::integer:
+      return "an integer";
+    case toml::node_type::floating_point:
+      return "a number";
+    case toml::node_type::boolean:
+      return "a boolean";
+    case toml::node_type::date:
+      return "a date";
+    case toml::node_type::time:
+      return "a time";
+    case toml::node_type::date_time:
+      return "a date-time";
+    default:
+      return "nothing";
+  }
+}
+
+std::string quotedKey(const std::string& key) { return "'" + key + "'"; }
+
+// Reports every key of table that is not one of known.
+void unknownKeys(Reader& r, const toml::table& table, std::initializer_list<const char*> known,
+                 const std::string& where) {
+  for (auto&& [key, value] : table) {
+    bool ok = false;
+    for (const char* k : known) ok = ok || key.str() == k;
+    if (!ok) {
+      std::string list;
+      for (const char* k : known) list += std::string(list.empty() ? "" : ", ") + k;
+      r.error(placeOf(key.source().begin.line ? key.source() : value.source()),
+              "unknown key " + quotedKey(std::string(key.str())) + " in " + where +
+                  " (known keys: " + list + ")");
+    }
+  }
+}
+
+// A string value: false (with an error when required) when missing or of another type.
+bool readString(Reader& r, const toml::table& table, const char* key, SourcePlace tablePlace,
+                const std::string& where, bool required, std::string& out, SourcePlace* place) {
+  const toml::node* node = table.get(key);
+  if (!node) {
+    if (required) r.error(tablePlace, where + " has no " + quotedKey(key));
+    return false;
+  }
+  if (place) *place = placeOf(*node);
+  if (!node->is_string()) {
+    r.error(placeOf(*node), quotedKey(key) + " must be a string, not " + typeName(*node));
+    return false;
+  }
+  out = node->as_string()->get();
+  return true;
+}
+
+bool readNumber(Reader& r, const toml::node& node, const std::string& what, double& out) {
+  if (!node.is_number()) {
+    r.error(placeOf(node), what + " must be a number, not " + typeName(node));
+    return false;
+  }
+  out = node.is_integer() ? static_cast<double>(node.as_integer()->get())
+                          : node.as_floating_point()->get();
+  if (!std::isfinite(out)) {
+    r.error(placeOf(node), what + " must be a finite number");
+    return false;
+  }
+  return true;
+}
+
+// The tables of an array of tables ([[key]]), or none with an error.
+std::vector<const toml::table*> tablesOf(Reader& r, const toml::node& node,
+                                         const std::string& key) {
+  std::vector<const toml::table*> out;
+  const toml::array* array = node.as_array();
+  if (!array || !array->is_array_of_tables()) {
+    r.error(placeOf(node), quotedKey(key) + " must be an array of tables ([[" + key + "]]), not " +
+                               typeName(node));
+    return out;
+  }
+  for (const toml::node& item : *array) out.push_back(item.as_table());
+  return out;
+}
+
+void readPhoto(Reader& r, const std::string& name, SourcePlace place, std::string& path,
+               const char* what) {
+  if (name.empty()) {
+    r.error(place, std::string(what) + " is empty");
+    return;
+  }
+  const fs::path full = r.folder / name;
+  std::error_code ec;
+  const fs::file_status status = fs::status(full, ec);
+  if (ec || !fs::exists(status))
+    r.error(place,
+            std::string(what) + " '" + name + "' not found (looked for " + full.string() + ")");
+  else if (!fs::is_regular_file(status))
+    r.error(place, std::string(what) + " '" + name + "' is not a file");
+  else
+    path = full.string();  // left empty for a photo that is not there
+}
+
+PointDescription readPoint(Reader& r, const toml::table& table, const std::string& where) {
+  PointDescription p;
+  const SourcePlace place = placeOf(table);
+  unknownKeys(r, table, {"photo", "at", "heading", "horizon"}, where);
+  if (readString(r, table, "photo", place, where, true, p.photo, &p.photoPlace))
+    readPhoto(r, p.photo, p.photoPlace, p.photoPath, "photo");
+  if (const toml::node* at = table.get("at")) {
+    const toml::array* a = at->as_array();
+    if (!a || a->size() != 2)
+      r.error(placeOf(*at), "'at' must be an array of two numbers [x, y], not " +
+                                (a ? "an array of " + std::to_string(a->size()) : typeName(*at)));
+    else {
+      const bool x = readNumber(r, *a->get(0), "x of 'at'", p.x);
+      const bool y = readNumber(r, *a->get(1), "y of 'at'", p.y);
+      constexpr double kFarthest = 1e6;  // plan units; far beyond any mini-map
+      if (x && y && (std::fabs(p.x) > kFarthest || std::fabs(p.y) > kFarthest))
+        r.error(placeOf(*at), "'at' is too far out: at most 1000000 plan units from 0");
+      else if (x && y)
+        p.atPlace = placeOf(*at);
+    }
+  } else {
+    r.error(place, where + " has no 'at'");
+  }
+  if (const toml::node* h = table.get("heading")) readNumber(r, *h, "'heading'", p.heading);
+  if (const toml::node* h = table.get("horizon")) {
+    if (readNumber(r, *h, "'horizon'", p.horizon) && (p.horizon < 0 || p.horizon > 1)) {
+      r.error(placeOf(*h), "'horizon' must be between 0 (top) and 1 (bottom)");
+      p.horizon = 0.5;
+    }
+  }
+  return p;
+}
+
+// Links are read after the points, so each number can be held against their count.
+void readLinks(Reader& r, const toml::node& node, RoomDescriptionEntry& room) {
+  const toml::array* links = node.as_array();
+  if (!links) {
+    r.error(placeOf(node), "'links' must be an array of pairs of point numbers, not " +
+                               std::string(typeName(node)));
+    return;
+  }
+  const int count = static_cast<int>(room.points.size());
+  for (const toml::node& item : *links) {
+    const toml::array* pair = item.as_array();
+    if (!pair || pair->size() != 2) {
+      r.error(placeOf(item), "a link must be a pair of point numbers [a, b], not " +
+                                 (pair ? "an array of " + std::to_string(pair->size())
+                                       : std::string(typeName(item))));
+      continue;
+    }
+    int ends[2] = {0, 0};
+    bool ok = true;
+    for (int i = 0; i < 2; ++i) {
+      const toml::node& end = *pair->get(i);
+      if (!end.is_integer()) {
+        r.error(placeOf(end),
+                "a point number must be an integer, not " + std::string(typeName(end)));
+        ok = false;
+        continue;
+      }
+      const std::int64_t v = end.as_integer()->get();
+      if (v < 0 || v >= count) {
+        r.error(placeOf(end), "point " + std::to_string(v) + " is out of range: room '" +
+                                  room.name + "' has " +
+                                  (count == 0   ? std::string("no points")
+                                   : count == 1 ? std::string("1 point (0)")
+                                                : std::to_string(count) + " points (0 to " +
+                                                      std::to_string(count - 1) + ")"));
+        ok = false;
+        continue;
+      }
+      ends[i] = static_cast<int>(v);
+    }
+    if (!ok) continue;
+    // Both would only clutter the mini-map: the viewer draws every link, to itself too.
+    if (ends[0] == ends[1]) {
+      r.error(placeOf(item), "link joins point " + std::to_string(ends[0]) + " to itself");
+      continue;
+    }
+    bool repeated = false;
+    for (const auto& [a, b] : room.links)
+      repeated = repeated || (a == ends[0] && b == ends[1]) || (a == ends[1] && b == ends[0]);
+    if (repeated) {
+      r.error(placeOf(item), "link between points " + std::to_string(ends[0]) + " and " +
+                                 std::to_string(ends[1]) + " is given twice");
+      continue;
+    }
+    room.links.push_back({ends[0], ends[1]});
+  }
+}
+
+bool validFolder(const std::string& folder) {
+  if (folder.empty() || folder[0] == '-') return false;
+  for (unsigned char c : folder)
+    if (c >= 0x80 || (!std::isalnum(c) && c != '-' && c != '_')) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string formatDescriptionError(const DescriptionError& e) {
+  std::string out = e.path;
+  if (e.place.line > 0) {
+    out += ":" + std::to_string(e.place.line);
+    if (e.place.column > 0) out += ":" + std::to_string(e.place.column);
+  }
+  return out + ": error: " + e.message;
+}
+
+std::string folderFromName(const std::string& name) {
+  // Accented letters become their plain ones (Café: cafe), through GLib's transliteration.
+  gchar* ascii = g_str_to_ascii(name.c_str(), "C");
+  const std::string plain = ascii ? ascii : name;
+  g_free(ascii);
+  std::string out;
+  bool dash = false;
+  for (unsigned char c : plain) {
+    if (c < 0x80 && std::isalnum(c)) {
+      if (dash && !out.empty()) out += '-';
+      dash = false;
+      out += static_cast<char>(std::tolower(c));
+    } else {
+      dash = true;
+    }
+  }
+  return out;
+}
+
+bool readTourDescription(const std::string& path, TourDescriptionFile& out,
+                         std::vector<DescriptionError>& errors) {
+  const std::size_t before = errors.size();
+  Reader r{path, fs::path(path).parent_path(), &errors};
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    r.error({}, fs::exists(path, ec) ? "not a file" : "no such file");
+    return false;
+  }
+  toml::table root;
+  try {
+    root = toml::parse_file(path);
+  } catch (const toml::parse_error& e) {
+    r.error(placeOf(e.source()), std::string(e.description()));
+    return false;
+  }
+
+  const SourcePlace top{1, 1};
+  unknownKeys(r, root, {"title", "subtitle", "room"}, "the description");
+  readString(r, root, "title", top, "the description", true, out.title, nullptr);
+  readString(r, root, "subtitle", top, "the description", false, out.subtitle, nullptr);
+
+  const toml::node* rooms = root.get("room");
+  if (!rooms) r.error(top, "the description has no rooms: add one with [[room]]");
+  std::map<std::string, std::pair<int, SourcePlace>> folders;  // lower-cased folder: room, place
+  const std::vector<const toml::table*> roomTables =
+      rooms ? tablesOf(r, *rooms, "room") : std::vector<const toml::table*>{};
+  for (std::size_t i = 0; i < roomTables.size(); ++i) {
+    const toml::table& table = *roomTables[i];
+    const SourcePlace place = placeOf(table);
+    const std::string where = "room " + std::to_string(i);
+    RoomDescriptionEntry room;
+    if (static_cast<int>(i) == kMostRooms)
+      r.error(place, "too many rooms: the menu shows at most " + std::to_string(kMostRooms));
+    unknownKeys(r, table, {"name", "folder", "icon", "links", "point"}, where);
+    if (readString(r, table, "name", place, where, true, room.name, nullptr) && room.name.empty())
+      r.error(placeOf(*table.get("name")), "'name' is empty");
+    SourcePlace folderPlace = place;
+    if (readString(r, table, "folder", place, where, false, room.folder, &folderPlace)) {
+      if (!validFolder(room.folder))
+        r.error(folderPlace, "folder '" + room.folder +
+                                 "' must be ASCII letters, digits, '-' and '_', not starting "
+                                 "with '-'");
+    } else if (!room.name.empty()) {
+      room.folder = folderFromName(room.name);
+      if (const toml::node* n = table.get("name")) folderPlace = placeOf(*n);
+      if (room.folder.empty())
+        r.error(folderPlace, "name '" + room.name +
+                                 "' has no letter or digit to make a folder from: give 'folder'");
+    }
+    if (!room.folder.empty()) {
+      std::string key;
+      for (unsigned char c : room.folder) key += static_cast<char>(std::tolower(c));
+      const auto [it, fresh] = folders.insert({key, {static_cast<int>(i), folderPlace}});
+      if (!fresh)
+        r.error(folderPlace, "folder '" + room.folder + "' is used by room " +
+                                 std::to_string(it->second.first) + " too (line " +
+                                 std::to_string(it->second.second.line) + ")");
+    }
+    if (readString(r, table, "icon", place, where, false, room.icon, &room.iconPlace))
+      readPhoto(r, room.icon, room.iconPlace, room.iconPath, "icon photo");
+
+    if (const toml::node* points = table.get("point")) {
+      const std::vector<const toml::table*> pointTables = tablesOf(r, *points, "room.point");
+      for (std::size_t j = 0; j < pointTables.size(); ++j)
+        room.points.push_back(
+            readPoint(r, *pointTables[j], where + ", point " + std::to_string(j)));
+    } else {
+      r.error(place, where + " has no points: add one with [[room.point]]");
+    }
+    // Two points on one spot: the lower number hides the other on the mini-map for good.
+    for (std::size_t j = 0; j < room.points.size(); ++j)
+      for (std::size_t k = 0; k < j; ++k)
+        if (static_cast<float>(room.points[j].x) == static_cast<float>(room.points[k].x) &&
+            static_cast<float>(room.points[j].y) == static_cast<float>(room.points[k].y) &&
+            room.points[j].atPlace.line > 0 && room.points[k].atPlace.line > 0) {
+          r.error(room.points[j].atPlace, "point " + std::to_string(j) + " stands where point " +
+                                              std::to_string(k) +
+                                              " does: it could never be chosen on the mini-map");
+          break;
+        }
+    if (const toml::node* links = table.get("links")) readLinks(r, *links, room);
+    out.rooms.push_back(std::move(room));
+  }
+  return errors.size() == before;
+}

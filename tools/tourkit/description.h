@@ -1,0 +1,59 @@
+// The tour description that `ostrivane-tour build` makes a tour from: a TOML file read with
+// toml++, every mistake in it reported with its file:line:column, all of them in one pass.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Where a value stands in the description, for messages.
+struct SourcePlace {
+  int line = 0;    // from 1; 0 when unknown
+  int column = 0;  // from 1
+};
+
+// One mistake in a description: "path:line:column: error: message".
+struct DescriptionError {
+  std::string path;
+  SourcePlace place;
+  std::string message;
+};
+std::string formatDescriptionError(const DescriptionError& error);
+
+struct PointDescription {
+  std::string photo;      // the path as written, relative to the description's folder
+  std::string photoPath;  // the path to open: the description's folder joined with photo
+  double x = 0, y = 0;    // plan units, y downward as on the mini-map
+  double heading = 0;     // degrees counterclockwise from +x as the mini-map shows it
+  double horizon = 0.5;   // height of the horizon in the photo, 0 top, 1 bottom
+  SourcePlace photoPlace;
+  SourcePlace atPlace;
+};
+
+struct RoomDescriptionEntry {
+  std::string name;
+  std::string folder;  // given or made from the name
+  std::string icon;    // photo to crop the icon from; empty for a drawn one
+  std::string iconPath;
+  SourcePlace iconPlace;
+  std::vector<std::pair<int, int>> links;
+  std::vector<PointDescription> points;
+};
+
+struct TourDescriptionFile {
+  std::string title;
+  std::string subtitle;
+  std::vector<RoomDescriptionEntry> rooms;
+};
+
+// The menu shows 76.8-pixel icons down a 768-pixel window.
+inline constexpr int kMostRooms = 10;
+
+// A room's folder from its name: ASCII letters lowered, digits kept, every other run of
+// characters one '-', none at either end. Empty when the name holds no letter or digit.
+std::string folderFromName(const std::string& name);
+
+// Reads and checks the description at path. Returns false with every error found (missing
+// photos included) when there is any; then the description is not to be built.
+bool readTourDescription(const std::string& path, TourDescriptionFile& out,
+                         std::vector<DescriptionError>& errors);

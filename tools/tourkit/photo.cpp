@@ -1,0 +1,161 @@
+// libvips does all the picture work; this file only decides the geometry.
+#include "tourkit/photo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vips/vips8>
+
+using vips::VImage;
+
+namespace {
+
+constexpr double kSphereAspect = 2.0;
+constexpr double kSphereTolerance = 0.01;  // a fraction of the aspect
+constexpr double kPanoramaAspect = 40.0 / 3.0;
+
+// sRGB, 8 bits, three bands, no alpha, whatever the photo was.
+VImage toSrgb(VImage image) {
+  if (image.interpretation() == VIPS_INTERPRETATION_CMYK ||
+      image.get_typeof(VIPS_META_ICC_NAME) != 0) {
+    // The photo's own profile where it has one; for CMYK without one, libvips' own CMYK.
+    image = image.icc_transform(
+        "srgb", VImage::option()
+                    ->set("embedded", true)
+                    ->set("input_profile",
+                          image.interpretation() == VIPS_INTERPRETATION_CMYK ? "cmyk" : "srgb")
+                    ->set("intent", VIPS_INTENT_PERCEPTUAL));
+  }
+  if (image.has_alpha()) image = image.flatten(VImage::option()->set("background", 0.0));
+  if (image.interpretation() != VIPS_INTERPRETATION_sRGB || image.bands() != 3)
+    image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+  if (image.bands() > 3) image = image.extract_band(0, VImage::option()->set("n", 3));
+  if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);
+  return image;
+}
+
+// The photo at most width wide (never wider than it is), oriented as EXIF says.
+VImage loadShrunk(const std::string& path, int width) {
+  return VImage::thumbnail(path.c_str(), width,
+                           VImage::option()
+                               ->set("height", VIPS_MAX_COORD)
+                               ->set("size", VIPS_SIZE_DOWN)
+                               ->set("no_rotate", false));
+}
+
+void saveTo(VImage image, const std::string& out) {
+  image.jpegsave(
+      out.c_str(),
+      VImage::option()->set("Q", kJpegQuality)->set("strip", true)->set("optimize_coding", true));
+}
+
+}  // namespace
+
+bool startPictures(const char* program, std::string& error) {
+  if (VIPS_INIT(program) != 0) {
+    error = vips_error_buffer();
+    vips_error_clear();
+    return false;
+  }
+  return true;
+}
+
+void stopPictures() { vips_shutdown(); }
+
+bool probePhoto(const std::string& path, PhotoShape& shape, std::string& error) {
+  try {
+    VImage image = VImage::new_from_file(path.c_str(),
+                                         VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+    shape = {image.width(), image.height()};
+    if (image.get_typeof(VIPS_META_ORIENTATION) != 0) {
+      const int orientation = image.get_int(VIPS_META_ORIENTATION);
+      if (orientation >= 5 && orientation <= 8) std::swap(shape.width, shape.height);
+    }
+    return true;
+  } catch (const vips::VError& e) {
+    error = e.what();
+    while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
+    vips_error_clear();
+    return false;
+  }
+}
+
+PhotoKind photoKind(PhotoShape shape) {
+  if (shape.width < kLeastPhotoWidth || shape.height < 1) return PhotoKind::TooSmall;
+  const double aspect = static_cast<double>(shape.width) / shape.height;
+  if (aspect < kSphereAspect * (1 - kSphereTolerance)) return PhotoKind::TooNarrow;
+  if (aspect <= kSphereAspect * (1 + kSphereTolerance)) return PhotoKind::Sphere;
+  return PhotoKind::Cylinder;
+}
+
+PhotoShape panoramaShape(PhotoShape photo) {
+  const int width = std::min(photo.width, kMostPanoramaWidth);
+  return {width, std::max(1, static_cast<int>(std::lround(width / kPanoramaAspect)))};
+}
+
+double centreColumnAt(double headingDegrees) {
+  double s = 0.5 - headingDegrees / 360.0;
+  s -= std::floor(s);
+  return s;
+}
+
+bool makePanorama(const std::string& photo, double heading, double horizon, const std::string& out,
+                  std::string& error) {
+  try {
+    VImage image = toSrgb(loadShrunk(photo, kMostPanoramaWidth));
+    const PhotoShape shape = panoramaShape({image.width(), image.height()});
+    // One embed cuts the band where the photo is tall enough and pads it where it is not,
+    // so the horizon lands on the middle row in every case.
+    const double horizonRow = horizon * image.height();
+    const int top = static_cast<int>(std::lround(horizonRow - shape.height / 2.0));
+    image = image.embed(0, -top, shape.width, shape.height,
+                        VImage::option()->set("extend", VIPS_EXTEND_BLACK));
+    // The photo's centre column, at width/2, moves to where its heading puts it.
+    const int centre = static_cast<int>(std::lround(centreColumnAt(heading) * shape.width));
+    int shift = (centre - shape.width / 2) % shape.width;
+    if (shift < 0) shift += shape.width;
+    if (shift != 0) image = image.wrap(VImage::option()->set("x", shift)->set("y", 0));
+    saveTo(image, out);
+    return true;
+  } catch (const vips::VError& e) {
+    error = e.what();
+    vips_error_clear();
+    return false;
+  }
+}
+
+bool coverPicture(const std::string& photo, int width, int height, RgbPicture& out,
+                  std::string& error) {
+  try {
+    VImage image = toSrgb(VImage::thumbnail(
+        photo.c_str(), width,
+        VImage::option()->set("height", height)->set("crop", VIPS_INTERESTING_CENTRE)));
+    if (image.width() != width || image.height() != height)
+      image = image.embed(0, 0, width, height, VImage::option()->set("extend", VIPS_EXTEND_COPY));
+    std::size_t size = 0;
+    void* bytes = image.write_to_memory(&size);
+    out.width = width;
+    out.height = height;
+    out.rgb.assign(static_cast<std::uint8_t*>(bytes), static_cast<std::uint8_t*>(bytes) + size);
+    g_free(bytes);
+    return true;
+  } catch (const vips::VError& e) {
+    error = e.what();
+    vips_error_clear();
+    return false;
+  }
+}
+
+bool saveJpeg(const RgbPicture& picture, const std::string& out, std::string& error) {
+  try {
+    VImage image =
+        VImage::new_from_memory(const_cast<std::uint8_t*>(picture.rgb.data()), picture.rgb.size(),
+                                picture.width, picture.height, 3, VIPS_FORMAT_UCHAR);
+    image = image.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    saveTo(image, out);
+    return true;
+  } catch (const vips::VError& e) {
+    error = e.what();
+    vips_error_clear();
+    return false;
+  }
+}

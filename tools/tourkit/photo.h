@@ -1,0 +1,53 @@
+// Photos into the pictures a tour shows, through libvips: shrink-on-load, EXIF orientation,
+// colour to sRGB, alpha flattened, the band around the horizon cut (or padded) to the
+// viewer's 40:3, rolled to the plan's heading, written as JPEG.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr int kMostPanoramaWidth = 8192;  // pixels: the largest texture side we ask for
+inline constexpr int kLeastPhotoWidth = 40;      // pixels: below this the band has no height
+inline constexpr int kJpegQuality = 90;
+
+// Starts libvips once for the process (threads on every core); false with the reason.
+bool startPictures(const char* program, std::string& error);
+// Shuts libvips down (its threads and caches), at the end of the process.
+void stopPictures();
+
+// The photo's size as it is seen, after its EXIF orientation.
+struct PhotoShape {
+  int width = 0;
+  int height = 0;
+};
+// Reads the photo's header only. False with libvips' reason when it is no picture it reads.
+bool probePhoto(const std::string& path, PhotoShape& shape, std::string& error);
+
+// How a photo of that shape is taken: a full sphere (2:1, within 1%) or a cylinder (wider).
+// A photo narrower than that is no full turn.
+enum class PhotoKind { Sphere, Cylinder, TooNarrow, TooSmall };
+PhotoKind photoKind(PhotoShape shape);
+
+// The panorama's size for a photo of that shape: its width, at most kMostPanoramaWidth, and
+// 3/40 of that, rounded.
+PhotoShape panoramaShape(PhotoShape photo);
+
+// Where the photo's centre column goes, as a fraction of the width from the left edge: the
+// panorama's column s looks along (0.5 - s)·360° counterclockwise from +x.
+double centreColumnAt(double headingDegrees);
+
+// Writes the panorama of the photo at path to out (JPEG).
+bool makePanorama(const std::string& photo, double heading, double horizon, const std::string& out,
+                  std::string& error);
+
+// Tightly packed RGB rows, top first.
+struct RgbPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+};
+// The photo cut to fill width by height around its centre (as an icon's background).
+bool coverPicture(const std::string& photo, int width, int height, RgbPicture& out,
+                  std::string& error);
+bool saveJpeg(const RgbPicture& picture, const std::string& out, std::string& error);

@@ -1,0 +1,604 @@
+// The build: check everything, plan every file, make the pictures on worker threads into a
+// staging folder beside the tour, write the texts and the marker, swap the folders.
+#include "tourkit/tourbuild.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "tourkit/artwork.h"
+#include "tourkit/photo.h"
+#include "tourkit/reachability.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kTool[] = "ostrivane-tour build";
+const char kMarkerHeader[] = "ostrivane-tour build 1";
+const char kStagingMark[] = ".ostrivane-tour-staging";
+// Bumped whenever the same inputs would make different pictures.
+const char kPictureVersion[] = "1";
+
+std::string md5Hex(const std::string& bytes) {
+  gchar* hex = g_compute_checksum_for_data(
+      G_CHECKSUM_MD5, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  std::string out = hex;
+  g_free(hex);
+  return out;
+}
+
+// The digest of a file's content, or "" when it cannot be read.
+std::string fileDigest(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "";
+  GChecksum* sum = g_checksum_new(G_CHECKSUM_MD5);
+  std::vector<char> buffer(1 << 20);
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    if (in.gcount() > 0)
+      g_checksum_update(sum, reinterpret_cast<const guchar*>(buffer.data()),
+                        static_cast<gssize>(in.gcount()));
+  }
+  const bool ok = in.eof() && !in.bad();
+  std::string out = ok ? g_checksum_get_string(sum) : "";
+  g_checksum_free(sum);
+  return out;
+}
+
+std::string exact(double v) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.17g", v);
+  return buffer;
+}
+
+// One file of the tour to be.
+enum class ItemKind { Panorama, Icon, Title, Button };
+struct Item {
+  ItemKind kind = ItemKind::Panorama;
+  std::string path;   // relative to the tour folder, '/' between parts
+  std::string photo;  // panorama or icon photo
+  double heading = 0, horizon = 0.5;
+  int room = -1;
+  std::string inputs;  // everything else the picture depends on, as text
+  std::string key;     // filled in by the worker
+  bool reused = false;
+};
+
+std::string pictureStem(const std::string& photo) {
+  std::string stem = folderFromName(fs::path(photo).stem().string());
+  if (stem.empty() || stem == "icon") stem = "view" + stem;
+  return stem;
+}
+
+std::string iconCaption(std::size_t points) {
+  return std::to_string(points) + (points == 1 ? " viewpoint" : " viewpoints");
+}
+
+std::string titleCaption(const TourDescriptionFile& tour) {
+  std::size_t points = 0;
+  for (const RoomDescriptionEntry& r : tour.rooms) points += r.points.size();
+  std::string text = countWord(tour.rooms.size()) +
+                     (tour.rooms.size() == 1 ? " room, " : " rooms, ") + countWord(points) +
+                     (points == 1 ? " viewpoint" : " viewpoints");
+  text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+std::vector<std::pair<double, double>> pointsOf(const RoomDescriptionEntry& room) {
+  std::vector<std::pair<double, double>> out;
+  for (const PointDescription& p : room.points) out.push_back({p.x, p.y});
+  return out;
+}
+
+TitleArt titleArt(const TourDescriptionFile& tour) {
+  TitleArt art;
+  art.title = tour.title;
+  art.subtitle = tour.subtitle;
+  art.caption = titleCaption(tour);
+  art.rooms = static_cast<int>(tour.rooms.size());
+  for (std::size_t i = 0; i < tour.rooms.size(); ++i)
+    art.plans.push_back(roomPlan(tour.rooms[i].name, roomColour(static_cast<int>(i)),
+                                 pointsOf(tour.rooms[i]), tour.rooms[i].links));
+  return art;
+}
+
+// The previous build's list: key by path.
+std::map<std::string, std::string> readMarker(const fs::path& marker, bool& valid) {
+  std::map<std::string, std::string> out;
+  std::ifstream in(marker, std::ios::binary);
+  std::string line;
+  valid = in && std::getline(in, line) && line == kMarkerHeader;
+  if (!valid) return out;
+  while (std::getline(in, line)) {
+    const std::size_t space = line.find(' ');
+    if (space != std::string::npos) out[line.substr(space + 1)] = line.substr(0, space);
+  }
+  return out;
+}
+
+fs::path normalTour(const std::string& tour) {
+  fs::path p = fs::absolute(tour).lexically_normal();
+  if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) p = p.parent_path();
+  return p;
+}
+
+bool writeFile(const fs::path& path, const std::string& text, std::string& error) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (!out) error = path.string() + ": cannot write";
+  return static_cast<bool>(out);
+}
+
+// Progress on standard error: a bar redrawn on one line on a terminal, else a line a picture.
+struct Progress {
+  std::mutex lock;
+  int done = 0, total = 0;
+  bool terminal = false;
+};
+
+void reportPicture(Progress& progress, const Item& item) {
+  std::lock_guard<std::mutex> hold(progress.lock);
+  ++progress.done;
+  if (progress.terminal) {
+    constexpr int kBar = 30;
+    const int filled = progress.total ? progress.done * kBar / progress.total : kBar;
+    std::fprintf(stderr, "\r%s: [%s%s] %d/%d pictures", kTool, std::string(filled, '#').c_str(),
+                 std::string(kBar - filled, '.').c_str(), progress.done, progress.total);
+    if (progress.done == progress.total) std::fputc('\n', stderr);
+  } else {
+    std::fprintf(stderr, "%s: [%d/%d] %s%s\n", kTool, progress.done, progress.total,
+                 item.path.c_str(), item.reused ? " (unchanged)" : "");
+  }
+  std::fflush(stderr);
+}
+
+// Makes one picture into staging, or links the previous build's when its key is the same.
+bool makeItem(Item& item, const TourDescriptionFile& tour, const fs::path& previous,
+              const std::map<std::string, std::string>& previousKeys, const fs::path& staging,
+              std::string& error) {
+  std::string inputs = std::string("v") + kPictureVersion + "|" + item.inputs;
+  if (!item.photo.empty()) {
+    const std::string digest = fileDigest(item.photo);
+    if (digest.empty()) return error = item.photo + ": cannot read", false;
+    inputs += "|" + digest;
+  }
+  item.key = md5Hex(inputs);
+  const fs::path out = staging / item.path;
+  const auto old = previousKeys.find(item.path);
+  if (old != previousKeys.end() && old->second == item.key) {
+    std::error_code ec;
+    fs::create_hard_link(previous / item.path, out, ec);
+    if (ec) {
+      ec.clear();
+      fs::copy_file(previous / item.path, out, ec);
+    }
+    if (!ec) return item.reused = true;
+  }
+  switch (item.kind) {
+    case ItemKind::Panorama:
+      if (!makePanorama(item.photo, item.heading, item.horizon, out.string(), error))
+        return error = item.photo + ": " + error, false;
+      return true;
+    case ItemKind::Icon: {
+      const RoomDescriptionEntry& room = tour.rooms[item.room];
+      RgbPicture photo;
+      if (!item.photo.empty() && !coverPicture(item.photo, kIconWidth, kIconHeight, photo, error))
+        return error = item.photo + ": " + error, false;
+      return saveJpeg(drawIcon(room.name, iconCaption(room.points.size()), roomColour(item.room),
+                               item.photo.empty() ? nullptr : &photo),
+                      out.string(), error);
+    }
+    case ItemKind::Title:
+      return saveJpeg(drawTitle(titleArt(tour)), out.string(), error);
+    case ItemKind::Button:
+      return saveJpeg(drawMenuButton(), out.string(), error);
+  }
+  return false;
+}
+
+// Removes staging folders of this tour that a killed build left behind.
+void removeLeftovers(const fs::path& tour) {
+  const std::string prefix = "." + tour.filename().string() + ".build-";
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(tour.parent_path(), ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) == 0 &&
+        (fs::exists(e.path() / kStagingMark, ec) || fs::exists(e.path() / kBuildMarker, ec)))
+      fs::remove_all(e.path(), ec);
+  }
+}
+
+// The unfinished folder an interrupt is to remove; empty when there is none.
+std::mutex gStagingLock;
+std::string gStaging;
+
+void setStaging(const std::string& path) {
+  std::lock_guard<std::mutex> hold(gStagingLock);
+  gStaging = path;
+}
+
+// Puts staging in the tour's place: an atomic exchange where the file system offers one.
+bool swapIntoPlace(const fs::path& staging, const fs::path& tour, std::string& error) {
+  std::error_code ec;
+  if (!fs::exists(tour, ec)) {
+    if (::rename(staging.c_str(), tour.c_str()) != 0)
+      return error = tour.string() + ": cannot rename the new tour into place", false;
+    return true;
+  }
+  if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, tour.c_str(), RENAME_EXCHANGE) == 0) {
+    fs::remove_all(staging, ec);  // now the previous tour
+    return true;
+  }
+  // Without the exchange, the previous tour steps aside first; a crash between the two
+  // renames leaves it whole under its hidden name.
+  const fs::path aside = tour.parent_path() / ("." + tour.filename().string() + ".previous");
+  fs::remove_all(aside, ec);
+  if (::rename(tour.c_str(), aside.c_str()) != 0)
+    return error = tour.string() + ": cannot move the previous tour aside", false;
+  if (::rename(staging.c_str(), tour.c_str()) != 0) {
+    ::rename(aside.c_str(), tour.c_str());
+    return error = tour.string() + ": cannot rename the new tour into place", false;
+  }
+  fs::remove_all(aside, ec);
+  return true;
+}
+
+}  // namespace
+
+std::string planNumber(double v) {
+  const float f = static_cast<float>(v);
+  char buffer[48];
+  for (int precision = 1; precision <= 9; ++precision) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", precision, static_cast<double>(f));
+    if (static_cast<float>(std::atof(buffer)) == f) break;
+  }
+  return buffer;
+}
+
+std::string roomFileText(const RoomDescriptionEntry& room,
+                         const std::vector<std::string>& pictures) {
+  std::vector<std::string> names;
+  std::vector<int> index;
+  for (const std::string& p : pictures) {
+    const auto at = std::find(names.begin(), names.end(), p);
+    index.push_back(static_cast<int>(at - names.begin()));
+    if (at == names.end()) names.push_back(p);
+  }
+  std::string text;
+  for (const std::string& n : names) text += n + "\n";
+  text += "-\n";
+  for (std::size_t i = 0; i < room.points.size(); ++i)
+    text += planNumber(room.points[i].x) + "\n" + planNumber(room.points[i].y) + "\n" +
+            std::to_string(index[i]) + "\n";
+  text += "-\n";
+  for (const auto& [a, b] : room.links) text += std::to_string(a) + "\n" + std::to_string(b) + "\n";
+  return text + "eof\n";
+}
+
+void checkPhotos(const std::string& path, const TourDescriptionFile& tour,
+                 std::vector<DescriptionError>& errors) {
+  std::map<std::string, std::pair<bool, PhotoShape>> seen;  // path: read, shape
+  std::map<std::string, std::string> reasons;
+  auto probe = [&](const std::string& photo, SourcePlace place, const std::string& name) {
+    auto it = seen.find(photo);
+    if (it == seen.end()) {
+      PhotoShape shape;
+      std::string reason;
+      const bool ok = probePhoto(photo, shape, reason);
+      it = seen.insert({photo, {ok, shape}}).first;
+      reasons[photo] = reason.substr(0, reason.find('\n'));
+    }
+    if (!it->second.first)
+      errors.push_back(
+          {path, place, "'" + name + "' is no picture this tool reads: " + reasons[photo]});
+    return it->second;
+  };
+  for (const RoomDescriptionEntry& room : tour.rooms) {
+    if (!room.iconPath.empty()) probe(room.iconPath, room.iconPlace, room.icon);
+    for (const PointDescription& p : room.points) {
+      if (p.photoPath.empty()) continue;
+      const auto [ok, shape] = probe(p.photoPath, p.photoPlace, p.photo);
+      if (!ok) continue;
+      const std::string size = std::to_string(shape.width) + " by " + std::to_string(shape.height);
+      switch (photoKind(shape)) {
+        case PhotoKind::TooNarrow:
+          errors.push_back({path, p.photoPlace,
+                            "photo '" + p.photo + "' is " + size +
+                                ": a full turn is at least twice as wide "
+                                "as high (2:1 sphere or wider cylinder)"});
+          break;
+        case PhotoKind::TooSmall:
+          errors.push_back({path, p.photoPlace,
+                            "photo '" + p.photo + "' is " + size +
+                                ": too small for a panorama (at least " +
+                                std::to_string(kLeastPhotoWidth) + " pixels wide)"});
+          break;
+        default:
+          break;
+      }
+    }
+  }
+}
+
+void checkReachable(const std::string& path, const TourDescriptionFile& tour,
+                    std::vector<DescriptionError>& errors) {
+  for (const RoomDescriptionEntry& room : tour.rooms) {
+    std::vector<ViewPoint> points;
+    bool placed = true;  // a point whose 'at' is wrong has its own error already
+    for (const PointDescription& p : room.points) {
+      placed = placed && p.atPlace.line > 0;
+      points.push_back({static_cast<float>(p.x), static_cast<float>(p.y), 0});
+    }
+    if (!placed || points.empty()) continue;
+    const tourkit::Reachability reach = tourkit::findReachable(points);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      if (reach.reachable[i]) continue;
+      std::string why;
+      if (reach.hiddenBy[i] >= 0)
+        why = "it lies under point " + std::to_string(reach.hiddenBy[i]) +
+              " on the mini-map, which takes every press on its circle";
+      else
+        why = "it is too far from every point that can be shown to appear on its mini-map" +
+              (reach.nearestReachable[i] >= 0
+                   ? " (nearest: point " + std::to_string(reach.nearestReachable[i]) + ")"
+                   : std::string());
+      errors.push_back({path, room.points[i].atPlace,
+                        "point " + std::to_string(i) + " of room '" + room.name +
+                            "' could never be shown: " + why + "; move it nearer the others"});
+    }
+  }
+}
+
+bool mayReplace(const std::string& tourName, std::string& reason) {
+  const fs::path tour = normalTour(tourName);
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(tour, ec);
+  if (!fs::exists(status)) return true;
+  if (!fs::is_directory(status)) {
+    reason = tourName + ": is not a folder; refusing to replace it";
+    return false;
+  }
+  if (fs::is_empty(tour, ec)) return true;
+  bool valid = false;
+  const std::map<std::string, std::string> listed = readMarker(tour / kBuildMarker, valid);
+  if (!valid) {
+    reason = tourName + ": not empty and not made by ostrivane-tour build (it has no " +
+             kBuildMarker + "); refusing to replace it. Build into a new or empty folder.";
+    return false;
+  }
+  for (auto it = fs::recursive_directory_iterator(tour, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const fs::file_status s = it->symlink_status(ec);
+    if (fs::is_directory(s)) continue;
+    const std::string rel = fs::relative(it->path(), tour, ec).generic_string();
+    if (rel == kBuildMarker) continue;
+    if (!fs::is_regular_file(s) || listed.count(rel) == 0) {
+      reason = tourName + ": " + rel +
+               " was not made by ostrivane-tour build; refusing to replace the folder. Move "
+               "it out first.";
+      return false;
+    }
+  }
+  if (ec) {
+    reason = tourName + ": cannot read the folder: " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+void catchInterrupts() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
+  if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
+  std::thread([set] {
+    int sig = 0;
+    if (sigwait(&set, &sig) != 0) return;
+    std::lock_guard<std::mutex> hold(gStagingLock);  // held to the end: no new staging
+    if (!gStaging.empty()) {
+      std::error_code ec;
+      fs::remove_all(gStaging, ec);
+    }
+    std::fprintf(stderr, "\n%s: interrupted; the previous tour is left as it was\n", kTool);
+    std::_Exit(128 + sig);
+  }).detach();
+}
+
+int runBuild(const BuildSettings& settings) {
+  TourDescriptionFile tour;
+  std::vector<DescriptionError> errors;
+  // The photos are looked at even when the description has other mistakes, so that one run
+  // names them all.
+  readTourDescription(settings.description, tour, errors);
+  checkPhotos(settings.description, tour, errors);
+  checkReachable(settings.description, tour, errors);
+  if (!errors.empty()) {
+    std::stable_sort(errors.begin(), errors.end(), [](const auto& a, const auto& b) {
+      return std::make_pair(a.place.line, a.place.column) <
+             std::make_pair(b.place.line, b.place.column);
+    });
+    for (const DescriptionError& e : errors)
+      std::fprintf(stderr, "%s\n", formatDescriptionError(e).c_str());
+    std::fprintf(stderr, "%s: %zu error%s; nothing written\n", kTool, errors.size(),
+                 errors.size() == 1 ? "" : "s");
+    return 1;
+  }
+  const fs::path target = normalTour(settings.tour);
+  if (!target.has_filename() || target == target.root_path()) {
+    std::fprintf(stderr, "%s: %s: cannot build into this folder\n", kTool, settings.tour.c_str());
+    return 1;
+  }
+  std::string reason;
+  if (!mayReplace(settings.tour, reason)) {
+    std::fprintf(stderr, "%s: %s\n", kTool, reason.c_str());
+    return 1;
+  }
+  bool hadMarker = false;
+  const std::map<std::string, std::string> previousKeys =
+      readMarker(target / kBuildMarker, hadMarker);
+
+  // Every picture of the tour, and the names the rooms' files give their panoramas.
+  std::vector<Item> items;
+  std::vector<std::vector<std::string>> roomPictures(tour.rooms.size());
+  for (std::size_t r = 0; r < tour.rooms.size(); ++r) {
+    const RoomDescriptionEntry& room = tour.rooms[r];
+    const std::string folder = "data/" + room.folder + "/";
+    std::map<std::string, std::string> named;  // photo and settings: name
+    std::set<std::string> taken = {"icon.jpg"};
+    for (const PointDescription& p : room.points) {
+      const std::string settingsKey = fs::absolute(p.photoPath).lexically_normal().string() + "|" +
+                                      exact(p.heading) + "|" + exact(p.horizon);
+      auto it = named.find(settingsKey);
+      if (it == named.end()) {
+        const std::string stem = pictureStem(p.photo);
+        std::string name = stem + ".jpg";
+        for (int n = 2; taken.count(name); ++n) name = stem + "-" + std::to_string(n) + ".jpg";
+        taken.insert(name);
+        it = named.insert({settingsKey, name}).first;
+        Item item;
+        item.kind = ItemKind::Panorama;
+        item.path = folder + name;
+        item.photo = p.photoPath;
+        item.heading = p.heading;
+        item.horizon = p.horizon;
+        item.inputs = "panorama|" + exact(p.heading) + "|" + exact(p.horizon) + "|" +
+                      std::to_string(kMostPanoramaWidth) + "|" + std::to_string(kJpegQuality);
+        items.push_back(item);
+      }
+      roomPictures[r].push_back(it->second);
+    }
+    Item icon;
+    icon.kind = ItemKind::Icon;
+    icon.path = folder + "icon.jpg";
+    icon.photo = room.iconPath;
+    icon.room = static_cast<int>(r);
+    icon.inputs =
+        "icon|" + room.name + "|" + iconCaption(room.points.size()) + "|" + std::to_string(r);
+    items.push_back(icon);
+  }
+  {
+    Item title;
+    title.kind = ItemKind::Title;
+    title.path = "data/title.jpg";
+    std::ostringstream inputs;
+    inputs << "title|" << tour.title << "|" << tour.subtitle;
+    for (const RoomDescriptionEntry& room : tour.rooms) {
+      inputs << "|" << room.name << ":";
+      for (const PointDescription& p : room.points)
+        inputs << exact(p.x) << "," << exact(p.y) << ";";
+      for (const auto& [a, b] : room.links) inputs << a << "-" << b << ";";
+    }
+    title.inputs = inputs.str();
+    items.push_back(title);
+    Item button;
+    button.kind = ItemKind::Button;
+    button.path = "data/menu.jpg";
+    button.inputs = "button";
+    items.push_back(button);
+  }
+
+  // The staging folder, beside the tour so the final rename stays on one file system.
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  removeLeftovers(target);
+  std::string pattern =
+      (target.parent_path() / ("." + target.filename().string() + ".build-XXXXXX")).string();
+  if (!::mkdtemp(pattern.data())) {
+    std::fprintf(stderr, "%s: %s: cannot make a folder beside the tour\n", kTool,
+                 target.parent_path().c_str());
+    return 1;
+  }
+  const fs::path staging = pattern;
+  setStaging(staging.string());
+  auto failed = [&](const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", kTool, message.c_str());
+    setStaging("");
+    fs::remove_all(staging, ec);
+    return 1;
+  };
+  std::string error;
+  if (!writeFile(staging / kStagingMark, "", error)) return failed(error);
+  for (const RoomDescriptionEntry& room : tour.rooms) {
+    fs::create_directories(staging / "data" / room.folder, ec);
+    if (ec) return failed((staging / "data" / room.folder).string() + ": " + ec.message());
+  }
+
+  Progress progress;
+  progress.total = static_cast<int>(items.size());
+  progress.terminal = ::isatty(2) != 0;
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};
+  std::mutex errorLock;
+  auto work = [&] {
+    for (std::size_t i; !stop && (i = next++) < items.size();) {
+      std::string itemError;
+      if (!makeItem(items[i], tour, target, previousKeys, staging, itemError)) {
+        std::lock_guard<std::mutex> hold(errorLock);
+        if (!stop) error = itemError;
+        stop = true;
+        return;
+      }
+      reportPicture(progress, items[i]);
+    }
+  };
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned workers = settings.jobs > 0 ? static_cast<unsigned>(settings.jobs) : cores;
+  std::vector<std::thread> threads;
+  for (unsigned i = 1; i < workers; ++i) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  if (stop) {
+    if (progress.terminal) std::fputc('\n', stderr);
+    return failed(error);
+  }
+
+  // The texts, and last the marker listing every file with its key.
+  std::string names, marker = std::string(kMarkerHeader) + "\n";
+  for (std::size_t r = 0; r < tour.rooms.size(); ++r) {
+    const std::string path = "data/" + tour.rooms[r].folder + "/info.rm";
+    if (!writeFile(staging / path, roomFileText(tour.rooms[r], roomPictures[r]), error))
+      return failed(error);
+    marker += "text " + path + "\n";
+    names += tour.rooms[r].folder + "\n";
+  }
+  if (!writeFile(staging / "data/rooms.inf", names, error)) return failed(error);
+  marker += "text data/rooms.inf\n";
+  int reused = 0;
+  for (const Item& item : items) {
+    marker += item.key + " " + item.path + "\n";
+    reused += item.reused;
+  }
+  fs::remove(staging / kStagingMark, ec);
+  if (!writeFile(staging / kBuildMarker, marker, error)) return failed(error);
+  bool swapped = false;
+  {
+    // An interrupt waits for the swap: between its two renames (where there is no exchange)
+    // neither folder may go.
+    std::lock_guard<std::mutex> hold(gStagingLock);
+    swapped = swapIntoPlace(staging, target, error);
+    if (swapped) gStaging.clear();
+  }
+  if (!swapped) return failed(error);
+
+  std::printf("%s: %zu rooms, %zu pictures (%d unchanged) in %s\n", kTool, tour.rooms.size(),
+              items.size(), reused, settings.tour.c_str());
+  return 0;
+}
