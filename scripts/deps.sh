@@ -32,6 +32,9 @@ test_packages=(
   libjpeg62-turbo-dev libvips-tools
   clang libclang-rt-14-dev
   lintian desktop-file-utils appstream
+  # the web edition: Emscripten, the browser the tests drive, and its driver from npm
+  emscripten chromium nodejs
+  $(command -v npm >/dev/null 2>&1 || echo npm)
 )
 
 packages=("${run_packages[@]}")

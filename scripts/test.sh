@@ -18,6 +18,10 @@ scripts/with-display.sh ctest --test-dir build --output-on-failure -j2 --timeout
 # files as its desktop entry says.
 tests/package/package_test.sh build
 
+# The web edition, built with Emscripten (SDL2 and SDL2_image from Debian's sources, once,
+# cached in build-web/), tested in headless Chromium on the same tours.
+scripts/web.sh test
+
 # The benchmarks stay out of it: they measure speed, which the sanitizers distort.
 asan=build-asan
 scripts/build.sh "$asan" -DCMAKE_CXX_COMPILER=clang++ -DOSTRIVANE_SANITIZE=address,undefined \

@@ -325,6 +325,10 @@ TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIs
        "title = \"T\"\n[[room]]\nname = \"Hall\"\n" + good + "[[room]]\nname = \"HALL\"\n" + good,
        {"8:8: error: folder 'hall' is used by room 0"}},
       {"TOML syntax", "title = \"T\n", {"1:"}},
+      {"point out of the mini-map's reach",
+       "title = \"T\"\n[[room]]\nname = \"A\"\n" + good +
+           "  [[room.point]]\n  photo = \"p.png\"\n  at = [40, 0]\n",
+       {"9:8: error: point 1 of room 'A' could never be shown"}},
       {"all at once",
        "title = \"T\"\nwho = 1\n[[room]]\nname = \"A\"\nlinks = [[0, 7], [0, 0]]\n"
        "  [[room.point]]\n  photo = \"gone.png\"\n  at = [0, \"x\"]\n  horizon = 1.5\n"

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "support/test_support.h"
+#include "tourkit/finding.h"
 #include "tourkit/checks.h"
 
 namespace fs = std::filesystem;
@@ -456,4 +457,14 @@ TEST(SampleTourCommand, HelpAndVersionWriteNothing) {
   }
   EXPECT_TRUE(fs::is_empty(dir)) << "the generator wrote into " << dir;
   removeTree(dir);
+}
+
+TEST(FindingsJson, EveryByteOfANameBecomesValidJsonText) {
+  // A room list can name a folder in any bytes; JSON holds only UTF-8 text.
+  const Finding f{"data/caf\xc3\xa9\xff\"\n/info.rm", 3, Severity::Error, "missing-file", "x"};
+  const std::string json = findingsJson({f});
+  EXPECT_NE(json.find("\"path\": \"data/caf\xc3\xa9\\\\xff\\\"\\u000a/info.rm\""),
+            std::string::npos)
+      << json;
+  EXPECT_EQ(formatFinding(f), "data/caf\xc3\xa9\\xff\"\\x0a/info.rm:3: error: x");
 }

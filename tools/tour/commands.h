@@ -13,3 +13,4 @@ struct Command {
 Command addCheckCommand(CLI::App& app);
 Command addPlanCommand(CLI::App& app);
 Command addBuildCommand(CLI::App& app);
+Command addWebCommand(CLI::App& app);

@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
   CLI::App app{"Checks, draws and builds Ostrivane panorama tours.", "ostrivane-tour"};
   app.set_version_flag("--version", "ostrivane-tour " OSTRIVANE_VERSION);
   app.require_subcommand(1);
-  const Command commands[] = {addCheckCommand(app), addPlanCommand(app), addBuildCommand(app)};
+  const Command commands[] = {addCheckCommand(app), addPlanCommand(app), addBuildCommand(app),
+                              addWebCommand(app)};
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -24,6 +24,7 @@
 
 #include "tourkit/artwork.h"
 #include "tourkit/photo.h"
+#include "tourkit/reachability.h"
 
 namespace fs = std::filesystem;
 
@@ -337,6 +338,35 @@ void checkPhotos(const std::string& path, const TourDescriptionFile& tour,
   }
 }
 
+void checkReachable(const std::string& path, const TourDescriptionFile& tour,
+                    std::vector<DescriptionError>& errors) {
+  for (const RoomDescriptionEntry& room : tour.rooms) {
+    std::vector<ViewPoint> points;
+    bool placed = true;  // a point whose 'at' is wrong has its own error already
+    for (const PointDescription& p : room.points) {
+      placed = placed && p.atPlace.line > 0;
+      points.push_back({static_cast<float>(p.x), static_cast<float>(p.y), 0});
+    }
+    if (!placed || points.empty()) continue;
+    const tourkit::Reachability reach = tourkit::findReachable(points);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      if (reach.reachable[i]) continue;
+      std::string why;
+      if (reach.hiddenBy[i] >= 0)
+        why = "it lies under point " + std::to_string(reach.hiddenBy[i]) +
+              " on the mini-map, which takes every press on its circle";
+      else
+        why = "it is too far from every point that can be shown to appear on its mini-map" +
+              (reach.nearestReachable[i] >= 0
+                   ? " (nearest: point " + std::to_string(reach.nearestReachable[i]) + ")"
+                   : std::string());
+      errors.push_back({path, room.points[i].atPlace,
+                        "point " + std::to_string(i) + " of room '" + room.name +
+                            "' could never be shown: " + why + "; move it nearer the others"});
+    }
+  }
+}
+
 bool mayReplace(const std::string& tourName, std::string& reason) {
   const fs::path tour = normalTour(tourName);
   std::error_code ec;
@@ -399,6 +429,7 @@ int runBuild(const BuildSettings& settings) {
   // names them all.
   readTourDescription(settings.description, tour, errors);
   checkPhotos(settings.description, tour, errors);
+  checkReachable(settings.description, tour, errors);
   if (!errors.empty()) {
     std::stable_sort(errors.begin(), errors.end(), [](const auto& a, const auto& b) {
       return std::make_pair(a.place.line, a.place.column) <

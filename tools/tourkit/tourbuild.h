@@ -39,6 +39,12 @@ std::string roomFileText(const RoomDescriptionEntry& room,
 void checkPhotos(const std::string& path, const TourDescriptionFile& tour,
                  std::vector<DescriptionError>& errors);
 
+// Checks that every point of each room can be shown: the viewer opens a room at point 0
+// and reaches the others only by presses on the mini-map (the viewer's own hit test says
+// which). Appends one error per point that no sequence of presses reaches.
+void checkReachable(const std::string& path, const TourDescriptionFile& tour,
+                    std::vector<DescriptionError>& errors);
+
 // Whether the folder may be replaced by a build: it does not exist, is empty, or holds only
 // what the previous build's marker lists. False with the reason when not.
 bool mayReplace(const std::string& tour, std::string& reason);

@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# Builds Ostrivane for the web into build-web/ and the sample tour's site into
+# build-web/site/. SDL2 and SDL2_image come from Debian's own source packages, fetched
+# with `apt-get source` through a private sources list and lists folder (the deb-src twin
+# of the archive apt already uses; nothing under /etc changes) and built once for
+# Emscripten into build-web/sdl-prefix/. A second run rebuilds only what changed.
+#   scripts/web.sh           build the program and the sample tour's site
+#   scripts/web.sh serve     the same, then serve the site on http://127.0.0.1:8013/
+#   scripts/web.sh test      the same, then the browser tests in headless Chromium (needs
+#                            the desktop build's tests, as scripts/test.sh makes them)
+#   scripts/web.sh bench     the same, then the browser benchmark
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+"$root/scripts/deps.sh"
+
+out=$root/build-web
+prefix=$out/sdl-prefix
+mkdir -p "$out"
+jobs=$(nproc)
+
+# Debian's emscripten runs its JavaScript tools with whatever `node` is first on PATH; one
+# that is not Debian's finds Debian's node modules (acorn, terser) only through NODE_PATH.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+# Emscripten keeps its system-library cache where it was installed; a private copy lets a
+# normal user build too, and keeps ours apart from anyone else's.
+export EM_CACHE=$out/em-cache
+if [ ! -d "$EM_CACHE" ]; then
+  cp -r /usr/share/emscripten/cache "$EM_CACHE.tmp" 2>/dev/null || mkdir -p "$EM_CACHE.tmp"
+  mv "$EM_CACHE.tmp" "$EM_CACHE"
+fi
+
+# The deb-src lines of every Debian archive apt already reads, from the one-line
+# sources.list form and the deb822 .sources form alike.
+debSources() {
+  local f
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    sed -n 's/^[[:space:]]*deb[[:space:]]\+\(.*debian.*\)$/deb-src \1/p' "$f"
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    awk '
+      function flush() {
+        if (types ~ /(^| )deb( |$)/ && uris ~ /debian/ && enabled != "no") {
+          n = split(uris, u, " "); m = split(suites, s, " ")
+          for (i = 1; i <= n; i++) for (j = 1; j <= m; j++)
+            printf "deb-src%s %s %s %s\n", (signed != "" ? " [signed-by=" signed "]" : ""), u[i], s[j], comps
+        }
+        types = uris = suites = comps = signed = enabled = ""
+      }
+      /^[[:space:]]*#/ { next }
+      /^[[:space:]]*$/ { flush(); next }
+      { key = tolower($1); sub(/:$/, "", key); $1 = ""; sub(/^ /, "")
+        if (key == "types") types = $0; else if (key == "uris") uris = $0
+        else if (key == "suites") suites = $0; else if (key == "components") comps = $0
+        else if (key == "signed-by") signed = $0; else if (key == "enabled") enabled = tolower($0) }
+      END { flush() }' "$f"
+  done
+}
+
+# Unpacks Debian's source package $1 into $out/src/ once; prints its directory.
+sourcePackage() {
+  local package=$1 apt=$out/apt
+  local existing
+  if [ -f "$out/src/$package.dir" ]; then
+    cat "$out/src/$package.dir"
+    return
+  fi
+  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/parts" "$out/src"
+  local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/parts"
+    -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o "Debug::NoLocking=1")
+  if [ ! -f "$apt/sources.list" ]; then
+    debSources >"$apt/sources.list.tmp"
+    if [ ! -s "$apt/sources.list.tmp" ]; then
+      echo "ostrivane: found no Debian archive in /etc/apt to take deb-src lines from" >&2
+      exit 1
+    fi
+    mv "$apt/sources.list.tmp" "$apt/sources.list"
+  fi
+  if [ ! -f "$apt/updated" ]; then
+    apt-get "${options[@]}" update -q >&2
+    touch "$apt/updated"
+  fi
+  local before
+  before=$(find "$out/src" -maxdepth 1 -mindepth 1 -type d | sort)
+  (cd "$out/src" && apt-get "${options[@]}" source -q "$package" >&2)
+  existing=$(comm -13 <(echo "$before") <(find "$out/src" -maxdepth 1 -mindepth 1 -type d | sort) |
+    head -1)
+  echo "$existing" >"$out/src/$package.dir"
+  echo "$existing"
+}
+
+# Builds Debian's source package $1 for Emscripten with CMake into the prefix, once; further
+# arguments are its CMake options. With $target set, builds only that target and leaves
+# installing it to the caller.
+buildLibrary() {
+  local package=$1
+  shift
+  [ -f "$prefix/.built-$package" ] && return
+  local source
+  source=$(sourcePackage "$package")
+  echo "ostrivane: building $package for the web from $source" >&2
+  emcmake cmake -S "$source" -B "$out/build-$package" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_FIND_ROOT_PATH="$prefix" "$@" >/dev/null
+  if [ -n "${target:-}" ]; then
+    cmake --build "$out/build-$package" -j "$jobs" --target "$target" >/dev/null
+  else
+    cmake --build "$out/build-$package" -j "$jobs" >/dev/null
+    cmake --install "$out/build-$package" >/dev/null
+    touch "$prefix/.built-$package"
+  fi
+}
+
+# SDL's configuration runs some three hundred checks; made as static libraries they skip
+# Emscripten's linking and JavaScript generation, which takes the time, and find the same
+# (the one difference, a system iconv found without linking, is kept out).
+buildLibrary libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF \
+  -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL_SYSTEM_ICONV=OFF \
+  -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
+# stb_image, bundled with SDL2_image, reads JPEG and PNG; the tour needs nothing else.
+buildLibrary libsdl2-image -DBUILD_SHARED_LIBS=OFF -DSDL2IMAGE_SAMPLES=OFF \
+  -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_JPG=ON -DSDL2IMAGE_PNG=ON \
+  -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JXL=OFF \
+  -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF \
+  -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
+  -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF -DSDL2IMAGE_VENDORED=OFF
+# TurboJPEG decodes the pictures over the texture limit at a reduced scale; no SIMD on the web.
+# Only the TurboJPEG library is needed, not libjpeg-turbo's programs and tests. CMake's
+# type-size check cannot read the sizes out of Emscripten's output; wasm32's are given.
+if [ ! -f "$prefix/.built-libjpeg-turbo" ]; then
+  target=turbojpeg-static buildLibrary libjpeg-turbo -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+    -DWITH_SIMD=OFF -DWITH_TURBOJPEG=ON -DWITH_JAVA=OFF \
+    -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
+  mkdir -p "$prefix/lib" "$prefix/include"
+  cp "$out/build-libjpeg-turbo/libturbojpeg.a" "$prefix/lib/"
+  cp "$(cat "$out/src/libjpeg-turbo.dir")/turbojpeg.h" "$prefix/include/"
+  touch "$prefix/.built-libjpeg-turbo"
+fi
+
+# The program, from the same src/ as the desktop build.
+if [ ! -f "$out/program/build.ninja" ]; then
+  emcmake cmake -S "$root" -B "$out/program" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DOSTRIVANE_TESTS=OFF \
+    -DOSTRIVANE_TOOLS=OFF -DOSTRIVANE_BENCH=OFF >/dev/null
+fi
+cmake --build "$out/program"
+
+# The page and the program, without a tour: every site is this plus a tour's data/.
+mkdir -p "$out/page"
+cp "$root/src/app/web/index.html" "$out/program/ostrivane.js" "$out/program/ostrivane.wasm" \
+  "$out/page/"
+
+# The sample tour's site, published by ostrivane-tour web; the desktop build draws the tour.
+[ -f "$root/build/build.ninja" ] || cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
+cmake --build "$root/build" --target sample_tour ostrivane-tour >&2
+"$root/build/tools/ostrivane-tour" web "$root/build/sample-tour" -o "$out/site" \
+  --program "$out/page"
+echo "ostrivane: the sample tour's site is in $out/site" >&2
+
+# The browser tests and the benchmark: puppeteer-core from npm, as locked, driving Debian's
+# Chromium against a server on 127.0.0.1; the tours come from the desktop build.
+if [ "${1:-}" = test ] || [ "${1:-}" = bench ]; then
+  (cd "$root/tests/web" && npm ci --no-audit --no-fund --silent)
+  [ -x "$root/build/tests/web/web_test_tours" ] || cmake --build "$root/build" --target web_test_tours
+  tours=$out/test-tours
+  rm -rf "$tours"
+  "$root/build/tests/web/web_test_tours" "$tours"
+  if [ "$1" = test ]; then
+    node "$root/tests/web/web_test.mjs" "$out/page" "$tours" "$out/site" \
+      "$root/build/tools/ostrivane-tour"
+  else
+    node "$root/tests/web/bench.mjs" "$out/page" "$tours" "$out/site"
+  fi
+  exit
+fi
+
+if [ "${1:-}" = serve ]; then
+  echo "ostrivane: serving it on http://127.0.0.1:8013/ (Ctrl-C ends)" >&2
+  cd "$out/site"
+  exec python3 -m http.server 8013 --bind 127.0.0.1
+fi

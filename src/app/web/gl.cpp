@@ -1,0 +1,260 @@
+// The fixed-function, immediate-mode OpenGL the screens draw with, on WebGL2: glBegin/glEnd
+// blocks are gathered on the client and drawn with one small shader at glEnd; the model-view
+// matrix is kept here (the projection stays identity, as the screens never change it).
+// Desktop GL's meanings are kept where WebGL differs: the current colour and texture
+// coordinate carry over to every vertex until changed, texture 0 draws in plain colour,
+// internal formats 1 to 4 are accepted, and quads are drawn as two triangles each.
+// Everything not defined here (glViewport, glClear, glBlendFunc, texture parameters...) is
+// WebGL2's own; the few calls wrapped here reach it through Emscripten's emscripten_gl names.
+#include <GLES3/gl3.h>
+
+#include <cstring>
+#include <vector>
+
+extern "C" {
+void emscripten_glEnable(GLenum cap);
+void emscripten_glDisable(GLenum cap);
+void emscripten_glBindTexture(GLenum target, GLuint texture);
+void emscripten_glDeleteTextures(GLsizei n, const GLuint* textures);
+void emscripten_glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width,
+                             GLsizei height, GLint border, GLenum format, GLenum type,
+                             const void* pixels);
+}
+
+namespace {
+constexpr GLenum kTexture2D = 0x0DE1;  // GL_TEXTURE_2D as glEnable's capability
+constexpr GLenum kQuads = 0x0007;
+constexpr GLenum kQuadStrip = 0x0008;
+constexpr GLenum kPolygon = 0x0009;
+constexpr GLenum kLuminance = 0x1909;
+constexpr GLenum kLuminanceAlpha = 0x190A;
+
+struct Vertex {
+  float x, y, u, v, r, g, b, a;
+};
+
+struct FixedFunction {
+  bool ready = false;
+  GLuint program = 0, array = 0, buffer = 0;
+  GLint matrixAt = -1, texturedAt = -1;
+  bool texturing = false;  // glEnable(GL_TEXTURE_2D)
+  GLuint boundTexture = 0;
+  float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // column-major
+  float colour[4] = {1, 1, 1, 1};
+  float texCoord[2] = {0, 0};
+  GLenum mode = 0;
+  bool inside = false;
+  std::vector<Vertex> vertices;
+  std::vector<Vertex> triangles;
+};
+FixedFunction gl;
+
+const char* const kVertexShader = R"(#version 300 es
+uniform mat4 matrix;
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec2 texCoord;
+layout(location = 2) in vec4 colour;
+out vec2 fragmentTexCoord;
+out vec4 fragmentColour;
+void main() {
+  gl_Position = matrix * vec4(position, 0.0, 1.0);
+  fragmentTexCoord = texCoord;
+  fragmentColour = colour;
+}
+)";
+
+// Texture environment "modulate": the picture's colour times the vertex colour.
+const char* const kFragmentShader = R"(#version 300 es
+precision highp float;
+uniform bool textured;
+uniform sampler2D picture;
+in vec2 fragmentTexCoord;
+in vec4 fragmentColour;
+out vec4 outColour;
+void main() {
+  outColour = textured ? fragmentColour * texture(picture, fragmentTexCoord) : fragmentColour;
+}
+)";
+
+GLuint compile(GLenum type, const char* source) {
+  const GLuint shader = glCreateShader(type);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  return shader;
+}
+
+void setUp() {
+  gl.program = glCreateProgram();
+  const GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader);
+  const GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+  glAttachShader(gl.program, vertex);
+  glAttachShader(gl.program, fragment);
+  glLinkProgram(gl.program);
+  glDeleteShader(vertex);
+  glDeleteShader(fragment);
+  glUseProgram(gl.program);
+  gl.matrixAt = glGetUniformLocation(gl.program, "matrix");
+  gl.texturedAt = glGetUniformLocation(gl.program, "textured");
+  glUniform1i(glGetUniformLocation(gl.program, "picture"), 0);
+
+  glGenVertexArrays(1, &gl.array);
+  glBindVertexArray(gl.array);
+  glGenBuffers(1, &gl.buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, gl.buffer);
+  const GLsizei stride = sizeof(Vertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(Vertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(Vertex, r)));
+  gl.ready = true;
+}
+
+// matrix = matrix * by, both column-major, as glMultMatrix does.
+void multiply(const float by[16]) {
+  float result[16];
+  for (int column = 0; column < 4; ++column)
+    for (int row = 0; row < 4; ++row) {
+      float sum = 0;
+      for (int k = 0; k < 4; ++k) sum += gl.matrix[k * 4 + row] * by[column * 4 + k];
+      result[column * 4 + row] = sum;
+    }
+  std::memcpy(gl.matrix, result, sizeof result);
+}
+
+void addVertex(float x, float y) {
+  if (!gl.inside) return;  // outside glBegin/glEnd a vertex means nothing
+  gl.vertices.push_back(
+      {x, y, gl.texCoord[0], gl.texCoord[1], gl.colour[0], gl.colour[1], gl.colour[2], gl.colour[3]});
+}
+
+// The block's vertices as WebGL draws them: quads as two triangles each (a quad strip as
+// triangle pairs, a polygon as a fan); an unfinished last quad draws nothing.
+GLenum drawable(std::vector<Vertex>& out) {
+  const std::vector<Vertex>& in = gl.vertices;
+  out.clear();
+  if (gl.mode == kQuads) {
+    for (std::size_t i = 0; i + 3 < in.size(); i += 4)
+      for (int k : {0, 1, 2, 0, 2, 3}) out.push_back(in[i + k]);
+    return GL_TRIANGLES;
+  }
+  if (gl.mode == kQuadStrip) {
+    for (std::size_t i = 0; i + 3 < in.size(); i += 2)
+      for (int k : {0, 1, 3, 0, 3, 2}) out.push_back(in[i + k]);
+    return GL_TRIANGLES;
+  }
+  out = in;
+  return gl.mode == kPolygon ? GL_TRIANGLE_FAN : gl.mode;
+}
+}  // namespace
+
+extern "C" {
+
+void glEnable(GLenum cap) {
+  if (cap == kTexture2D)
+    gl.texturing = true;  // WebGL has no such switch: the shader is told at each draw
+  else
+    emscripten_glEnable(cap);
+}
+
+void glDisable(GLenum cap) {
+  if (cap == kTexture2D)
+    gl.texturing = false;
+  else
+    emscripten_glDisable(cap);
+}
+
+void glBindTexture(GLenum target, GLuint texture) {
+  if (target == GL_TEXTURE_2D) gl.boundTexture = texture;
+  emscripten_glBindTexture(target, texture);
+}
+
+void glDeleteTextures(GLsizei n, const GLuint* textures) {
+  for (GLsizei i = 0; i < n; ++i)
+    if (textures[i] == gl.boundTexture) gl.boundTexture = 0;
+  emscripten_glDeleteTextures(n, textures);
+}
+
+// Desktop GL takes the number of components (1 to 4) as an internal format; WebGL2 wants
+// the unsized format that goes with the pixels.
+void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+                  GLint border, GLenum format, GLenum type, const void* pixels) {
+  static const GLint kByComponents[] = {0, static_cast<GLint>(kLuminance),
+                                        static_cast<GLint>(kLuminanceAlpha), GL_RGB, GL_RGBA};
+  if (internalFormat >= 1 && internalFormat <= 4) internalFormat = kByComponents[internalFormat];
+  emscripten_glTexImage2D(target, level, internalFormat, width, height, border, format, type,
+                          pixels);
+}
+
+void glLoadIdentity() {
+  static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  std::memcpy(gl.matrix, kIdentity, sizeof kIdentity);
+}
+
+void glOrtho(double left, double right, double bottom, double top, double nearVal,
+             double farVal) {
+  const float by[16] = {static_cast<float>(2 / (right - left)), 0, 0, 0,
+                        0, static_cast<float>(2 / (top - bottom)), 0, 0,
+                        0, 0, static_cast<float>(-2 / (farVal - nearVal)), 0,
+                        static_cast<float>(-(right + left) / (right - left)),
+                        static_cast<float>(-(top + bottom) / (top - bottom)),
+                        static_cast<float>(-(farVal + nearVal) / (farVal - nearVal)), 1};
+  multiply(by);
+}
+
+void glTranslatef(float x, float y, float z) {
+  const float by[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
+  multiply(by);
+}
+
+void glColor3f(float r, float g, float b) {
+  gl.colour[0] = r;
+  gl.colour[1] = g;
+  gl.colour[2] = b;
+  gl.colour[3] = 1;
+}
+
+void glColor4f(float r, float g, float b, float a) {
+  gl.colour[0] = r;
+  gl.colour[1] = g;
+  gl.colour[2] = b;
+  gl.colour[3] = a;
+}
+
+void glTexCoord2f(float u, float v) {
+  gl.texCoord[0] = u;
+  gl.texCoord[1] = v;
+}
+
+void glVertex2f(float x, float y) { addVertex(x, y); }
+
+void glVertex2d(double x, double y) { addVertex(static_cast<float>(x), static_cast<float>(y)); }
+
+void glBegin(GLenum mode) {
+  gl.mode = mode;
+  gl.inside = true;
+  gl.vertices.clear();
+}
+
+void glEnd() {
+  if (!gl.inside) return;
+  gl.inside = false;
+  if (!gl.ready) setUp();
+  const GLenum mode = drawable(gl.triangles);
+  if (gl.triangles.empty()) return;
+  glUseProgram(gl.program);
+  glBindVertexArray(gl.array);
+  glBindBuffer(GL_ARRAY_BUFFER, gl.buffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gl.triangles.size() * sizeof(Vertex)),
+               gl.triangles.data(), GL_STREAM_DRAW);
+  glUniformMatrix4fv(gl.matrixAt, 1, GL_FALSE, gl.matrix);
+  // Texture 0 is incomplete on desktop GL, which then draws as if texturing were off;
+  // WebGL would sample it as black.
+  glUniform1i(gl.texturedAt, gl.texturing && gl.boundTexture != 0);
+  glDrawArrays(mode, 0, static_cast<GLsizei>(gl.triangles.size()));
+}
+
+}  // extern "C"

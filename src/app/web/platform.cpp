@@ -1,0 +1,45 @@
+// What the program needs from the browser that SDL does not give it by itself, wrapped
+// around two SDL calls at link time (wasm-ld --wrap), so the screens and main stay as they
+// are on the desktop:
+// - the window gets a WebGL2 context (WebGL1 leaves non-power-of-two pictures with REPEAT
+//   wrapping incomplete: they draw black);
+// - each buffer swap waits for the browser's next animation frame, which lets the page show
+//   the frame and deliver input. The screens' loops block; ASYNCIFY unwinds them here.
+//   SDL's own yield in the swap (a zero-time sleep, which starves the page's rendering) is
+//   turned off by its hint.
+#include <SDL.h>
+#include <emscripten.h>
+
+extern "C" {
+SDL_Window* __real_SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags);
+void __real_SDL_GL_SwapWindow(SDL_Window* window);
+
+// The page's Module.firstFrame, if any, learns of the first frame (the page takes its
+// loading line away then); Module.onSwap, if any, of every swap, with the time the frame
+// began (its animation frame) and the time it was swapped, for measuring.
+EM_ASYNC_JS(void, waitForAnimationFrame, (), {
+  const swapped = performance.now();
+  if (Module.firstFrame) {
+    const firstFrame = Module.firstFrame;
+    Module.firstFrame = null;
+    firstFrame();
+  }
+  if (Module.onSwap) Module.onSwap(Module.frameBegan || 0, swapped);
+  await new Promise((resolve) => requestAnimationFrame(resolve));
+  Module.frameBegan = performance.now();
+});
+
+SDL_Window* __wrap_SDL_CreateWindow(const char* title, int x, int y, int w, int h,
+                                    Uint32 flags) {
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  return __real_SDL_CreateWindow(title, x, y, w, h, flags);
+}
+
+void __wrap_SDL_GL_SwapWindow(SDL_Window* window) {
+  __real_SDL_GL_SwapWindow(window);
+  waitForAnimationFrame();
+}
+}

@@ -1,0 +1,13 @@
+# The web edition's program: ostrivane.js and ostrivane.wasm, with the platform layer of
+# this folder. The screens' loops block as on the desktop; ASYNCIFY lets them wait for the
+# browser's animation frames and for fetched files.
+target_sources(ostrivane PRIVATE ${CMAKE_CURRENT_LIST_DIR}/platform.cpp
+                                 ${CMAKE_CURRENT_LIST_DIR}/gl.cpp)
+set_target_properties(ostrivane PROPERTIES SUFFIX ".js")
+target_link_options(ostrivane PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sMINIFY_HTML=0
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
+  "-sEXPORTED_RUNTIME_METHODS=['FS']"
+  -Wl,--wrap=SDL_CreateWindow -Wl,--wrap=SDL_GL_SwapWindow)

@@ -1,0 +1,112 @@
+// The web edition's benchmark, in one headless Chromium and one run, as ratios against a
+// bare page (bare.html) that loads the same program bytes and draws one textured quad:
+//   - time from navigation to the first menu frame, against the bare page's first frame;
+//   - the viewer's frame time (animation frame to animation frame, and the part of it the
+//     frame's own work takes), against the bare page's;
+//   - bytes fetched before the first menu frame, against the program and the menu's files.
+// Goals: 1.3, 1.3 and 1.1; and the .wasm at most 1 MB gzipped.
+//   node bench.mjs PAGE TOURS SITE    (SITE: a tour's site, the sample tour's by default)
+import fs from "node:fs";
+import path from "node:path";
+import zlib from "node:zlib";
+import { fileURLToPath } from "node:url";
+import { launch, openPage, serve } from "./browser.mjs";
+
+const [pageDir, , siteDir] = process.argv.slice(2);
+if (!pageDir || !siteDir) {
+  console.error("usage: node bench.mjs PAGE TOURS SITE");
+  process.exit(2);
+}
+const here = path.dirname(fileURLToPath(import.meta.url));
+const kRuns = 7;
+const kFrames = 120;
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+};
+const size = (file) => fs.statSync(file).size;
+
+// The files the menu reads before it draws: the room list, each room's icon, the title
+// and the return button's picture.
+function menuBytes() {
+  const data = path.join(siteDir, "data");
+  const rooms = fs.readFileSync(path.join(data, "rooms.inf"), "latin1").split("\n")
+    .map((line) => line.replace(/\r$/, "")).filter((line) => line !== "");
+  let bytes = size(path.join(data, "rooms.inf"));
+  for (const name of ["title.jpg", "menu.jpg", ...rooms.map((r) => `${r}/icon.jpg`)]) {
+    try {
+      bytes += size(path.join(data, name));
+    } catch {}
+  }
+  return bytes;
+}
+
+const { browser, close } = await launch();
+const served = await serve(here, pageDir, siteDir);
+try {
+  const first = { ours: [], bare: [] };
+  const fetched = [];
+  const frames = { ours: [], bare: [] };
+  for (let run = 0; run < kRuns; ++run) {
+    // The bare page.
+    let session = await openPage(browser, `${served.url}bare.html`);
+    await session.page.waitForFunction((n) => bare.frames.length > n, { polling: 100 }, kFrames);
+    const b = await session.page.evaluate(() => ({
+      first: bare.firstFrameTime, frames: bare.frames,
+    }));
+    first.bare.push(b.first);
+    frames.bare.push(b.frames.slice(-kFrames));
+    await session.close();
+
+    // The program, to its first menu frame and then in the first room's viewer.
+    const before = served.bytes;
+    session = await openPage(browser, served.url);
+    await session.firstFrame();
+    fetched.push(served.bytes - before);
+    first.ours.push(await session.page.evaluate(() => Module.firstFrameTime));
+    await session.page.mouse.move(100, 38);
+    await session.page.mouse.down();
+    await session.waitForStdout("Button 0 pressed!");
+    await session.page.mouse.up();
+    await session.page.mouse.move(600, 400);
+    await session.page.evaluate((n) => new Promise((resolve) => {
+      const seen = [];
+      Module.onSwap = (began, swapped) => {
+        seen.push([began, swapped]);
+        if (seen.length === n + 10) {
+          Module.onSwap = null;
+          resolve();
+        }
+      };
+      window.benchFrames = seen;
+    }), kFrames);
+    frames.ours.push((await session.page.evaluate(() => benchFrames)).slice(-kFrames));
+    await session.close();
+  }
+
+  const interval = (list) => median(list.slice(1).map((f, i) => f[0] - list[i][0]));
+  const work = (list) => median(list.map(([began, done]) => done - began));
+  const firstOurs = median(first.ours), firstBare = median(first.bare);
+  const intervalOurs = median(frames.ours.map(interval)), intervalBare = median(frames.bare.map(interval));
+  const workOurs = median(frames.ours.map(work)), workBare = median(frames.bare.map(work));
+  const program = ["index.html", "ostrivane.js", "ostrivane.wasm"].reduce(
+    (sum, f) => sum + size(path.join(pageDir, f)), 0);
+  const wasmGzip = zlib.gzipSync(fs.readFileSync(path.join(pageDir, "ostrivane.wasm")), { level: 9 }).length;
+  const line = (what, ratio, goal, detail) =>
+    console.log(`${what.padEnd(44)} ${ratio.toFixed(2).padStart(6)}  (goal <= ${goal})  ${detail}`);
+  console.log(`web benchmark: medians of ${kRuns} runs, ${kFrames} frames each, headless Chromium (SwiftShader)`);
+  line("first menu frame / bare page's first frame", firstOurs / firstBare, "1.3",
+       `${firstOurs.toFixed(0)} ms / ${firstBare.toFixed(0)} ms`);
+  line("viewer frame interval / bare page's", intervalOurs / intervalBare, "1.3",
+       `${intervalOurs.toFixed(2)} ms / ${intervalBare.toFixed(2)} ms`);
+  // The page's clock is coarsened to 0.1 ms, so the bare page's own work (two GL calls)
+  // reads as about 0: this is shown, not held to a ratio.
+  console.log(`${"viewer frame work, animation frame to swap".padEnd(44)} ${workOurs.toFixed(1).padStart(6)} ms  (bare page: ${workBare.toFixed(1)} ms)`);
+  line("bytes before first menu frame / program+menu", median(fetched) / (program + menuBytes()), "1.1",
+       `${median(fetched)} / ${program} + ${menuBytes()}`);
+  console.log(`ostrivane.wasm gzipped: ${wasmGzip} bytes (goal <= 1048576)`);
+} finally {
+  await served.close();
+  await close();
+}

@@ -1,0 +1,356 @@
+// The web edition in headless Chromium, held to the desktop end-to-end tests' expectations
+// on the same tours (written by web_test_tours, with the numbers in expectations.json):
+// real mouse and key input through the browser, pixels read from screenshots, standard
+// output read from the console.
+//   node web_test.mjs PAGE TOURS SITE TOOL
+// PAGE holds index.html, ostrivane.js and ostrivane.wasm; TOURS is web_test_tours' folder;
+// SITE is the sample tour's site as TOOL (ostrivane-tour) published it.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { launch, near, openPage, serve } from "./browser.mjs";
+
+const [pageDir, toursDir, sampleSite, tool] = process.argv.slice(2);
+if (!pageDir || !toursDir || !sampleSite || !tool) {
+  console.error("usage: node web_test.mjs PAGE TOURS SITE TOOL");
+  process.exit(2);
+}
+const expect = JSON.parse(fs.readFileSync(path.join(toursDir, "expectations.json"), "utf8"));
+const [openX, openY] = expect.openSpot;
+const [returnX, returnY] = expect.returnSpot;
+
+// The split panorama's seam is at the window's centre when the view is not turned. The
+// window shows 0.2 panorama units across its 1024 pixels; a key event turns by 0.01 units,
+// a drag by 1/1024 unit per pixel.
+const kSeamAtRest = 512;
+const kPixelsPerUnit = 1024 / 0.2;
+const kKeyStep = 0.01 * kPixelsPerUnit;
+const kDragGain = kPixelsPerUnit / 1024;
+const kSeamRow = 400;
+const kSeamTolerance = 4;
+
+let browser, closeBrowser;
+before(async () => ({ browser, close: closeBrowser } = await launch()));
+after(async () => closeBrowser && (await closeBrowser()));
+
+// Opens the tour in toursDir/name in a fresh page, served with the program from PAGE.
+async function openTour(name) {
+  const served = await serve(pageDir, path.join(toursDir, name));
+  const session = await openPage(browser, served.url);
+  session.served = served;
+  const close = session.close;
+  session.close = async () => {
+    await close();
+    await served.close();
+  };
+  return session;
+}
+
+function squaredDistance(a, b) {
+  return a.reduce((sum, v, i) => sum + (v - b[i]) ** 2, 0);
+}
+
+// The first column of the row that looks more like the split panorama's right half than
+// its left, when the row runs from the left colour to the right one with one change; -1
+// otherwise.
+async function seamColumn(session) {
+  const row = await session.shot(0, kSeamRow, 1024, 1);
+  const isRight = (x) =>
+    squaredDistance(row.at(x, 0), expect.splitRight) < squaredDistance(row.at(x, 0), expect.splitLeft);
+  if (!near(row.at(0, 0), expect.splitLeft, 24) || !near(row.at(1023, 0), expect.splitRight, 24))
+    return -1;
+  let seam = -1;
+  for (let x = 0; x < 1024; ++x) {
+    if (isRight(x) && seam < 0) seam = x;
+    if (!isRight(x) && seam >= 0) return -1;
+  }
+  return seam;
+}
+
+function waitForSeamAt(session, x, what) {
+  return session.waitFor(`${what}: the seam at x = ${x}`, async (seen) => {
+    const seam = await seamColumn(session);
+    seen.text = seam < 0 ? "no single seam" : `seam at x = ${seam}`;
+    return seam >= 0 && Math.abs(seam - x) <= kSeamTolerance;
+  });
+}
+
+// A check that icon hovered alone (none for -1) shows only its green channel.
+function iconsWithHover(session, hovered) {
+  return async (seen) => {
+    let ok = true;
+    seen.text = "";
+    for (let i = 0; i < 3; ++i) {
+      const [x, y] = expect.iconCentres[i];
+      const plain = expect.icons[i];
+      const wanted = i === hovered ? [0, plain[1], 0] : plain;
+      const got = await session.pixel(x, y);
+      ok = near(got, wanted) && ok;
+      seen.text += `icon ${i} (${got}); `;
+    }
+    return ok;
+  };
+}
+
+// Opens the shared tour and chooses room index with button, released at once.
+async function enterRoom(index, button = "left") {
+  const session = await openTour("shared");
+  await session.waitForPixel(openX, openY, expect.title, "the menu's title");
+  const [x, y] = expect.iconCentres[index];
+  await session.page.mouse.move(x, y);
+  await session.page.mouse.down({ button });
+  await session.waitForStdout(`Button ${index} pressed!`);
+  await session.page.mouse.up({ button });
+  return session;
+}
+
+describe("menu", () => {
+  test("the title shows upright and unmirrored in the whole window", async () => {
+    const session = await openTour("upright");
+    try {
+      const q = expect.upright;
+      await session.waitForPixel(700, 150, q.topRight, "the title's top right quadrant");
+      // Clear of the icon column: the left quadrants' parts right of it.
+      assert.ok(near(await session.pixel(300, 100), q.topLeft), "top left");
+      assert.ok(near(await session.pixel(300, 700), q.bottomLeft), "bottom left");
+      assert.ok(near(await session.pixel(900, 700), q.bottomRight), "bottom right");
+      assert.equal(await session.page.title(), "Ostrivane");
+      const size = await session.page.$eval("#canvas", (c) => [c.width, c.height]);
+      assert.deepEqual(size, [1024, 768]);
+    } finally {
+      await session.close();
+    }
+  });
+
+  test("icon bands, the loading line gone, and only the icon under the mouse tinted green", async () => {
+    const session = await openTour("shared");
+    try {
+      // Until the browser's first mouse event SDL has the mouse at (0, 0), over icon 0, as
+      // the desktop has it before the pointer first enters the window.
+      await session.firstFrame();
+      await session.page.mouse.move(openX, openY);
+      await session.waitFor("three plain icons", iconsWithHover(session, -1));
+      assert.equal(await session.page.$("#status"), null, "the loading line is gone");
+      assert.ok(near(await session.pixel(openX, openY), expect.title));
+      // The fourth band of the column holds no icon: the title shows there.
+      assert.ok(near(await session.pixel(100, 270), expect.title));
+      const [, y1] = expect.iconCentres[1];
+      // x = 204 is the column's last whole pixel, 205 the first beyond it.
+      await session.page.mouse.move(204, y1);
+      await session.waitFor("icon 1 tinted at the column's edge", iconsWithHover(session, 1));
+      await session.page.mouse.move(205, y1);
+      await session.waitFor("no icon tinted just right of it", iconsWithHover(session, -1));
+      const [x2, y2] = expect.iconCentres[2];
+      await session.page.mouse.move(x2, y2);
+      await session.waitFor("icon 2 alone tinted", iconsWithHover(session, 2));
+      await session.page.mouse.move(openX, openY);
+      await session.waitFor("no icon tinted once the mouse left", iconsWithHover(session, -1));
+      assert.deepEqual(session.stdout, []);
+    } finally {
+      await session.close();
+    }
+  });
+
+  test("a press on the third icon prints its index and fetches only that room", async () => {
+    const session = await openTour("shared");
+    try {
+      await session.waitForPixel(openX, openY, expect.title, "the menu's title");
+      const fetched = () => session.served.paths.filter((p) => p.startsWith("/data/"));
+      // The menu fetches its own pictures and no room's description or panorama.
+      assert.ok(!fetched().some((p) => p.endsWith(".rm") || p.includes("pano")), `${fetched()}`);
+      const [x, y] = expect.iconCentres[2];
+      await session.page.mouse.move(x, y);
+      await session.page.mouse.down();
+      await session.waitForStdout("Button 2 pressed!");
+      await session.page.mouse.up();
+      await session.waitForPixel(openX, openY, expect.attic, "the attic's panorama");
+      assert.deepEqual(session.stdout, ["Button 2 pressed!"]);
+      assert.ok(fetched().includes("/data/attic/pano.jpg"));
+      assert.ok(!fetched().some((p) => p.startsWith("/data/hall/") && !p.endsWith("icon.jpg")));
+    } finally {
+      await session.close();
+    }
+  });
+});
+
+test("a picture the site lacks is named on the console and the rest goes on", async () => {
+  const session = await openTour("missing");
+  try {
+    await session.firstFrame();
+    await session.page.mouse.move(...expect.iconCentres[1]);
+    await session.page.mouse.down();
+    await session.waitForStdout("Button 1 pressed!");
+    await session.page.mouse.up();
+    await session.waitFor("a message naming the picture", async (seen) => {
+      seen.text = JSON.stringify(session.stderr);
+      return session.stderr.some((line) => line.includes("data/library/pano.jpg"));
+    });
+    // The viewer runs on: the mini-map's frame shows.
+    await session.waitFor("the mini-map's frame", async (seen) => {
+      const got = await session.pixel(100, 17);
+      seen.text = `(${got})`;
+      return got[2] > 200;
+    });
+  } finally {
+    await session.close();
+  }
+});
+
+describe("viewer", () => {
+  test("the arrow keys and a drag turn the panorama", async () => {
+    const session = await enterRoom(0);
+    const { mouse, keyboard } = session.page;
+    try {
+      await waitForSeamAt(session, kSeamAtRest, "the hall's first panorama, centred");
+      // A key's press and release each count.
+      await keyboard.press("ArrowLeft");
+      await waitForSeamAt(session, kSeamAtRest + 2 * kKeyStep, "Left pressed and released");
+      await keyboard.press("ArrowRight");
+      await keyboard.press("ArrowRight");
+      await waitForSeamAt(session, kSeamAtRest - 2 * kKeyStep, "Right twice");
+      // A key step seen after the mouse moved shows the program has the mouse there.
+      await mouse.move(600, 500);
+      await keyboard.press("ArrowLeft");
+      await waitForSeamAt(session, kSeamAtRest, "Left once more");
+      await mouse.down();
+      await mouse.move(640, 500);
+      await waitForSeamAt(session, kSeamAtRest + 40 * kDragGain, "a drag of 40 pixels right");
+      await mouse.move(560, 500);
+      await waitForSeamAt(session, kSeamAtRest - 40 * kDragGain, "the drag 80 pixels left");
+      await mouse.up();
+    } finally {
+      await session.close();
+    }
+  });
+
+  test("the mini-map's panel, circles and links, and a press on a point", async () => {
+    const session = await enterRoom(0);
+    const { mouse } = session.page;
+    try {
+      await waitForSeamAt(session, kSeamAtRest, "the hall's first panorama");
+      // The panel lets half of the panorama through and adds half of (0.4, 0.4, 1): drawn
+      // untextured with texture 0 bound, not black.
+      const panel = [102, 102, 255];
+      const blended = expect.splitLeft.map((v, i) => Math.floor((v + panel[i]) / 2));
+      assert.ok(near(await session.pixel(60, 200), blended), `${await session.pixel(60, 200)}`);
+      assert.ok(near(await session.pixel(320, 200), expect.splitLeft));
+      // The panel's white frame, the current point's yellow circle round the panel's
+      // centre (162, 126) and point 1's white circle round (217, 159).
+      const map = await session.shot(16, 17, 292, 219);
+      const count = (x0, y0, x1, y1, test) => {
+        let n = 0;
+        for (let y = y0; y <= y1; ++y)
+          for (let x = x0; x <= x1; ++x) if (test(map.at(x - 16, y - 17))) ++n;
+        return n;
+      };
+      const yellow = ([r, g, b]) => r > 200 && g > 200 && b < 80;
+      const white = ([r, g, b]) => r > 200 && g > 200 && b > 200;
+      // Circles are 0.08 map units, about 9 pixels, in radius.
+      assert.ok(count(149, 113, 175, 139, yellow) > 20, "a yellow circle round point 0");
+      assert.ok(count(157, 121, 167, 131, yellow) === 0, "the circle is an outline");
+      assert.ok(count(204, 146, 230, 172, white) > 20, "a white circle round point 1");
+      // The white frame, under the translucent panel drawn after it.
+      const frame = (c) => near(c, [178, 178, 255]);
+      assert.ok(count(16, 17, 307, 17, frame) > 280, "the panel's frame at its top");
+      assert.ok(count(16, 17, 16, 235, frame) > 210, "the panel's frame at its left");
+
+      await mouse.move(217, 159);
+      await mouse.down();
+      await session.waitForPixel(openX, openY, expect.hallSecond, "point 1's panorama");
+      await mouse.up();
+      // The plan is now centred on point 1, so point 0 lies up and to the left.
+      await mouse.move(107, 93);
+      await mouse.down();
+      await waitForSeamAt(session, kSeamAtRest, "point 0's panorama again");
+      await mouse.up();
+    } finally {
+      await session.close();
+    }
+  });
+
+  test("the return button shows the menu, from which another room is chosen", async () => {
+    const session = await enterRoom(0);
+    const { mouse } = session.page;
+    try {
+      await waitForSeamAt(session, kSeamAtRest, "the hall's first panorama");
+      assert.ok(near(await session.pixel(returnX, returnY), expect.returnButton));
+      await mouse.move(returnX, returnY);
+      await mouse.down();
+      await session.waitFor("the menu again", async (seen) => {
+        const title = await session.pixel(openX, openY);
+        const icon = await session.pixel(...expect.iconCentres[1]);
+        seen.text = `title (${title}), icon 1 (${icon})`;
+        return near(title, expect.title) && near(icon, expect.icons[1]);
+      });
+      await mouse.up();
+      await mouse.move(...expect.iconCentres[1]);
+      await mouse.down({ button: "right" });
+      await session.waitForStdout("Button 1 pressed!");
+      await session.waitForPixel(openX, openY, expect.library, "the library's panorama");
+      await mouse.up({ button: "right" });
+      assert.deepEqual(session.stdout, ["Button 0 pressed!", "Button 1 pressed!"]);
+    } finally {
+      await session.close();
+    }
+  });
+});
+
+describe("ostrivane-tour web", () => {
+  test("the sample tour's site, as published, opens and shows a room", async () => {
+    for (const name of ["index.html", "ostrivane.js", "ostrivane.wasm", "data/rooms.inf"])
+      assert.ok(fs.existsSync(path.join(sampleSite, name)), name);
+    const served = await serve(sampleSite);
+    const session = await openPage(browser, served.url);
+    try {
+      await session.firstFrame();
+      const [x, y] = expect.iconCentres[0];
+      await session.page.mouse.move(x, y);
+      await session.page.mouse.down();
+      await session.waitForStdout("Button 0 pressed!");
+      await session.page.mouse.up();
+      // The mini-map's panel shows over the first room's panorama.
+      await session.waitFor("the mini-map's frame", async (seen) => {
+        const got = await session.pixel(100, 17);
+        seen.text = `(${got})`;
+        return got[2] > 200 && got[2] > got[0] + 40;
+      });
+      assert.deepEqual(session.stderr, []);
+    } finally {
+      await session.close();
+      await served.close();
+    }
+  });
+
+  test("publishes again over its own site, never over another folder", () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "ostrivane-web-site-"));
+    try {
+      const run = (...args) => spawnSync(tool, ["web", ...args, "--program", pageDir],
+                                         { encoding: "utf8" });
+      const site = path.join(dir, "site");
+      const tour = path.join(toursDir, "shared");
+      assert.equal(run(tour, "-o", site).status, 0);
+      const again = run(tour, "-o", site);
+      assert.equal(again.status, 0, again.stderr);
+      assert.deepEqual(fs.readdirSync(dir), ["site"], "nothing left beside the site");
+      assert.ok(fs.existsSync(path.join(site, "data/hall/split.jpg")));
+
+      const other = path.join(dir, "other");
+      fs.mkdirSync(other);
+      fs.writeFileSync(path.join(other, "keep.txt"), "mine");
+      const refused = run(tour, "-o", other);
+      assert.equal(refused.status, 1);
+      assert.match(refused.stderr, /other: already exists and was not made by ostrivane-tour web/);
+      assert.deepEqual(fs.readdirSync(other), ["keep.txt"]);
+
+      const noTour = run(dir, "-o", path.join(dir, "third"));
+      assert.equal(noTour.status, 1);
+      assert.match(noTour.stderr, /data: no such folder/);
+      assert.ok(!fs.existsSync(path.join(dir, "third")));
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+});
