@@ -19,26 +19,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::uint32_t crc32(const std::string& bytes) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char b : bytes) {
-    crc ^= b;
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-void putBe32(std::string& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(v >> shift));
-}
-
-void putChunk(std::string& png, const char* type, const std::string& data) {
-  putBe32(png, static_cast<std::uint32_t>(data.size()));
-  const std::string body = std::string(type, 4) + data;
-  png += body;
-  putBe32(png, crc32(body));
-}
-
 // A zlib stream of stored (uncompressed) deflate blocks.
 std::string zlibStored(const std::string& raw) {
   std::string out = "\x78\x01";
@@ -72,8 +52,8 @@ void writeRawPng(const std::string& file, int width, int height, int colourType,
   putBe32(header, static_cast<std::uint32_t>(width));
   putBe32(header, static_cast<std::uint32_t>(height));
   header += {static_cast<char>(bitDepth), static_cast<char>(colourType), 0, 0, 0};
-  putChunk(png, "IHDR", header);
-  if (!palette.empty()) putChunk(png, "PLTE", std::string(palette.begin(), palette.end()));
+  putPngChunk(png, "IHDR", header);
+  if (!palette.empty()) putPngChunk(png, "PLTE", std::string(palette.begin(), palette.end()));
   std::string raw;
   for (int y = 0; y < height; ++y) {
     raw.push_back(0);  // no filter
@@ -82,8 +62,8 @@ void writeRawPng(const std::string& file, int width, int height, int colourType,
       raw.append(s.begin(), s.end());
     }
   }
-  putChunk(png, "IDAT", zlibStored(raw));
-  putChunk(png, "IEND", "");
+  putPngChunk(png, "IDAT", zlibStored(raw));
+  putPngChunk(png, "IEND", "");
   writeFile(file, png);
 }
 

@@ -87,19 +87,17 @@ void writePng(const std::string& path, int width, int height,
   SDL_FreeSurface(s);
 }
 
-namespace {
 void putBe32(std::string& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(v >> shift));
 }
 
-void putChunk(std::string& out, const char* type, const std::string& data) {
-  putBe32(out, static_cast<std::uint32_t>(data.size()));
+void putPngChunk(std::string& png, const char* type, const std::string& data) {
+  putBe32(png, static_cast<std::uint32_t>(data.size()));
   const std::string body = std::string(type, 4) + data;
-  out += body;
-  putBe32(out, static_cast<std::uint32_t>(
+  png += body;
+  putBe32(png, static_cast<std::uint32_t>(
                    crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
 }
-}  // namespace
 
 std::string oneBitBlackPng(std::uint32_t width, std::uint32_t height) {
   std::string png("\x89PNG\r\n\x1a\n", 8);
@@ -107,7 +105,7 @@ std::string oneBitBlackPng(std::uint32_t width, std::uint32_t height) {
   putBe32(ihdr, width);
   putBe32(ihdr, height);
   ihdr += std::string("\x01\x00\x00\x00\x00", 5);  // 1 bit, greyscale, no interlace
-  putChunk(png, "IHDR", ihdr);
+  putPngChunk(png, "IHDR", ihdr);
   // Each row: filter byte 0, then width bits of 0 (black).
   const std::string raw(static_cast<std::size_t>(height) * (1 + (width + 7) / 8), '\0');
   uLongf size = compressBound(raw.size());
@@ -115,7 +113,7 @@ std::string oneBitBlackPng(std::uint32_t width, std::uint32_t height) {
   compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
             reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 9);
   packed.resize(size);
-  putChunk(png, "IDAT", packed);
-  putChunk(png, "IEND", "");
+  putPngChunk(png, "IDAT", packed);
+  putPngChunk(png, "IEND", "");
   return png;
 }

@@ -27,6 +27,11 @@ void writeSolidJpeg(const std::string& path, int width, int height, Rgb colour);
 void writePng(const std::string& path, int width, int height,
               const std::function<Rgb(int, int)>& pixel);
 
+// PNG by hand, for the layouts SDL2_image cannot write: a big-endian 32-bit number, and a
+// chunk (length, type, data, CRC) appended to png.
+void putBe32(std::string& out, std::uint32_t v);
+void putPngChunk(std::string& png, const char* type, const std::string& data);
+
 // A black width by height PNG of one bit a pixel (greyscale), as scanners and plan drawings
 // write them: a few kilobytes for millions of pixels.
 std::string oneBitBlackPng(std::uint32_t width, std::uint32_t height);
