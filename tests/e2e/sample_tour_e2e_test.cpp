@@ -12,6 +12,7 @@
 #include <deque>
 
 #include "e2e/e2e_fixture.h"
+#include "e2e/view_samples.h"
 #include "menu/menu.h"
 #include "sample_tour/panorama.h"
 #include "sample_tour/plan.h"
@@ -66,73 +67,14 @@ constexpr double kDistinctViews = 2 * kViewTolerance;
 // gives it: JPEG (on the mean of 2 by 2 rays) and the filtering of neighbouring texels.
 constexpr double kWallTolerance = 12;
 
-// A decoded picture, rows packed three bytes a pixel.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-};
+constexpr SampleGrid kArea{kAreaLeft, kAreaTop, kAreaRight, kAreaBottom, kAreaStepX, kAreaStepY};
 
-// Decodes through the program's own decoder, which the GL then gets unscaled.
 bool decode(const std::string& path, Picture& out, std::string& error) {
-  constexpr int kNoScaling = 1 << 16;  // pixels
-  RgbPicture picture;
-  std::string warning;
-  if (!decodePicture(SDL_RWFromFile(path.c_str(), "rb"), kNoScaling, picture, error, warning))
-    return false;
-  out.width = picture.width;
-  out.height = picture.height;
-  out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
-  for (int y = 0; y < out.height; ++y)
-    std::copy_n(picture.pixels + rgbRowStride(out.width) * y, out.width * 3,
-                out.rgb.begin() + static_cast<std::ptrdiff_t>(y) * out.width * 3);
-  releasePicture(picture);
-  return true;
+  return decodeUnscaled(path, out, error);
 }
 
-// The picture at texel coordinates (x, y) with the GL's bilinear filter and repeat wrap.
-std::array<double, 3> bilinear(const Picture& p, double x, double y) {
-  const double fx = std::floor(x), fy = std::floor(y);
-  const double ax = x - fx, ay = y - fy;
-  auto texel = [&](double tx, double ty, int c) {
-    const int ix = ((static_cast<int>(tx) % p.width) + p.width) % p.width;
-    const int iy = ((static_cast<int>(ty) % p.height) + p.height) % p.height;
-    return double(p.rgb[(static_cast<std::size_t>(iy) * p.width + ix) * 3 + c]);
-  };
-  std::array<double, 3> out{};
-  for (int c = 0; c < 3; ++c)
-    out[c] = (1 - ay) * ((1 - ax) * texel(fx, fy, c) + ax * texel(fx + 1, fy, c)) +
-             ay * ((1 - ax) * texel(fx, fy + 1, c) + ax * texel(fx + 1, fy + 1, c));
-  return out;
-}
-
-// What one window pixel should show.
-struct Sample {
-  int x = 0, y = 0;
-  std::array<double, 3> colour{};
-};
-
-// The window's centre area showing the panorama turned by offset: the window spans 0.2 of
-// the picture's 2 units, from -0.1 - offset to 0.1 - offset, and its whole height.
 std::vector<Sample> panoramaSamples(const Picture& p, double offset) {
-  std::vector<Sample> samples;
-  for (int y = kAreaTop; y <= kAreaBottom; y += kAreaStepY)
-    for (int x = kAreaLeft; x <= kAreaRight; x += kAreaStepX) {
-      const double unit = -0.1 + 0.2 * (x + 0.5) / kWindowWidth - offset;
-      const double s = (unit + 1) / 2, t = (y + 0.5) / kWindowHeight;
-      samples.push_back({x, y, bilinear(p, s * p.width - 0.5, t * p.height - 0.5)});
-    }
-  return samples;
-}
-
-// The menu's title fills the window pixel for pixel; the same area, clear of the icons.
-std::vector<Sample> titleSamples(const Picture& title) {
-  std::vector<Sample> samples;
-  for (int y = kAreaTop; y <= kAreaBottom; y += kAreaStepY)
-    for (int x = kAreaLeft; x <= kAreaRight; x += kAreaStepX)
-      samples.push_back({x, y,
-                         bilinear(title, (x + 0.5) * title.width / kWindowWidth - 0.5,
-                                  (y + 0.5) * title.height / kWindowHeight - 0.5)});
-  return samples;
+  return panoramaSamples(p, offset, kArea);
 }
 
 double farthestChannel(const std::array<double, 3>& a, const std::array<double, 3>& b) {
@@ -254,7 +196,7 @@ class SampleTourE2e : public E2eTest {
     Picture picture;
     ASSERT_TRUE(decode(std::string(OSTRIVANE_SAMPLE_TOUR_DIR) + "/data/title.jpg", picture, error))
         << error;
-    title = titleSamples(picture);
+    title = titleSamples(picture, kArea);
   }
 
   bool startTour() {

@@ -11,16 +11,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
-#include <vips/vips8>
 
 #include "e2e/driver.h"
+#include "e2e/view_samples.h"
 #include "sample_tour/plan.h"
 #include "support/test_support.h"
 #include "tourkit/photo.h"
 
 namespace fs = std::filesystem;
 namespace st = sampletour;
-using vips::VImage;
 
 namespace {
 
@@ -124,63 +123,13 @@ constexpr int kAreaLeft = 320, kAreaTop = 280, kAreaRight = 704, kAreaBottom = 4
 constexpr int kAreaStep = 24;
 constexpr double kViewTolerance = 4;  // mean largest channel difference, decoders differ a little
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-};
+constexpr SampleGrid kArea{kAreaLeft, kAreaTop, kAreaRight, kAreaBottom, kAreaStep, kAreaStep};
 
 Picture decode(const std::string& path) {
   Picture p;
-  VImage image = VImage::new_from_file(path.c_str());
-  p.width = image.width();
-  p.height = image.height();
-  std::size_t size = 0;
-  void* bytes = image.write_to_memory(&size);
-  p.rgb.assign(static_cast<std::uint8_t*>(bytes), static_cast<std::uint8_t*>(bytes) + size);
-  g_free(bytes);
+  std::string error;
+  EXPECT_TRUE(decodeUnscaled(path, p, error)) << path << ": " << error;
   return p;
-}
-
-// The picture at texel coordinates (x, y) as the GL filters it (bilinear, repeating).
-std::array<double, 3> bilinear(const Picture& p, double x, double y) {
-  const double fx = std::floor(x), fy = std::floor(y), ax = x - fx, ay = y - fy;
-  auto texel = [&](double tx, double ty, int c) {
-    const int ix = ((static_cast<int>(tx) % p.width) + p.width) % p.width;
-    const int iy = ((static_cast<int>(ty) % p.height) + p.height) % p.height;
-    return double(p.rgb[(static_cast<std::size_t>(iy) * p.width + ix) * 3 + c]);
-  };
-  std::array<double, 3> out{};
-  for (int c = 0; c < 3; ++c)
-    out[c] = (1 - ay) * ((1 - ax) * texel(fx, fy, c) + ax * texel(fx + 1, fy, c)) +
-             ay * ((1 - ax) * texel(fx, fy + 1, c) + ax * texel(fx + 1, fy + 1, c));
-  return out;
-}
-
-struct Sample {
-  int x, y;
-  std::array<double, 3> colour;
-};
-
-// The centre area showing the panorama unturned: the window spans 0.2 of its 2 units.
-std::vector<Sample> panoramaSamples(const Picture& p) {
-  std::vector<Sample> out;
-  for (int y = kAreaTop; y <= kAreaBottom; y += kAreaStep)
-    for (int x = kAreaLeft; x <= kAreaRight; x += kAreaStep) {
-      const double s = (-0.1 + 0.2 * (x + 0.5) / kWindowWidth + 1) / 2;
-      out.push_back(
-          {x, y, bilinear(p, s * p.width - 0.5, (y + 0.5) / kWindowHeight * p.height - 0.5)});
-    }
-  return out;
-}
-
-std::vector<Sample> titleSamples(const Picture& p) {
-  std::vector<Sample> out;
-  for (int y = kAreaTop; y <= kAreaBottom; y += kAreaStep)
-    for (int x = kAreaLeft; x <= kAreaRight; x += kAreaStep)
-      out.push_back({x, y,
-                     bilinear(p, (x + 0.5) * p.width / kWindowWidth - 0.5,
-                              (y + 0.5) * p.height / kWindowHeight - 0.5)});
-  return out;
 }
 
 double meanDifference(Session& session, const std::vector<Sample>& expected) {
@@ -225,7 +174,7 @@ TEST(SampleTourBuilt, OpensInTheProgramAndAPressOnAPointShowsItsPanorama) {
   const BuiltTour& b = builtTour();
   ASSERT_TRUE(fs::is_regular_file(b.tour + "/data/rooms.inf"));
   const std::string data = b.tour + "/data/";
-  const std::vector<Sample> title = titleSamples(decode(data + "title.jpg"));
+  const std::vector<Sample> title = titleSamples(decode(data + "title.jpg"), kArea);
   const st::Plan plan = st::samplePlan();
   // The first room with a point whose circle can be pressed from point 0, clear of the rest.
   int roomIndex = -1, target = -1;
@@ -247,9 +196,9 @@ TEST(SampleTourBuilt, OpensInTheProgramAndAPressOnAPointShowsItsPanorama) {
   ASSERT_GE(target, 0) << "no point of the plan can be pressed from its room's point 0";
   const std::string roomDir = data + plan.rooms[roomIndex].directory + "/";
   const std::vector<Sample> first =
-      panoramaSamples(decode(roomDir + room.pictures[room.picture[0]]));
+      panoramaSamples(decode(roomDir + room.pictures[room.picture[0]]), 0, kArea);
   const std::vector<Sample> second =
-      panoramaSamples(decode(roomDir + room.pictures[room.picture[target]]));
+      panoramaSamples(decode(roomDir + room.pictures[room.picture[target]]), 0, kArea);
   double apart = 0;
   for (std::size_t i = 0; i < first.size(); ++i)
     apart += std::max({std::fabs(first[i].colour[0] - second[i].colour[0]),
