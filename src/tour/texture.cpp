@@ -158,8 +158,10 @@ struct BlockReader {
   }
   bool skip(std::size_t n) {
     while (n > 0) {
-      if (pos == size && next() < 0) return false;
-      if (pos == size) continue;
+      if (pos == size) {
+        if (next() < 0) return false;
+        --pos;  // next() took the block's first byte; it is skipped below like the rest
+      }
       const std::size_t take = std::min(n, size - pos);
       pos += take;
       n -= take;

@@ -258,6 +258,27 @@ TEST_F(Pictures, DataAfterTheEndMarkerIsNoDamage) {
   releasePicture(c.picture);
 }
 
+TEST_F(Pictures, LargeMetadataSegmentsAreWalkedWhole) {
+  // A camera's metadata (EXIF, an ICC profile) fills segments of up to 64 KiB; here two of
+  // them, the second reaching across the 64 KiB mark, before the picture's own data.
+  const std::string jpeg = encodeJpeg(64, 32, JpegKind::Rgb);
+  std::string withMetadata = jpeg.substr(0, 2);
+  for (std::size_t length : {60000u, 30000u}) {
+    withMetadata += "\xFF\xE1";
+    withMetadata += static_cast<char>(length >> 8);
+    withMetadata += static_cast<char>(length & 0xFF);
+    withMetadata += std::string(length - 2, 'm');
+  }
+  withMetadata += jpeg.substr(2);
+  writeFile(dir + "/exif.jpg", withMetadata);
+  for (int maxSide : {16384, 32}) {
+    Decoded d = decodeFile(dir + "/exif.jpg", maxSide);
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_EQ(d.warning.find("cut short"), std::string::npos) << maxSide << ": " << d.warning;
+    releasePicture(d.picture);
+  }
+}
+
 TEST_F(Pictures, CmykJpegShowsItsColours) {
   // The writer's ramp, stored inverted as Adobe's programs do: C = x ramp, M = y ramp,
   // Y = K = their mean; on screen R = C·K, G = M·K, B = Y·K (over 255).
