@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,37 +25,6 @@ namespace {
 std::uint32_t be16(const std::uint8_t* p) { return (std::uint32_t{p[0]} << 8) | p[1]; }
 std::uint32_t be32(const std::uint8_t* p) { return (be16(p) << 16) | be16(p + 2); }
 
-bool jpegHeaderSize(const std::uint8_t* b, std::size_t n, std::int64_t& w, std::int64_t& h,
-                    int* components = nullptr) {
-  std::size_t i = 2;
-  while (i + 4 <= n) {
-    if (b[i] != 0xFF) return false;
-    const std::uint8_t marker = b[i + 1];
-    if (marker == 0xFF) {  // fill byte
-      ++i;
-      continue;
-    }
-    if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-      i += 2;
-      continue;
-    }
-    if (marker == 0xD9 || marker == 0xDA) return false;  // no frame header before the scan
-    const std::size_t length = be16(b + i + 2);
-    const bool frame =
-        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frame) {
-      if (i + 9 > n) return false;
-      h = be16(b + i + 5);
-      w = be16(b + i + 7);
-      if (components) *components = i + 9 < n ? b[i + 9] : 0;
-      return true;
-    }
-    if (length < 2) return false;
-    i += 2 + length;
-  }
-  return false;
-}
-
 const std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 bool looksLikeJpeg(const std::uint8_t* b, std::size_t n) {
@@ -65,18 +35,6 @@ bool looksLikePng(const std::uint8_t* b, std::size_t n) {
 }
 
 }  // namespace
-
-bool pictureHeaderSize(const std::uint8_t* bytes, std::size_t size, std::int64_t& width,
-                       std::int64_t& height) {
-  if (looksLikeJpeg(bytes, size)) return jpegHeaderSize(bytes, size, width, height);
-  if (size >= 24 && looksLikePng(bytes, size) &&
-      std::equal(bytes + 12, bytes + 16, reinterpret_cast<const std::uint8_t*>("IHDR"))) {
-    width = be32(bytes + 16);
-    height = be32(bytes + 20);
-    return true;
-  }
-  return false;
-}
 
 std::vector<std::uint8_t> scaleRgbDown(const std::uint8_t* src, int srcWidth, int srcHeight,
                                        std::size_t srcStride, int dstWidth, int dstHeight) {
@@ -200,14 +158,13 @@ JpegWalk walkJpeg(SDL_RWops* src, Sint64 start) {
     if (length < 2) return w;
     const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
     if (frame && !w.sized && length >= 8) {
-      int b[6];
+      int b[5];  // precision, height, width
       for (int& v : b)
         if ((v = r.next()) < 0) return w;
       w.height = b[1] << 8 | b[2];
       w.width = b[3] << 8 | b[4];
-      w.components = b[5];
       w.sized = true;
-      if (!r.skip(length - 8)) return w;
+      if ((w.components = r.next()) < 0 || !r.skip(length - 8)) return w;
     } else if (!r.skip(length - 2)) {
       return w;
     }
@@ -339,6 +296,26 @@ bool decodeLargeJpeg(SDL_RWops* src, Sint64 start, Sint64 end, const JpegWalk& w
 }
 
 }  // namespace
+
+bool pictureHeaderSize(const std::uint8_t* bytes, std::size_t size, std::int64_t& width,
+                       std::int64_t& height) {
+  if (looksLikeJpeg(bytes, size)) {
+    SDL_RWops* src =
+        SDL_RWFromConstMem(bytes, static_cast<int>(std::min<std::size_t>(size, INT_MAX)));
+    const JpegWalk walk = walkJpeg(src, 0);
+    SDL_RWclose(src);
+    width = walk.width;
+    height = walk.height;
+    return walk.sized;
+  }
+  if (size >= 24 && looksLikePng(bytes, size) &&
+      std::equal(bytes + 12, bytes + 16, reinterpret_cast<const std::uint8_t*>("IHDR"))) {
+    width = be32(bytes + 16);
+    height = be32(bytes + 20);
+    return true;
+  }
+  return false;
+}
 
 bool decodePicture(SDL_RWops* src, int maxSide, RgbPicture& out, std::string& error,
                    std::string& warning) {
