@@ -1,5 +1,6 @@
 // ostrivane-tour check: reports every fault of a tour, as the program would meet it.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "tour/commands.h"
@@ -33,6 +34,14 @@ Command addCheckCommand(CLI::App& app) {
             read.decode = options->decode;
             tourkit::TourRead tour;
             std::string error;
+            std::error_code ec;
+            if (!std::filesystem::is_directory(std::filesystem::path(options->tour) / "data", ec)) {
+              std::fprintf(stderr,
+                           "ostrivane-tour check: %s holds no data/: a tour is the folder that "
+                           "holds data/\n",
+                           ::quoted(options->tour).c_str());
+              return 2;
+            }
             if (!tourkit::readTour(options->tour, read, tour, error)) {
               std::fprintf(stderr, "ostrivane-tour check: %s: %s\n",
                            ::quoted(options->tour).c_str(), error.c_str());

@@ -2,15 +2,17 @@
 // (index.html, ostrivane.js, ostrivane.wasm, as scripts/web.sh builds them) and the tour's
 // data/ folder. The site is made in a new folder beside SITE and renamed into place at the
 // end; a SITE that this command did not make (no marker file in it) is never replaced.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 #include "tour/commands.h"
+#include "tour/text.h"
 
 #ifndef OSTRIVANE_WEB_PAGE_DIR
 #define OSTRIVANE_WEB_PAGE_DIR "build-web/page"
@@ -22,9 +24,11 @@ namespace {
 constexpr const char* kMarker = ".ostrivane-site";  // in every site this command made
 const char* const kPageFiles[] = {"index.html", "ostrivane.js", "ostrivane.wasm"};
 
-int fail(const std::string& message) {
+// status 2: the site could not be made at all (no tour, no web edition, a folder that is
+// not ours); 1: making it failed part way.
+int fail(const std::string& message, int status = 1) {
   std::fprintf(stderr, "ostrivane-tour web: %s\n", message.c_str());
-  return 1;
+  return status;
 }
 
 // Copies the regular files and folders under from into to; anything else (a named pipe, a
@@ -70,19 +74,25 @@ bool copyTree(const fs::path& from, const fs::path& to, std::string& error) {
 int publish(const std::string& tourDir, const std::string& siteDir, const std::string& pageDir) {
   const fs::path data = fs::path(tourDir) / "data";
   std::error_code ec;
-  if (!fs::is_directory(data, ec))
-    return fail(data.string() + ": no such folder: a tour is the folder that holds data/");
+  if (!fs::is_regular_file(data / "rooms.inf", ec))
+    return fail(quoted((data / "rooms.inf").string()) +
+                    " not found: a tour is the folder that holds data/rooms.inf",
+                2);
   for (const char* name : kPageFiles)
     if (!fs::is_regular_file(fs::path(pageDir) / name, ec))
-      return fail((fs::path(pageDir) / name).string() +
-                  ": the web edition is not built here; run scripts/web.sh, or give its "
-                  "folder with --program");
+      return fail(quoted((fs::path(pageDir) / name).string()) +
+                      " not found: the web edition is not built there; run scripts/web.sh in "
+                      "the source tree, or give its folder with --program",
+                  2);
 
   const fs::path site = fs::path(siteDir).lexically_normal();
   const bool replacing = fs::exists(fs::symlink_status(site, ec));
-  if (replacing && !(fs::is_directory(site, ec) && fs::exists(site / kMarker, ec)))
-    return fail(site.string() +
-                ": already exists and was not made by ostrivane-tour web; not replacing it");
+  const bool empty = replacing && fs::is_directory(site, ec) && fs::is_empty(site, ec);
+  if (replacing && !empty && !(fs::is_directory(site, ec) && fs::exists(site / kMarker, ec)))
+    return fail(quoted(site.string()) +
+                    ": already exists, is not empty and was not made by ostrivane-tour web; "
+                    "not replacing it",
+                2);
 
   const fs::path parent = site.has_parent_path() ? site.parent_path() : fs::path(".");
   const fs::path building =
@@ -99,8 +109,7 @@ int publish(const std::string& tourDir, const std::string& siteDir, const std::s
   }
   if (ok) {
     if (std::FILE* marker = std::fopen((building / kMarker).c_str(), "w")) {
-      std::fputs("made by ostrivane-tour web; it replaces this folder when asked again\n",
-                 marker);
+      std::fputs("made by ostrivane-tour web; it replaces this folder when asked again\n", marker);
       ok = std::fclose(marker) == 0;
     } else {
       ok = false;
@@ -108,13 +117,15 @@ int publish(const std::string& tourDir, const std::string& siteDir, const std::s
     if (!ok) error = (building / kMarker).string() + ": cannot write";
   }
   if (ok && replacing) {
-    const fs::path old = parent / ("." + site.filename().string() + ".old-" +
-                                   std::to_string(getpid()));
+    const fs::path old =
+        parent / ("." + site.filename().string() + ".old-" + std::to_string(getpid()));
     fs::rename(site, old, ec);
     if (!ec) {
       fs::rename(building, site, ec);
-      if (ec) fs::rename(old, site);
-      else fs::remove_all(old);
+      if (ec)
+        fs::rename(old, site);
+      else
+        fs::remove_all(old);
     }
     if (ec) error = site.string() + ": " + ec.message();
     ok = !ec;
@@ -127,8 +138,9 @@ int publish(const std::string& tourDir, const std::string& siteDir, const std::s
     fs::remove_all(building, ec);
     return fail(error);
   }
-  std::fprintf(stderr, "ostrivane-tour web: wrote %s; to look at it: cd %s && python3 -m http.server\n",
-               site.c_str(), site.c_str());
+  std::fprintf(stderr,
+               "ostrivane-tour web: wrote %s; to look at it: cd %s && python3 -m http.server\n",
+               quoted(site.string()).c_str(), quoted(site.string()).c_str());
   return 0;
 }
 }  // namespace

@@ -22,6 +22,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tour/text.h"
+#include "tour/text.h"
 #include "tourkit/artwork.h"
 #include "tourkit/photo.h"
 #include "tourkit/reachability.h"
@@ -373,14 +375,14 @@ bool mayReplace(const std::string& tourName, std::string& reason) {
   const fs::file_status status = fs::symlink_status(tour, ec);
   if (!fs::exists(status)) return true;
   if (!fs::is_directory(status)) {
-    reason = tourName + ": is not a folder; refusing to replace it";
+    reason = quoted(tourName) + ": is not a folder; refusing to replace it";
     return false;
   }
   if (fs::is_empty(tour, ec)) return true;
   bool valid = false;
   const std::map<std::string, std::string> listed = readMarker(tour / kBuildMarker, valid);
   if (!valid) {
-    reason = tourName + ": not empty and not made by ostrivane-tour build (it has no " +
+    reason = quoted(tourName) + ": not empty and not made by ostrivane-tour build (it has no " +
              kBuildMarker + "); refusing to replace it. Build into a new or empty folder.";
     return false;
   }
@@ -443,7 +445,8 @@ int runBuild(const BuildSettings& settings) {
   }
   const fs::path target = normalTour(settings.tour);
   if (!target.has_filename() || target == target.root_path()) {
-    std::fprintf(stderr, "%s: %s: cannot build into this folder\n", kTool, settings.tour.c_str());
+    std::fprintf(stderr, "%s: %s: cannot build into this folder\n", kTool,
+                 quoted(settings.tour).c_str());
     return 1;
   }
   std::string reason;
@@ -599,6 +602,6 @@ int runBuild(const BuildSettings& settings) {
   if (!swapped) return failed(error);
 
   std::printf("%s: %zu rooms, %zu pictures (%d unchanged) in %s\n", kTool, tour.rooms.size(),
-              items.size(), reused, settings.tour.c_str());
+              items.size(), reused, quoted(settings.tour).c_str());
   return 0;
 }
