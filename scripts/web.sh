@@ -163,7 +163,7 @@ echo "ostrivane: the sample tour's site is in $out/site" >&2
 # Chromium against a server on 127.0.0.1; the tours come from the desktop build.
 if [ "${1:-}" = test ] || [ "${1:-}" = bench ]; then
   (cd "$root/tests/web" && npm ci --no-audit --no-fund --silent)
-  [ -x "$root/build/tests/web/web_test_tours" ] || cmake --build "$root/build" --target web_test_tours
+  cmake --build "$root/build" --target web_test_tours >/dev/null
   tours=$out/test-tours
   rm -rf "$tours"
   "$root/build/tests/web/web_test_tours" "$tours"

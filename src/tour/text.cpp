@@ -97,8 +97,6 @@ std::int32_t readInteger(const std::string& line) {
   return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-namespace {
-// Length of the well-formed UTF-8 sequence at s[i] and its code point, or 0.
 std::size_t utf8At(const std::string& s, std::size_t i, std::uint32_t& cp) {
   const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned char c = b(i);
@@ -121,6 +119,7 @@ std::size_t utf8At(const std::string& s, std::size_t i, std::uint32_t& cp) {
   return n;
 }
 
+namespace {
 // Characters that print as nothing or as a blank that cannot be told from a space.
 bool invisible(std::uint32_t cp) {
   return cp == 0xa0 || cp == 0xad || (cp >= 0x200b && cp <= 0x200f) || cp == 0x2028 ||

@@ -40,6 +40,10 @@ float readDecimal(const std::string& line);
 // beyond the 32-bit range saturate at INT32_MIN or INT32_MAX.
 std::int32_t readInteger(const std::string& line);
 
+// Length of the well-formed UTF-8 sequence that starts at s[i], with its code point, or 0
+// where the bytes there are not UTF-8 (overlong forms and surrogates included).
+std::size_t utf8At(const std::string& s, std::size_t i, std::uint32_t& codePoint);
+
 // A name or path as every message shows it: in single quotes, with control bytes, a
 // byte-order mark and bytes that are not UTF-8 written as escapes (\x0d, \ufeff, \xff),
 // so that a blank at the end or an invisible character shows.

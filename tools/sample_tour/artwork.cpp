@@ -11,7 +11,7 @@ namespace {
 
 ArtColour art(Colour c) { return {c.r, c.g, c.b}; }
 
-Image fromPicture(const RgbPicture& picture) {
+Image fromPicture(const PackedRgb& picture) {
   Image im;
   im.width = picture.width;
   im.height = picture.height;

@@ -68,14 +68,14 @@ struct TitleArt {
   std::vector<PlanDrawing> plans;  // laid out side by side below the caption, each to fit
 };
 
-RgbPicture drawTitle(const TitleArt& art);
+PackedRgb drawTitle(const TitleArt& art);
 // The icon: the name (and a small caption) on the room's colour, or on the photo when one
 // is given (kIconWidth by kIconHeight).
-RgbPicture drawIcon(const std::string& name, const std::string& caption, ArtColour colour,
-                    const RgbPicture* photo = nullptr);
-RgbPicture drawMenuButton();
+PackedRgb drawIcon(const std::string& name, const std::string& caption, ArtColour colour,
+                    const PackedRgb* photo = nullptr);
+PackedRgb drawMenuButton();
 // A plate with the name in large letters, width by height.
-RgbPicture drawNamePlate(const std::string& name, int width, int height);
+PackedRgb drawNamePlate(const std::string& name, int width, int height);
 
 // Whether fontconfig finds DejaVu Sans; when not, false with a message naming the package
 // that brings it and the font used instead (the pictures are still drawn).

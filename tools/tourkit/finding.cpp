@@ -6,26 +6,6 @@
 namespace {
 const char* severityName(Severity s) { return s == Severity::Error ? "error" : "warning"; }
 
-// Length of the well-formed UTF-8 sequence that starts at s[i], or 0.
-std::size_t utf8Length(const std::string& s, std::size_t i) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = b(i);
-  std::size_t n;
-  unsigned lo = 0x80, hi = 0xbf;  // range of the second byte
-  if (c >= 0xc2 && c <= 0xdf)
-    n = 2;
-  else if (c >= 0xe0 && c <= 0xef)
-    n = 3, lo = c == 0xe0 ? 0xa0 : 0x80, hi = c == 0xed ? 0x9f : 0xbf;
-  else if (c >= 0xf0 && c <= 0xf4)
-    n = 4, lo = c == 0xf0 ? 0x90 : 0x80, hi = c == 0xf4 ? 0x8f : 0xbf;
-  else
-    return 0;
-  if (i + n > s.size() || b(i + 1) < lo || b(i + 1) > hi) return 0;
-  for (std::size_t k = 2; k < n; ++k)
-    if ((b(i + k) & 0xc0) != 0x80) return 0;
-  return n;
-}
-
 // JSON holds text only: a byte that is not part of UTF-8 is written as the four characters
 // \xNN, as the text form shows it.
 std::string jsonString(const std::string& s) {
@@ -41,7 +21,8 @@ std::string jsonString(const std::string& s) {
       out += kHex[c >> 4];
       out += kHex[c & 15];
     } else if (c >= 0x80) {
-      const std::size_t n = utf8Length(s, i);
+      std::uint32_t codePoint = 0;
+      const std::size_t n = utf8At(s, i, codePoint);
       if (n == 0) {
         out += "\\\\x";
         out += kHex[c >> 4];

@@ -123,7 +123,7 @@ bool makePanorama(const std::string& photo, double heading, double horizon, cons
   }
 }
 
-bool coverPicture(const std::string& photo, int width, int height, RgbPicture& out,
+bool coverPicture(const std::string& photo, int width, int height, PackedRgb& out,
                   std::string& error) {
   try {
     VImage image = toSrgb(VImage::thumbnail(
@@ -145,7 +145,7 @@ bool coverPicture(const std::string& photo, int width, int height, RgbPicture& o
   }
 }
 
-bool saveJpeg(const RgbPicture& picture, const std::string& out, std::string& error) {
+bool saveJpeg(const PackedRgb& picture, const std::string& out, std::string& error) {
   try {
     VImage image =
         VImage::new_from_memory(const_cast<std::uint8_t*>(picture.rgb.data()), picture.rgb.size(),

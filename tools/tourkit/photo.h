@@ -42,12 +42,12 @@ bool makePanorama(const std::string& photo, double heading, double horizon, cons
                   std::string& error);
 
 // Tightly packed RGB rows, top first.
-struct RgbPicture {
+struct PackedRgb {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgb;
 };
 // The photo cut to fill width by height around its centre (as an icon's background).
-bool coverPicture(const std::string& photo, int width, int height, RgbPicture& out,
+bool coverPicture(const std::string& photo, int width, int height, PackedRgb& out,
                   std::string& error);
-bool saveJpeg(const RgbPicture& picture, const std::string& out, std::string& error);
+bool saveJpeg(const PackedRgb& picture, const std::string& out, std::string& error);

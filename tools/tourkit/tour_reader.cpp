@@ -264,11 +264,6 @@ void readRoom(const std::string& root, int index, TourRead& tour, DirectoryCache
 
 }  // namespace
 
-std::string suggestName(const std::string& root, const std::string& directory,
-                        const std::string& name, std::string& why) {
-  return suggestIn(listDirectory(joinRoot(root, directory)), name, why);
-}
-
 bool readTour(const std::string& root, const ReadOptions& options, TourRead& out,
               std::string& error) {
   if (!isDirectory(root.empty() ? "." : root)) {

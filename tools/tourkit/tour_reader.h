@@ -91,10 +91,4 @@ struct SmallPicture {
 bool decodeSmall(const std::string& root, const std::string& path, int maxWidth, int maxHeight,
                  SmallPicture& out, std::string& error);
 
-// For a name that names nothing in directory (relative to root), an entry the author may
-// have meant: the same name in another case, without a blank or CR at its end, or without
-// a byte-order mark at its start. Sets why to what differs. Returns "" when none fits.
-std::string suggestName(const std::string& root, const std::string& directory,
-                        const std::string& name, std::string& why);
-
 }  // namespace tourkit

@@ -201,7 +201,7 @@ bool makeItem(Item& item, const TourDescriptionFile& tour, const fs::path& previ
       return true;
     case ItemKind::Icon: {
       const RoomDescriptionEntry& room = tour.rooms[item.room];
-      RgbPicture photo;
+      PackedRgb photo;
       if (!item.photo.empty() && !coverPicture(item.photo, kIconWidth, kIconHeight, photo, error))
         return error = item.photo + ": " + error, false;
       return saveJpeg(drawIcon(room.name, iconCaption(room.points.size()), roomColour(item.room),

@@ -18,13 +18,6 @@ struct BuildSettings {
   int jobs = 0;             // pictures made at once; 0 for one per core
 };
 
-// What a build did, for its last line.
-struct BuildSummary {
-  int rooms = 0;
-  int pictures = 0;  // every picture of the tour
-  int reused = 0;    // of those, taken over from the previous build unchanged
-};
-
 // The point's plan coordinate as the room file states it: the shortest decimal that reads
 // back (with atof, as a 32-bit float) as the float nearest to v.
 std::string planNumber(double v);
