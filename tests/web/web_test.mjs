@@ -341,13 +341,14 @@ describe("ostrivane-tour web", () => {
       fs.mkdirSync(other);
       fs.writeFileSync(path.join(other, "keep.txt"), "mine");
       const refused = run(tour, "-o", other);
-      assert.equal(refused.status, 1);
-      assert.match(refused.stderr, /other: already exists and was not made by ostrivane-tour web/);
+      // A folder that is not the command's own, or no tour: it could not run (status 2).
+      assert.equal(refused.status, 2);
+      assert.match(refused.stderr, /other': already exists, is not empty and was not made by ostrivane-tour web/);
       assert.deepEqual(fs.readdirSync(other), ["keep.txt"]);
 
       const noTour = run(dir, "-o", path.join(dir, "third"));
-      assert.equal(noTour.status, 1);
-      assert.match(noTour.stderr, /data: no such folder/);
+      assert.equal(noTour.status, 2);
+      assert.match(noTour.stderr, /data\/rooms\.inf' not found: a tour is the folder that holds data\/rooms\.inf/);
       assert.ok(!fs.existsSync(path.join(dir, "third")));
     } finally {
       fs.rmSync(dir, { recursive: true, force: true });
