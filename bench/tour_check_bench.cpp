@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "tour/texture.h"
+#include "tour/picture.h"
 #include "tourkit/checks.h"
 
 namespace fs = std::filesystem;

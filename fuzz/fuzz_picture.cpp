@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tour/texture.h"
+#include "tour/picture.h"
 
 namespace {
 constexpr int kMaxSide = 256;  // pixels; far below any real driver, so scaling is exercised

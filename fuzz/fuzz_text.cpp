@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "menu/menu.h"
+#include "tour/room_list.h"
 #include "tour/text.h"
 
 namespace {

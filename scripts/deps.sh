@@ -15,9 +15,15 @@ set -euo pipefail
 
 # Building and running the viewer, and the sample-tour generator that the build runs (it
 # draws with cairo, in DejaVu Sans found through fontconfig, and reads its options with CLI11).
+# GL is GLVND's, named package by package so that every machine links the same: the program
+# links libOpenGL (libopengl-dev) for its drawing calls, with the GL headers of libgl-dev;
+# SDL opens libGL.so.1 (libgl1) for the window's GLX context, which Mesa's drivers serve.
+# JPEGs are read through libjpeg-turbo's own header reader and decoder (libjpeg62-turbo-dev,
+# libturbojpeg0-dev).
 run_packages=(
   g++ cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-image-dev libgl-dev libgl1-mesa-dri libturbojpeg0-dev
+  libsdl2-dev libsdl2-image-dev libgl-dev libopengl-dev libgl1 libglx-mesa0 libgl1-mesa-dri
+  libjpeg62-turbo-dev libturbojpeg0-dev
   libcairo2-dev libfontconfig-dev fonts-dejavu-core libcli11-dev
 )
 # The Debian package: ostrivane-tour (libvips, toml++), the manual pages, dpkg-shlibdeps.
@@ -27,9 +33,9 @@ package_packages=(
 # Everything else: test frameworks, the X server the tests draw on, clang for the sanitizer
 # build and the fuzzers, and the tools that check the Debian package.
 test_packages=(
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev zlib1g-dev
   xvfb xauth libx11-dev libxtst-dev x11-xserver-utils
-  libjpeg62-turbo-dev libvips-tools
+  libvips-tools
   clang libclang-rt-14-dev
   lintian desktop-file-utils appstream
   # the web edition: Emscripten, the browser the tests drive, and its driver from npm

@@ -1,4 +1,4 @@
-// The room menu: room list, icons, hover and choice, and its frame.
+// The room menu: icons, hover and choice, and its frame.
 #include "menu/menu.h"
 
 #include <SDL.h>
@@ -16,47 +16,10 @@
 #include "tour/texture.h"
 
 namespace {
-const char kRoomList[] = "data/rooms.inf";
 constexpr double kColumnRight = 204.8;  // window pixels; icons react at x <= this
 constexpr float kIconHeight = 0.1f;     // window-normalised
 constexpr float kIconWidth = 0.2f;      // window-normalised
-
-std::string workingDirectory() {
-  std::vector<char> buffer(4096);
-  while (!getcwd(buffer.data(), buffer.size())) {
-    if (errno != ERANGE || buffer.size() > (1u << 20)) return "(unknown)";
-    buffer.resize(buffer.size() * 2);
-  }
-  return buffer.data();
-}
 }  // namespace
-
-std::vector<std::string> parseRoomNames(LineSource& lines) {
-  std::vector<std::string> names;
-  std::string line;
-  while (readLine(lines, line)) names.push_back(line);
-  return names;
-}
-
-std::vector<std::string> loadRoomNames() {
-  LineSource lines;
-  std::string error;
-  if (!openLines(kRoomList, lines, error)) {
-    std::fprintf(stderr, "%s: %s: cannot open room list (looked in %s): %s\n", kProgramName,
-                 quoted(kRoomList).c_str(), quoted(workingDirectory()).c_str(), error.c_str());
-    return {};
-  }
-  std::vector<std::string> names = parseRoomNames(lines);
-  closeLines(lines);
-  // A read error keeps the rooms read before it.
-  if (lines.readError)
-    std::fprintf(stderr, "%s: %s: reading stopped at line %zu: %s\n", kProgramName,
-                 quoted(kRoomList).c_str(), names.size() + 1, std::strerror(lines.readError));
-  else if (names.empty())
-    std::fprintf(stderr, "%s: %s: the room list names no rooms\n", kProgramName,
-                 quoted(kRoomList).c_str());
-  return names;
-}
 
 std::vector<TextureId> loadRoomIcons(const std::vector<std::string>& names) {
   std::vector<TextureId> icons;

@@ -1,4 +1,4 @@
-// The room menu: the room list "data/rooms.inf", one icon per room, and the menu frame that
+// The room menu: one icon per room of the room list (tour/room_list.h), and the menu frame that
 // shows the title with the icon column, tints the icon under the mouse and chooses a room
 // while a mouse button is held over its icon.
 #pragma once
@@ -7,24 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "tour/room_list.h"
 #include "tour/text.h"
 #include "tour/tour.h"
 
 struct SDL_Window;
 
-// One name per line, empty lines included; a last line without LF counts if it is not empty.
-std::vector<std::string> parseRoomNames(LineSource& lines);
-
-// Reads "data/rooms.inf" from the working directory as it streams. A list that cannot be
-// opened gives no rooms, with one line on standard error saying where it was looked for; a
-// read error keeps the rooms read before it.
-std::vector<std::string> loadRoomNames();
-
 // One texture per name, in order: "data/" + name + "/icon.jpg".
 std::vector<TextureId> loadRoomIcons(const std::vector<std::string>& names);
-
-inline std::string roomIconPath(const std::string& name) { return "data/" + name + "/icon.jpg"; }
-inline std::string roomDirectory(const std::string& name) { return "data/" + name + "/"; }
 
 // Index of the icon whose band holds the mouse (window pixels), or -1. Icon i covers
 // x <= 204.8 and, for whole-pixel y >= 1, 76.8·i < y <= 76.8·(i + 1); y = 0 is icon 0's.

@@ -84,7 +84,7 @@ check "file list" file_list
 
 control_fields() {
   field() { dpkg-deb -f "$deb" "$1"; }
-  local version
+  local version depends
   version=$(sed -n 's/^project(Ostrivane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
   [ "$(field Package)" = ostrivane ]
   [ "$(field Version)" = "$version" ]
@@ -94,17 +94,54 @@ control_fields() {
   [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]]
   [[ $(field Installed-Size) =~ ^[0-9]+$ ]]
   [ "$(field Description | head -n 1)" = "panorama tour of a building" ]
-  # dpkg-shlibdeps found the libraries the programs link, with versions; libgl1 and the
-  # font are added.
-  local depends
   depends=$(field Depends)
   echo "Depends: $depends"
+  # The versions dpkg-shlibdeps finds for what the programs link; and what it cannot see:
+  # SDL opens libGL.so.1 itself for the window's GLX context, and ostrivane-tour letters in
+  # DejaVu Sans.
   for lib in 'libc6 (>= ' 'libstdc++6 (>= ' 'libsdl2-2.0-0 (>= ' 'libsdl2-image-2.0-0 (>= ' \
-             'libvips42 (' libopengl0 libgl1 fonts-dejavu-core; do
+             'libvips42 (' libgl1 fonts-dejavu-core; do
     [[ ", $depends," == *", $lib"* ]] || { echo "Depends lacks $lib"; return 1; }
   done
 }
 check "control fields" control_fields
+
+# Every library a packaged program needs comes with a package in Depends: each NEEDED entry
+# of each program, found where ldd finds it, belongs (dpkg -S) to a package that Depends
+# names. Whatever the build machine had installed, the package then installs what runs.
+libraries_come_with_depends() {
+  local depends names program lib path owner
+  depends=$(dpkg-deb -f "$deb" Depends)
+  names=" $(printf '%s\n' "$depends" | tr ',|' '\n\n' | sed 's/^ *//; s/[ (].*//' | tr '\n' ' ') "
+  for program in "$unpacked"/usr/bin/*; do
+    file -b "$program" | grep -q '^ELF' || continue
+    while read -r lib; do
+      path=$(ldd "$program" | awk -v lib="$lib" '$1 == lib && $2 == "=>" { print $3 }')
+      [ -n "$path" ] || { echo "${program##*/}: ldd does not find $lib"; return 1; }
+      owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")" 2>/dev/null ||
+              dpkg -S "${path#/usr}" 2>/dev/null || dpkg -S "/usr$path" 2>/dev/null) ||
+        { echo "${program##*/}: no package holds $path"; return 1; }
+      owner=${owner%%:*}
+      [[ $names == *" $owner "* ]] ||
+        { echo "${program##*/}: $lib comes with $owner, which Depends does not name"; return 1; }
+      echo "${program##*/}: $lib from $owner"
+    done < <(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }')
+  done
+}
+check "every library a program needs comes with a package in Depends" libraries_come_with_depends
+
+# GL: the viewer draws through GLVND's libOpenGL, the same on every machine; the authors' tool
+# draws nothing on screen and links no GL at all.
+gl_is_linked_where_it_is_called() {
+  local needed
+  needed=$(objdump -p "$unpacked/usr/bin/ostrivane" | awk '$1 == "NEEDED" { print $2 }')
+  grep -qx libOpenGL.so.0 <<<"$needed" || { echo "ostrivane does not link libOpenGL.so.0"; return 1; }
+  ! grep -qx 'libGL.so.1' <<<"$needed" || { echo "ostrivane links the legacy libGL.so.1"; return 1; }
+  needed=$(objdump -p "$unpacked/usr/bin/ostrivane-tour" | awk '$1 == "NEEDED" { print $2 }')
+  ! grep -E '^lib(GL|OpenGL|GLX|EGL)\.' <<<"$needed" ||
+    { echo "ostrivane-tour links GL"; return 1; }
+}
+check "GL: the viewer links libOpenGL, the authors' tool no GL" gl_is_linked_where_it_is_called
 
 # lintian's overrides, if the package ever needs any, are installed with it and read from there.
 check "lintian: no error, no warning" lintian --fail-on error,warning --no-tag-display-limit "$deb"

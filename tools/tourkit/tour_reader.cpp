@@ -16,7 +16,7 @@
 #include <map>
 #include <thread>
 
-#include "tour/texture.h"
+#include "tour/picture.h"
 
 namespace tourkit {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "menu/menu.h"
+#include "tour/room_list.h"
 #include "tour/files.h"
 #include "tour/room.h"
 #include "tour/text.h"

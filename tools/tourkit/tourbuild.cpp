@@ -23,7 +23,6 @@
 #include <thread>
 
 #include "tour/text.h"
-#include "tour/text.h"
 #include "tourkit/artwork.h"
 #include "tourkit/photo.h"
 #include "tourkit/reachability.h"
