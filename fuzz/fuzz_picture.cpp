@@ -1,7 +1,8 @@
-// Fuzzes the picture path from file bytes to the RGB rows handed to glTexImage2D: header
-// refusal, SDL2_image's JPEG and PNG decoders, layout conversion and the box filter. A small
-// texture limit makes most inputs go through the scaler. Every byte that glTexImage2D would read is
-// read here, so the address sanitizer sees any row that is short.
+// Fuzzes the picture path from file bytes to the RGB rows handed to glTexImage2D: the headers
+// as libjpeg and libpng read them, the guard, libjpeg's decoding at full and reduced scale,
+// SDL2_image's PNG decoder, layout conversion and the box filter. A small texture limit makes
+// most inputs go through the scaler. Every byte that glTexImage2D would read is read here, so
+// the address sanitizer sees any row that is short.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -25,15 +26,23 @@ void check(bool ok, const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // A few hundred bytes can claim billions of pixels, which the decoder then walks block by
-  // block (at a reduced scale over the limit): seconds under the sanitizers, a cost and not
-  // a memory fault. Past a claim of kMaxFuzzPixels the input is skipped so the fuzzer
-  // spends its time on faults; unit and hostile-tour tests load such files for real.
-  std::int64_t claimedW = 0, claimedH = 0;
-  if (pictureHeaderSize(data, size, claimedW, claimedH) &&
-      (claimedW > kMaxFuzzPixels || claimedH > kMaxFuzzPixels ||
-       claimedW * claimedH > kMaxFuzzPixels))
-    return 0;
+  // A few hundred bytes can claim hundreds of millions of pixels that the guard lets through,
+  // which the decoder then walks block by block (at a reduced scale over the limit): seconds
+  // under the sanitizers, a cost and not a memory fault. Such inputs are skipped past a claim
+  // of kMaxFuzzPixels so the fuzzer spends its time on faults; what the guard refuses still
+  // goes through decodePicture, which must refuse it. Unit and hostile-tour tests load such
+  // files for real.
+  if (size > 0) {
+    SDL_RWops* head = SDL_RWFromConstMem(data, static_cast<int>(size));
+    PictureHeader header;
+    std::string headerError;
+    const bool sized = readPictureHeader(head, header, headerError);
+    if (head) SDL_RWclose(head);
+    if (sized && pictureRefusal(header, kMaxSide).empty() &&
+        (header.width > kMaxFuzzPixels || header.height > kMaxFuzzPixels ||
+         header.width * header.height > kMaxFuzzPixels))
+      return 0;
+  }
   // decodePicture hands any bytes to every decoder SDL2_image has (XCF, SVG, TGA, ...).
   // Those are third-party code outside the tour's formats, and a few dozen bytes of XCF
   // already make it allocate and fill gigabytes; the fuzzer keeps to JPEG and PNG, what

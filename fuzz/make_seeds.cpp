@@ -81,6 +81,13 @@ int main(int argc, char** argv) {
   std::string shortish = encodeJpeg(16, 16, JpegKind::Rgb, 50);
   setJpegFrameSize(shortish, 400, 20);
   put(pic, "claims-400x20.jpg", shortish);
+  // Headers claiming 65280 by 65023 pixels behind standalone markers, fill bytes and a large
+  // comment, as the fuzzer once found one.
+  put(pic, "lie-tem.jpg", sizeLieJpeg(SizeLie::Tem));
+  put(pic, "lie-restart.jpg", sizeLieJpeg(SizeLie::Restart));
+  put(pic, "lie-fill.jpg", sizeLieJpeg(SizeLie::FillBytes));
+  put(pic, "lie-baseline.jpg", sizeLieJpeg(SizeLie::Baseline));
+  put(pic, "lie-comment.jpg", sizeLieJpeg(SizeLie::AfterLargeComment));
   const std::string cut = encodeJpeg(16, 16, JpegKind::Progressive, 50);
   put(pic, "truncated.jpg", cut.substr(0, cut.size() / 2));
   put(pic, "rgb-5x2.png", png(5, 2, SDL_PIXELFORMAT_RGB24));

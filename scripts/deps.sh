@@ -18,12 +18,12 @@ set -euo pipefail
 # GL is GLVND's, named package by package so that every machine links the same: the program
 # links libOpenGL (libopengl-dev) for its drawing calls, with the GL headers of libgl-dev;
 # SDL opens libGL.so.1 (libgl1) for the window's GLX context, which Mesa's drivers serve.
-# JPEGs are read through libjpeg-turbo's own header reader and decoder (libjpeg62-turbo-dev,
-# libturbojpeg0-dev).
+# Pictures are read by the libraries SDL2_image decodes with: JPEGs by libjpeg-turbo
+# (libjpeg62-turbo-dev), PNG headers by libpng (libpng-dev).
 run_packages=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libgl-dev libopengl-dev libgl1 libglx-mesa0 libgl1-mesa-dri
-  libjpeg62-turbo-dev libturbojpeg0-dev
+  libjpeg62-turbo-dev libpng-dev
   libcairo2-dev libfontconfig-dev fonts-dejavu-core libcli11-dev
 )
 # The Debian package: ostrivane-tour (libvips, toml++), the manual pages, dpkg-shlibdeps.

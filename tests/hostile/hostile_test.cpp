@@ -252,17 +252,24 @@ TEST_F(HostileTour, BadPicturesNeitherStopTheTourNorGoUnnamed) {
   const std::vector<Picture> pictures = {
       {"missing.jpg", "", false, "cannot load picture"},
       {"zero.jpg", "", true, "cannot load picture"},
-      // Cut inside its scan: libjpeg fills the rest with grey and SDL2_image keeps its
-      // warning to itself, so the picture loads and nothing is said.
-      {"truncated.jpg", truncated.substr(0, truncated.size() * 2 / 3), true, ""},
+      // Cut inside its scan: libjpeg fills the rest with grey; the picture loads, and is
+      // named as cut short.
+      {"truncated.jpg", truncated.substr(0, truncated.size() * 2 / 3), true, "cut short"},
       {"grey.jpg", encodeJpeg(40, 20, JpegKind::Grey), true, ""},
       {"cmyk.jpg", encodeJpeg(40, 20, JpegKind::Cmyk), true, ""},
       {"progressive.jpg", encodeJpeg(40, 20, JpegKind::Progressive), true, ""},
       {"one.jpg", encodeJpeg(1, 1, JpegKind::Rgb), true, ""},
       {"wide.jpg", encodeJpeg(20000, 200, JpegKind::Rgb, 40), true, "over the texture limit"},
       {"claims-60000.jpg", claims, true, "picture too large"},
+      // libpng reads the header and refuses it (sides beyond 31 bits, no valid CRC).
       {"png-sides-beyond-32-bits.jpg", pngHeader(0xD5D5D5D5u, 0xD5D5D5D5u), true,
-       "picture too large"},
+       "the PNG's header cannot be read"},
+      // The picture fuzzer's 145 bytes, claiming 65280 by 65023 pixels, and their kin.
+      {"lie-tem.jpg", sizeLieJpeg(SizeLie::Tem), true, "picture too large"},
+      {"lie-restart.jpg", sizeLieJpeg(SizeLie::Restart), true, "picture too large"},
+      {"lie-fill.jpg", sizeLieJpeg(SizeLie::FillBytes), true, "picture too large"},
+      {"lie-baseline.jpg", sizeLieJpeg(SizeLie::Baseline), true, "picture too large"},
+      {"lie-comment.jpg", sizeLieJpeg(SizeLie::AfterLargeComment), true, "picture too large"},
   };
   const std::string room = tour + "/data/pictures/";
   std::string info;

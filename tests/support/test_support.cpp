@@ -117,3 +117,14 @@ std::string oneBitBlackPng(std::uint32_t width, std::uint32_t height) {
   putPngChunk(png, "IEND", "");
   return png;
 }
+
+std::string claimPngSize(const std::string& png, std::uint32_t width, std::uint32_t height) {
+  constexpr std::size_t kIhdrData = 8 + 4 + 4;  // signature, chunk length and type
+  std::string ihdr;
+  putBe32(ihdr, width);
+  putBe32(ihdr, height);
+  ihdr += png.substr(kIhdrData + 8, 5);
+  std::string out = png.substr(0, 8);
+  putPngChunk(out, "IHDR", ihdr);
+  return out + png.substr(kIhdrData + 13 + 4);
+}

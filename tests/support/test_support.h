@@ -35,3 +35,7 @@ void putPngChunk(std::string& png, const char* type, const std::string& data);
 // A black width by height PNG of one bit a pixel (greyscale), as scanners and plan drawings
 // write them: a few kilobytes for millions of pixels.
 std::string oneBitBlackPng(std::uint32_t width, std::uint32_t height);
+
+// The same PNG with its header (IHDR, CRC made anew) claiming width by height instead, the
+// data behind it unchanged: a header that lies, which libpng reads as it reads any.
+std::string claimPngSize(const std::string& png, std::uint32_t width, std::uint32_t height);

@@ -1,6 +1,8 @@
 // `ostrivane-tour check` on tours made here with one planted fault each, on the sample tour,
 // and from the command line (exit status, --werror, --format json).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,7 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 
+#include "jpeg_writer.h"
 #include "support/test_support.h"
 #include "tourkit/finding.h"
 #include "tourkit/checks.h"
@@ -366,6 +370,73 @@ ToolRun runTool(const std::string& args) {
   return r;
 }
 }  // namespace
+
+// Runs ostrivane-tour with these arguments, its output to files, and takes the most memory it
+// held resident (wait4's ru_maxrss, in KiB).
+ToolRun runMeasured(const std::vector<std::string>& args, long& peakKiB) {
+  const std::string dir = makeTempDir("ostrivane-run");
+  const std::string outPath = dir + "/out", errPath = dir + "/err";
+  ToolRun r;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+    std::vector<char*> argv{const_cast<char*>(OSTRIVANE_TOUR)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(OSTRIVANE_TOUR, argv.data());
+    _exit(127);
+  }
+  int raw = 0;
+  rusage usage{};
+  if (pid > 0 && wait4(pid, &raw, 0, &usage) == pid) {
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    peakKiB = usage.ru_maxrss;
+  }
+  r.out = readFile(outPath);
+  r.err = readFile(errPath);
+  removeTree(dir);
+  return r;
+}
+
+TEST(TourCheckCommand, PicturesThatLieAboutTheirSizeAreErrorsFromTheirHeadersAlone) {
+  // The picture fuzzer's 145 bytes claiming 65280 by 65023 pixels, and their kin, as the title,
+  // an icon and panoramas: with --decode or without, each is one error naming it, and the
+  // checker never holds more than a small picture's worth of memory.
+  const std::string dir = makeTempDir("ostrivane-check-lies");
+  writeGoodTour(dir);
+  const std::vector<std::pair<std::string, SizeLie>> lies = {
+      {"data/title.jpg", SizeLie::AfterLargeComment},
+      {"data/hall/icon.jpg", SizeLie::Restart},
+      {"data/hall/north.jpg", SizeLie::Tem},
+      {"data/hall/south.jpg", SizeLie::FillBytes},
+      {"data/library/pano.jpg", SizeLie::Baseline}};
+  for (const auto& [path, lie] : lies) writeFile(dir + "/" + path, sizeLieJpeg(lie));
+  for (const bool decode : {false, true}) {
+    long peak = 0;
+    std::vector<std::string> args = {"check", dir};
+    if (decode) args.insert(args.begin() + 1, "--decode");
+    const ToolRun r = runMeasured(args, peak);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    // One error line each, naming the picture (the title by its path, the others by the name
+    // their room gives them), and nothing else.
+    std::size_t errors = 0, refusals = 0;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      errors += line.find(": error: ") != std::string::npos;
+      refusals +=
+          line.find("picture too large: its header claims 65280 by 65023 pixels") != std::string::npos;
+    }
+    EXPECT_EQ(errors, lies.size()) << r.out;
+    EXPECT_EQ(refusals, lies.size()) << r.out;
+    for (const char* name : {"data/title.jpg: error", "'data/hall/icon.jpg'", "'north.jpg'",
+                             "'south.jpg'", "'pano.jpg'"})
+      EXPECT_NE(r.out.find(name), std::string::npos) << name << " in\n" << r.out;
+    EXPECT_LT(peak, 100 * 1024) << "peak resident memory of check" << (decode ? " --decode" : "");
+  }
+  removeTree(dir);
+}
 
 TEST(TourCheckCommand, ExitStatusSummaryWerrorAndJson) {
   const std::string dir = makeTempDir("ostrivane-check");

@@ -8,7 +8,7 @@
 
 #include "jpeg_writer.h"
 #include "support/test_support.h"
-#include "tour/texture.h"
+#include "tour/picture.h"
 
 namespace {
 struct Decoded {
@@ -198,9 +198,7 @@ TEST_F(Pictures, GuardCountsTheMemoryDecodingWouldTakeNotTheFileSize) {
 
   // The same few bytes behind a header claiming 20000 by 20000 pixels (1.6 GB decoded):
   // refused undecoded, saying what it would have cost.
-  std::string lying = blank;
-  lying.replace(16, 8, std::string("\0\0\x4e\x20\0\0\x4e\x20", 8));
-  writeFile(dir + "/lying.png", lying);
+  writeFile(dir + "/lying.png", claimPngSize(blank, 20000, 20000));
   Decoded l = decodeFile(dir + "/lying.png");
   EXPECT_FALSE(l.ok);
   EXPECT_NE(l.error.find("20000 by 20000"), std::string::npos) << l.error;
@@ -297,21 +295,79 @@ TEST_F(Pictures, CmykJpegShowsItsColours) {
   releasePicture(d.picture);
 }
 
-TEST(PictureHeader, JpegAndPngSizes) {
-  const std::uint8_t png[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
-                                'I',  'H', 'D', 'R', 0,    0,    0x4E, 0x20, 0, 0, 0, 200};
+TEST(PictureHeader, ReadByTheDecodersOwnLibraries) {
   std::int64_t w = 0, h = 0;
-  ASSERT_TRUE(pictureHeaderSize(png, sizeof png, w, h));
+  const std::string png = oneBitBlackPng(20000, 200);
+  ASSERT_TRUE(pictureHeaderSize(reinterpret_cast<const std::uint8_t*>(png.data()), png.size(), w, h));
   EXPECT_EQ(w, 20000);
   EXPECT_EQ(h, 200);
-  // SOI, an APP0 segment of length 4, then SOF2 (progressive) with height 3, width 0x0102.
-  const std::uint8_t jpg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC2, 0, 11, 8, 0, 3, 1, 2};
-  ASSERT_TRUE(pictureHeaderSize(jpg, sizeof jpg, w, h));
+  std::string jpeg = encodeJpeg(16, 8, JpegKind::Progressive);
+  ASSERT_TRUE(setJpegFrameSize(jpeg, 258, 3));
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(jpeg.data());
+  ASSERT_TRUE(pictureHeaderSize(bytes, jpeg.size(), w, h));
   EXPECT_EQ(w, 258);
   EXPECT_EQ(h, 3);
-  EXPECT_FALSE(pictureHeaderSize(jpg, 10, w, h));  // cut before the frame header
+  // Unreadable: cut before the frame header, a PNG whose header fails its CRC, not a picture.
+  EXPECT_FALSE(pictureHeaderSize(bytes, 10, w, h));
+  std::string badCrc = png;
+  badCrc[20] ^= 1;
+  EXPECT_FALSE(pictureHeaderSize(reinterpret_cast<const std::uint8_t*>(badCrc.data()),
+                                 badCrc.size(), w, h));
   const std::uint8_t bmp[] = {'B', 'M', 0, 0, 0, 0};
   EXPECT_FALSE(pictureHeaderSize(bmp, sizeof bmp, w, h));
+}
+
+TEST_F(Pictures, HeadersThatLieAboutTheirSizeAreRefusedUndecoded) {
+  // The fuzzer's 145 bytes claiming 65280 by 65023 pixels, and its kin: each header is read
+  // as libjpeg reads it, standalone markers, fill bytes and large comments included, and
+  // refused under any texture limit before a row is decoded.
+  const struct {
+    SizeLie kind;
+    const char* name;
+  } lies[] = {{SizeLie::Tem, "tem"},
+              {SizeLie::Restart, "restart"},
+              {SizeLie::FillBytes, "fill"},
+              {SizeLie::Baseline, "baseline"},
+              {SizeLie::AfterLargeComment, "comment"}};
+  for (const auto& lie : lies) {
+    const std::string jpeg = sizeLieJpeg(lie.kind);
+    std::int64_t w = 0, h = 0;
+    EXPECT_TRUE(pictureHeaderSize(reinterpret_cast<const std::uint8_t*>(jpeg.data()),
+                                  jpeg.size(), w, h))
+        << lie.name;
+    EXPECT_EQ(w, 65280) << lie.name;
+    EXPECT_EQ(h, 65023) << lie.name;
+    const std::string path = dir + "/" + lie.name + ".jpg";
+    writeFile(path, jpeg);
+    for (int maxSide : {0, 16384, 1024}) {
+      Decoded d = decodeFile(path, maxSide);
+      EXPECT_FALSE(d.ok) << lie.name << " at " << maxSide;
+      EXPECT_NE(d.error.find("picture too large: its header claims 65280 by 65023 pixels"),
+                std::string::npos)
+          << lie.name << " at " << maxSide << ": " << d.error;
+    }
+  }
+}
+
+TEST_F(Pictures, GuardCountsWhatAProgressiveJpegKeeps) {
+  // libjpeg keeps every coefficient of a JPEG in several scans at full size, also when it
+  // decodes at a reduced scale: 40000 by 20000 progressive (4:2:0) keeps about 2.3 GiB, so it
+  // is refused where the same size in one scan is decoded at 1/8.
+  std::string progressive = encodeJpeg(16, 16, JpegKind::Progressive);
+  ASSERT_TRUE(setJpegFrameSize(progressive, 40000, 20000));
+  writeFile(dir + "/progressive.jpg", progressive);
+  Decoded p = decodeFile(dir + "/progressive.jpg", 1024);
+  EXPECT_FALSE(p.ok);
+  EXPECT_NE(p.error.find("even at 1/8 scale"), std::string::npos) << p.error;
+  std::string single = encodeJpeg(16, 16, JpegKind::Rgb);
+  ASSERT_TRUE(setJpegFrameSize(single, 40000, 20000));
+  writeFile(dir + "/single.jpg", single);
+  Decoded s = decodeFile(dir + "/single.jpg", 1024);
+  ASSERT_TRUE(s.ok) << s.error;
+  EXPECT_EQ(s.picture.width, 1024);
+  EXPECT_EQ(s.picture.height, 512);
+  EXPECT_NE(s.warning.find("cut short"), std::string::npos) << s.warning;
+  releasePicture(s.picture);
 }
 
 TEST(Placeholder, MagentaAndBlackSquares) {

@@ -28,10 +28,10 @@ const char kIconName[] = "icon.jpg";
 const char kInfoName[] = "info.rm";
 const char kBom[] = "\xEF\xBB\xBF";
 
-// Header bytes read first; a JPEG whose frame header lies further in (behind a large
-// thumbnail, say) is read again up to the decoder's own look-ahead.
-constexpr std::size_t kHeaderProbe = 4096;
-constexpr std::size_t kHeaderLimit = 1 << 16;
+// The texture limit pictures are judged against, as the program would load them: the largest
+// that desktop drivers commonly take (Mesa's among them). Over it the program decodes a JPEG
+// at a reduced scale and fits any picture to it.
+constexpr int kProgramTextureLimit = 16384;
 
 std::string joinRoot(const std::string& root, const std::string& path) {
   return root.empty() || root == "." ? path : root + "/" + path;
@@ -65,85 +65,64 @@ bool isDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Decodes the picture at full size, opened as loadTexture opens it (regular files only,
-// without waiting on a pipe).
-bool decodeAt(const std::string& path, RgbPicture& picture, std::string& error,
-              std::string& warning) {
+// Opens the picture as loadTexture opens it (regular files only, without waiting on a pipe).
+SDL_RWops* openPicture(const std::string& path, std::string& error) {
   const int fd = openTourFile(path, error);
-  if (fd < 0) return false;
+  if (fd < 0) return nullptr;
   std::FILE* file = fdopen(fd, "rb");
   if (!file) {
     error = std::strerror(errno);
     ::close(fd);
-    return false;
+    return nullptr;
   }
-  return decodePicture(SDL_RWFromFP(file, SDL_TRUE), 0, picture, error, warning);
+  SDL_RWops* src = SDL_RWFromFP(file, SDL_TRUE);
+  if (!src) {
+    error = SDL_GetError();
+    std::fclose(file);
+  }
+  return src;
 }
 
-// Reads the picture's header: opens it as the program would and takes its size.
+// Decodes the picture as the program would load it, fitted to its texture limit.
+bool decodeAt(const std::string& path, RgbPicture& picture, std::string& error,
+              std::string& warning) {
+  SDL_RWops* src = openPicture(path, error);
+  return src && decodePicture(src, kProgramTextureLimit, picture, error, warning);
+}
+
+// Reads the picture's header as its decoder reads it, and judges it as the program would: a
+// header that cannot be read, or that claims more than the program decodes, is a picture
+// that cannot be shown. Nothing is decoded.
 void readHeader(const std::string& root, PictureRead& p) {
   std::string error;
-  const int fd = openTourFile(joinRoot(root, p.path), error);
-  if (fd < 0) {
+  SDL_RWops* src = openPicture(joinRoot(root, p.path), error);
+  if (!src) {
     p.openError = error;
     return;
   }
   p.opened = true;
-  std::vector<std::uint8_t> head(kHeaderProbe);
-  std::size_t got = 0;
-  auto fill = [&](std::size_t want) {
-    head.resize(want);
-    while (got < want) {
-      const ssize_t n = ::read(fd, head.data() + got, want - got);
-      if (n <= 0) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error = std::strerror(errno);
-        break;
-      }
-      got += static_cast<std::size_t>(n);
-    }
-  };
-  fill(kHeaderProbe);
-  bool sized = pictureHeaderSize(head.data(), got, p.width, p.height);
-  if (!sized && got == kHeaderProbe && error.empty()) {
-    fill(kHeaderLimit);
-    sized = pictureHeaderSize(head.data(), got, p.width, p.height);
-  }
-  ::close(fd);
-  if (!error.empty()) {
-    p.opened = false;
-    p.openError = error;
-    return;
-  }
-  p.sized = sized;
-}
-
-// A picture whose header gave no size: the decoder says why (it refuses other formats
-// before decoding anything), or decodes it after all and gives its size.
-void explainHeader(const std::string& root, PictureRead& p) {
-  if (!p.opened || p.sized || p.decoded) return;
-  RgbPicture picture;
-  std::string error, warning;
-  if (decodeAt(joinRoot(root, p.path), picture, error, warning)) {
+  PictureHeader header;
+  if (readPictureHeader(src, header, error)) {
     p.sized = true;
-    p.width = picture.width;
-    p.height = picture.height;
-    releasePicture(picture);
+    p.width = header.width;
+    p.height = header.height;
+    p.formatError = pictureRefusal(header, kProgramTextureLimit);
   } else {
     p.formatError = error;
   }
+  SDL_RWclose(src);
 }
 
+// Decodes the picture as the program would load it, after readHeader has found it may be:
+// what it says of damage is kept; its size stays the header's.
 void decodeFull(const std::string& root, PictureRead& p) {
-  if (!p.opened) return;
+  if (!p.opened || !p.formatError.empty()) return;
+  std::string error, damage, scaling;
+  SDL_RWops* src = openPicture(joinRoot(root, p.path), error);
   RgbPicture picture;
-  std::string error, warning;
   p.decoded = true;
-  if (decodeAt(joinRoot(root, p.path), picture, error, warning)) {
-    p.sized = true;
-    p.width = picture.width;
-    p.height = picture.height;
-    p.decodeWarning = warning;
+  if (src && decodePicture(src, kProgramTextureLimit, picture, error, damage, scaling)) {
+    p.decodeWarning = damage;
     releasePicture(picture);
   } else {
     p.decodeError = error;
@@ -315,7 +294,6 @@ bool readTour(const std::string& root, const ReadOptions& options, TourRead& out
   } else {
     for (PictureRead& p : out.pictures) {
       readHeader(root, p);
-      explainHeader(root, p);
     }
   }
   for (PictureRead& p : out.pictures) {

@@ -34,7 +34,8 @@ struct PictureRead {
 
   bool sized = false;  // width and height are known (from the header or from decoding)
   std::int64_t width = 0, height = 0;
-  std::string formatError;  // set when the header is neither JPEG nor PNG (or unreadable)
+  std::string formatError;  // the header is neither JPEG nor PNG, cannot be read by its
+                            // decoder, or claims more than the program decodes
 
   bool decoded = false;       // with decoding on: it was decoded (successfully or not)
   std::string decodeError;    // it does not decode, and why
