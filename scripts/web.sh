@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds Ostrivane for the web into build-web/ and the sample tour's site into
-# build-web/site/. SDL2 and SDL2_image come from Debian's own source packages, fetched
-# with `apt-get source` through a private sources list and lists folder (the deb-src twin
-# of the archive apt already uses; nothing under /etc changes) and built once for
-# Emscripten into build-web/sdl-prefix/. A second run rebuilds only what changed.
+# build-web/site/. SDL2, SDL2_image, libjpeg-turbo, libpng and zlib come from Debian's own
+# source packages, fetched with `apt-get source` through a private sources list and lists
+# folder (the deb-src twin of the archive apt already uses; nothing under /etc changes) and
+# built once for Emscripten into build-web/sdl-prefix/. A second run rebuilds only what
+# changed.
 #   scripts/web.sh           build the program and the sample tour's site
 #   scripts/web.sh serve     the same, then serve the site on http://127.0.0.1:8013/
 #   scripts/web.sh test      the same, then the browser tests in headless Chromium (needs
@@ -63,7 +64,7 @@ debSources() {
 sourcePackage() {
   local package=$1 apt=$out/apt
   local existing
-  if [ -f "$out/src/$package.dir" ]; then
+  if [ -f "$out/src/$package.dir" ] && [ -d "$(cat "$out/src/$package.dir")" ]; then
     cat "$out/src/$package.dir"
     return
   fi
@@ -84,23 +85,39 @@ sourcePackage() {
   fi
   local before
   before=$(find "$out/src" -maxdepth 1 -mindepth 1 -type d | sort)
-  (cd "$out/src" && apt-get "${options[@]}" source -q "$package" >&2)
+  # The newest source first; where a mirror lacks it (a security update's source is not on
+  # every mirror), the release's own.
+  local codename
+  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  if ! (cd "$out/src" && apt-get "${options[@]}" source -q "$package" >&2) &&
+     ! { [ -n "$codename" ] &&
+         (cd "$out/src" && apt-get "${options[@]}" source -q "$package/$codename" >&2); }; then
+    echo "ostrivane: cannot fetch Debian's source package $package (see above)" >&2
+    return 1
+  fi
   existing=$(comm -13 <(echo "$before") <(find "$out/src" -maxdepth 1 -mindepth 1 -type d | sort) |
     head -1)
+  if [ -z "$existing" ]; then
+    echo "ostrivane: apt-get source $package unpacked nothing under $out/src" >&2
+    return 1
+  fi
   echo "$existing" >"$out/src/$package.dir"
   echo "$existing"
 }
 
 # Builds Debian's source package $1 for Emscripten with CMake into the prefix, once; further
 # arguments are its CMake options. With $target set, builds only that target and leaves
-# installing it to the caller.
+# installing it to the caller. $stamp names the build (default: the package), so that a
+# prefix made with other options is built again.
 buildLibrary() {
   local package=$1
   shift
-  [ -f "$prefix/.built-$package" ] && return
+  local done=$prefix/.built-${stamp:-$package}
+  [ -f "$done" ] && return
   local source
-  source=$(sourcePackage "$package")
+  source=$(sourcePackage "$package") || exit 1
   echo "ostrivane: building $package for the web from $source" >&2
+  rm -rf "$out/build-$package"
   emcmake cmake -S "$source" -B "$out/build-$package" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_FIND_ROOT_PATH="$prefix" "$@" >/dev/null
@@ -109,7 +126,7 @@ buildLibrary() {
   else
     cmake --build "$out/build-$package" -j "$jobs" >/dev/null
     cmake --install "$out/build-$package" >/dev/null
-    touch "$prefix/.built-$package"
+    touch "$done"
   fi
 }
 
@@ -119,25 +136,46 @@ buildLibrary() {
 buildLibrary libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF \
   -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL_SYSTEM_ICONV=OFF \
   -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
-# stb_image, bundled with SDL2_image, reads JPEG and PNG; the tour needs nothing else.
-buildLibrary libsdl2-image -DBUILD_SHARED_LIBS=OFF -DSDL2IMAGE_SAMPLES=OFF \
-  -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_JPG=ON -DSDL2IMAGE_PNG=ON \
+# The pictures are read as on the desktop: a JPEG by libjpeg-turbo (its libjpeg library, no
+# SIMD on the web; CMake's type-size check cannot read the sizes out of Emscripten's output,
+# so wasm32's are given), a PNG by libpng over zlib, which SDL2_image decodes PNGs with too.
+if [ ! -f "$prefix/.built-libjpeg-turbo-libjpeg" ]; then
+  target=jpeg-static buildLibrary libjpeg-turbo -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+    -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF \
+    -DSIZE_T=4 -DUNSIGNED_LONG=4
+  mkdir -p "$prefix/lib" "$prefix/include"
+  jpegSource=$(cat "$out/src/libjpeg-turbo.dir")
+  cp "$out/build-libjpeg-turbo/libjpeg.a" "$prefix/lib/"
+  cp "$jpegSource/jpeglib.h" "$jpegSource/jmorecfg.h" "$jpegSource/jerror.h" \
+    "$out/build-libjpeg-turbo/jconfig.h" "$prefix/include/"
+  touch "$prefix/.built-libjpeg-turbo-libjpeg"
+fi
+# zlib: Debian builds it with its own configure script, and its CMake file wants Windows
+# sources the Debian package leaves out; its library is a dozen C files, compiled here.
+if [ ! -f "$prefix/.built-zlib" ]; then
+  zlibSource=$(sourcePackage zlib) || exit 1
+  echo "ostrivane: building zlib for the web from $zlibSource" >&2
+  rm -rf "$out/build-zlib"
+  mkdir -p "$out/build-zlib" "$prefix/lib" "$prefix/include"
+  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
+           inftrees trees uncompr zutil; do
+    emcc -O2 -DHAVE_UNISTD_H -c "$zlibSource/$f.c" -o "$out/build-zlib/$f.o"
+  done
+  emar rcs "$prefix/lib/libz.a" "$out/build-zlib/"*.o
+  cp "$zlibSource/zlib.h" "$zlibSource/zconf.h" "$prefix/include/"
+  touch "$prefix/.built-zlib"
+fi
+buildLibrary libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+  -DPNG_TOOLS=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DSKIP_INSTALL_PROGRAMS=ON \
+  -DSKIP_INSTALL_FILES=ON
+# SDL2_image reads nothing but PNG here, through libpng; JPEGs never reach it.
+stamp=libsdl2-image-libpng buildLibrary libsdl2-image -DBUILD_SHARED_LIBS=OFF \
+  -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_BACKEND_STB=OFF \
+  -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_DEPS_SHARED=OFF \
   -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JXL=OFF \
   -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF \
   -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
   -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF -DSDL2IMAGE_VENDORED=OFF
-# TurboJPEG decodes the pictures over the texture limit at a reduced scale; no SIMD on the web.
-# Only the TurboJPEG library is needed, not libjpeg-turbo's programs and tests. CMake's
-# type-size check cannot read the sizes out of Emscripten's output; wasm32's are given.
-if [ ! -f "$prefix/.built-libjpeg-turbo" ]; then
-  target=turbojpeg-static buildLibrary libjpeg-turbo -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
-    -DWITH_SIMD=OFF -DWITH_TURBOJPEG=ON -DWITH_JAVA=OFF \
-    -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
-  mkdir -p "$prefix/lib" "$prefix/include"
-  cp "$out/build-libjpeg-turbo/libturbojpeg.a" "$prefix/lib/"
-  cp "$(cat "$out/src/libjpeg-turbo.dir")/turbojpeg.h" "$prefix/include/"
-  touch "$prefix/.built-libjpeg-turbo"
-fi
 
 # The program, from the same src/ as the desktop build.
 if [ ! -f "$out/program/build.ninja" ]; then
@@ -162,7 +200,8 @@ echo "ostrivane: the sample tour's site is in $out/site" >&2
 # The browser tests and the benchmark: puppeteer-core from npm, as locked, driving Debian's
 # Chromium against a server on 127.0.0.1; the tours come from the desktop build.
 if [ "${1:-}" = test ] || [ "${1:-}" = bench ]; then
-  (cd "$root/tests/web" && npm ci --no-audit --no-fund --silent)
+  (cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error) ||
+    { echo "ostrivane: npm could not install the browser tests' driver (see above)" >&2; exit 1; }
   cmake --build "$root/build" --target web_test_tours >/dev/null
   tours=$out/test-tours
   rm -rf "$tours"
