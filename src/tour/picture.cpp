@@ -78,7 +78,7 @@ void cmykRowToRgb(const std::uint8_t* in, std::uint8_t* out, int width) {
 // ---- JPEG, through libjpeg ----
 
 // libjpeg reports through these: an error jumps back to the setjmp of the step that is
-// running, with its code and message kept; a warning (damaged data) is counted and the first
+// running, with its code and message kept; a warning of damaged data is counted and the first
 // one's message kept. Nothing is printed.
 struct JpegErrors {
   jpeg_error_mgr mgr;
@@ -97,8 +97,13 @@ struct JpegErrors {
 
 void jpegEmitMessage(j_common_ptr cinfo, int level) {
   if (level >= 0) return;  // trace messages
+  const int code = cinfo->err->msg_code;
   // The data's end is told by the source, which knows it first: the picture is cut short.
-  if (cinfo->err->msg_code == JWRN_JPEG_EOF) return;
+  // Odd metadata (an unknown JFIF revision or Adobe transform, a bad ICC profile) leaves the
+  // pixels whole: no damage.
+  if (code == JWRN_JPEG_EOF || code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM ||
+      code == JWRN_BOGUS_ICC)
+    return;
   auto* e = reinterpret_cast<JpegErrors*>(cinfo->err);
   if (cinfo->err->num_warnings++ == 0) cinfo->err->format_message(cinfo, e->firstWarning);
 }

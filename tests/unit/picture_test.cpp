@@ -254,6 +254,20 @@ TEST_F(Pictures, DataAfterTheEndMarkerIsNoDamage) {
   ASSERT_TRUE(c.ok) << c.error;
   EXPECT_NE(c.warning.find("cut short"), std::string::npos) << c.warning;
   releasePicture(c.picture);
+
+  // Whole, but with a marker in the middle of its data: damaged, at any scale, in libjpeg's
+  // words.
+  std::string damaged = jpeg;
+  damaged.replace(damaged.size() / 2, 2, "\xFF\xD3");
+  writeFile(dir + "/damaged.jpg", damaged);
+  for (int maxSide : {16384, 32}) {
+    Decoded d = decodeFile(dir + "/damaged.jpg", maxSide);
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_NE(d.warning.find("the JPEG's data is cut short or damaged (Corrupt JPEG data"),
+              std::string::npos)
+        << maxSide << ": " << d.warning;
+    releasePicture(d.picture);
+  }
 }
 
 TEST_F(Pictures, LargeMetadataSegmentsAreWalkedWhole) {
