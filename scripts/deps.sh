@@ -33,8 +33,8 @@ package_packages=(
 # Everything else: test frameworks, the X server the tests draw on, clang for the sanitizer
 # build and the fuzzers, and the tools that check the Debian package.
 test_packages=(
-  libgtest-dev libbenchmark-dev zlib1g-dev
-  xvfb xauth libx11-dev libxtst-dev x11-xserver-utils
+  libgtest-dev zlib1g-dev
+  xvfb xauth libx11-dev libxtst-dev
   libvips-tools
   clang libclang-rt-14-dev
   lintian desktop-file-utils appstream

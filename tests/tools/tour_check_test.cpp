@@ -1,8 +1,6 @@
 // `ostrivane-tour check` on tours made here with one planted fault each, on the sample tour,
 // and from the command line (exit status, --werror, --format json).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 
 #include "jpeg_writer.h"
 #include "support/test_support.h"
+#include "tool_run.h"
 #include "tourkit/finding.h"
 #include "tourkit/checks.h"
 
@@ -371,35 +370,6 @@ ToolRun runTool(const std::string& args) {
 }
 }  // namespace
 
-// Runs ostrivane-tour with these arguments, its output to files, and takes the most memory it
-// held resident (wait4's ru_maxrss, in KiB).
-ToolRun runMeasured(const std::vector<std::string>& args, long& peakKiB) {
-  const std::string dir = makeTempDir("ostrivane-run");
-  const std::string outPath = dir + "/out", errPath = dir + "/err";
-  ToolRun r;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
-    std::vector<char*> argv{const_cast<char*>(OSTRIVANE_TOUR)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(OSTRIVANE_TOUR, argv.data());
-    _exit(127);
-  }
-  int raw = 0;
-  rusage usage{};
-  if (pid > 0 && wait4(pid, &raw, 0, &usage) == pid) {
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    peakKiB = usage.ru_maxrss;
-  }
-  r.out = readFile(outPath);
-  r.err = readFile(errPath);
-  removeTree(dir);
-  return r;
-}
-
 TEST(TourCheckCommand, PicturesThatLieAboutTheirSizeAreErrorsFromTheirHeadersAlone) {
   // The picture fuzzer's 145 bytes claiming 65280 by 65023 pixels, and their kin, as the title,
   // an icon and panoramas: with --decode or without, each is one error naming it, and the
@@ -414,10 +384,9 @@ TEST(TourCheckCommand, PicturesThatLieAboutTheirSizeAreErrorsFromTheirHeadersAlo
       {"data/library/pano.jpg", SizeLie::Baseline}};
   for (const auto& [path, lie] : lies) writeFile(dir + "/" + path, sizeLieJpeg(lie));
   for (const bool decode : {false, true}) {
-    long peak = 0;
     std::vector<std::string> args = {"check", dir};
     if (decode) args.insert(args.begin() + 1, "--decode");
-    const ToolRun r = runMeasured(args, peak);
+    const ToolResult r = runTourTool(args);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     // One error line each, naming the picture (the title by its path, the others by the name
     // their room gives them), and nothing else.
@@ -433,7 +402,7 @@ TEST(TourCheckCommand, PicturesThatLieAboutTheirSizeAreErrorsFromTheirHeadersAlo
     for (const char* name : {"data/title.jpg: error", "'data/hall/icon.jpg'", "'north.jpg'",
                              "'south.jpg'", "'pano.jpg'"})
       EXPECT_NE(r.out.find(name), std::string::npos) << name << " in\n" << r.out;
-    EXPECT_LT(peak, 100 * 1024) << "peak resident memory of check" << (decode ? " --decode" : "");
+    EXPECT_LT(r.peakKiB, 100 * 1024) << "peak resident memory of check" << (decode ? " --decode" : "");
   }
   removeTree(dir);
 }

@@ -1,18 +1,24 @@
 // ostrivane-tour web: publishes a tour as a static site: the web edition's page and program
 // (index.html, ostrivane.js, ostrivane.wasm, as scripts/web.sh builds them) and the tour's
-// data/ folder. The site is made in a new folder beside SITE and renamed into place at the
-// end; a SITE that this command did not make (no marker file in it) is never replaced.
+// data/ folder, walked without leaving the tour. The site is made in a new folder beside SITE
+// and renamed into place at the end (an interrupt removes it); a SITE that this command did
+// not make (no marker file in it) is never replaced, nor one inside the tour or holding it.
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "tour/commands.h"
 #include "tour/text.h"
+#include "tourkit/tourbuild.h"
 
 #ifndef OSTRIVANE_WEB_PAGE_DIR
 #define OSTRIVANE_WEB_PAGE_DIR "build-web/page"
@@ -31,51 +37,138 @@ int fail(const std::string& message, int status = 1) {
   return status;
 }
 
-// Copies the regular files and folders under from into to; anything else (a named pipe, a
-// device, a link that leads nowhere) is named on standard error and left out, as the
-// program could not read it either.
-bool copyTree(const fs::path& from, const fs::path& to, std::string& error) {
+// One line on standard error about an entry of the tour left out of the site.
+void leftOut(const std::string& shown, const std::string& why) {
+  std::fprintf(stderr, "ostrivane-tour web: %s: left out: %s\n", quoted(shown).c_str(),
+               why.c_str());
+}
+
+// Whether path lies inside folder (both canonical), or is it.
+bool inside(const fs::path& path, const fs::path& folder) {
+  const fs::path rel = path.lexically_relative(folder);
+  return !rel.empty() && *rel.begin() != "..";
+}
+
+// What the site gets of a tour: its data/ walked without leaving the tour. Each entry's own
+// status is taken; a destination is always the entry's own name under its folder, never where
+// a link points.
+struct TourCopy {
+  fs::path tour;                  // canonical
+  fs::path data;                  // canonical: data/ itself may be a link elsewhere
+  std::vector<fs::path> walking;  // canonical folders being walked, to tell a loop
+  std::string error;              // a failure to write, which ends the copy
+};
+
+// Copies the folder from (shown as shown) into to, which it makes. A hidden entry (.git), a
+// link that leads out of the tour, nowhere or round in a loop, and what is neither a regular
+// file nor a folder are left out, each named on one line; a link to a file or folder inside
+// the tour is copied as what it leads to, under the link's own name.
+bool copyFolder(const fs::path& from, const fs::path& to, const std::string& shown,
+                TourCopy& copy) {
   std::error_code ec;
-  fs::create_directories(to, ec);
+  fs::create_directory(to, ec);
   if (ec) {
-    error = to.string() + ": " + ec.message();
+    copy.error = quoted(to.string()) + ": " + ec.message();
     return false;
   }
-  for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path target = to / fs::relative(it->path(), from);
-    const fs::file_status status = fs::status(it->path(), ec);
+  std::vector<fs::path> entries;
+  for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec))
+    entries.push_back(it->path());
+  if (ec) {
+    leftOut(shown, "cannot read the folder: " + ec.message());
+    return true;
+  }
+  std::sort(entries.begin(), entries.end());
+  for (const fs::path& entry : entries) {
+    const std::string name = entry.filename().string();
+    const std::string entryShown = shown + "/" + name;
+    if (name[0] == '.') {
+      leftOut(entryShown, "a hidden file or folder");
+      continue;
+    }
+    fs::path source = entry;
+    fs::file_status status = fs::symlink_status(entry, ec);
+    if (!ec && fs::is_symlink(status)) {
+      const fs::path target = fs::canonical(entry, ec);
+      if (ec) {
+        leftOut(entryShown, "a link that leads nowhere (" + ec.message() + ")");
+        ec.clear();
+        continue;
+      }
+      if (!inside(target, copy.tour) && !inside(target, copy.data)) {
+        leftOut(entryShown, "a link that leads out of the tour, to " + quoted(target.string()));
+        continue;
+      }
+      source = target;
+      status = fs::status(target, ec);
+    }
     if (ec) {
-      std::fprintf(stderr, "ostrivane-tour web: %s: left out: %s\n", it->path().c_str(),
-                   ec.message().c_str());
+      leftOut(entryShown, ec.message());
       ec.clear();
       continue;
     }
+    const fs::path destination = to / name;
     if (fs::is_directory(status)) {
-      fs::create_directories(target, ec);
+      const fs::path real = fs::canonical(source, ec);
+      if (ec || std::find(copy.walking.begin(), copy.walking.end(), real) != copy.walking.end()) {
+        leftOut(entryShown, "a link that loops back into a folder that holds it");
+        ec.clear();
+        continue;
+      }
+      copy.walking.push_back(real);
+      const bool ok = copyFolder(source, destination, entryShown, copy);
+      copy.walking.pop_back();
+      if (!ok) return false;
     } else if (fs::is_regular_file(status)) {
-      fs::copy_file(it->path(), target, ec);
+      fs::copy_file(source, destination, ec);
+      if (ec) {
+        copy.error = quoted(destination.string()) + ": " + ec.message();
+        return false;
+      }
     } else {
-      std::fprintf(stderr, "ostrivane-tour web: %s: left out: not a regular file\n",
-                   it->path().c_str());
-      continue;
+      leftOut(entryShown, "not a regular file");
     }
-    if (ec) {
-      error = target.string() + ": " + ec.message();
-      return false;
-    }
-  }
-  if (ec) {
-    error = from.string() + ": " + ec.message();
-    return false;
   }
   return true;
 }
 
-int publish(const std::string& tourDir, const std::string& siteDir, const std::string& pageDir) {
-  const fs::path data = fs::path(tourDir) / "data";
+// The site's folder as given, made absolute and plain: "out/", "./out" and "out" are one
+// folder. Empty when no name is left ("/", or nothing).
+fs::path plainTarget(const std::string& given) {
   std::error_code ec;
-  if (!fs::is_regular_file(data / "rooms.inf", ec))
-    return fail(quoted((data / "rooms.inf").string()) +
+  fs::path p = fs::absolute(given, ec).lexically_normal();
+  if (ec) return {};
+  if (!p.has_filename()) p = p.parent_path();
+  if (!p.has_filename() || p == p.root_path()) return {};
+  return p;
+}
+
+// Removes what earlier runs into site left beside it when they were killed: building folders
+// whose process is gone.
+void removeDeadLeftovers(const fs::path& site) {
+  const std::string prefix = "." + site.filename().string() + ".building-";
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(site.parent_path(), ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string pidText = name.substr(prefix.size());
+    if (pidText.empty() || pidText.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long pid = std::strtol(pidText.c_str(), nullptr, 10);
+    if (pid <= 0 || (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) {
+      std::error_code removeError;
+      if (fs::is_directory(fs::symlink_status(e.path(), removeError)) &&
+          fs::exists(e.path() / kMarker, removeError))
+        fs::remove_all(e.path(), removeError);
+    }
+  }
+}
+
+int publish(const std::string& tourDir, const std::string& siteDir, const std::string& pageDir) {
+  std::error_code ec;
+  const fs::path tour = fs::canonical(tourDir, ec);
+  const fs::path data = tour / "data";
+  if (ec || !fs::is_regular_file(data / "rooms.inf", ec))
+    return fail(quoted((fs::path(tourDir) / "data" / "rooms.inf").string()) +
                     " not found: a tour is the folder that holds data/rooms.inf",
                 2);
   for (const char* name : kPageFiles)
@@ -85,28 +178,42 @@ int publish(const std::string& tourDir, const std::string& siteDir, const std::s
                       "the source tree, or give its folder with --program",
                   2);
 
-  const fs::path site = fs::path(siteDir).lexically_normal();
+  const fs::path site = plainTarget(siteDir);
+  if (site.empty()) return fail(quoted(siteDir) + ": not a folder to write a site in", 2);
+  // The site's real place, its parent's links resolved: it must not lie inside the tour
+  // (the site would copy itself), nor hold the tour (replacing it would delete the tour).
+  const fs::path realSite = fs::weakly_canonical(site, ec);
+  if (!ec && inside(realSite, tour))
+    return fail(quoted(site.string()) + ": lies inside the tour " + quoted(tour.string()) +
+                    "; write the site elsewhere",
+                2);
+  if (!ec && inside(tour, realSite))
+    return fail(quoted(site.string()) + ": holds the tour " + quoted(tour.string()) +
+                    ", which replacing the site would delete; write the site elsewhere",
+                2);
   const bool replacing = fs::exists(fs::symlink_status(site, ec));
-  const bool empty = replacing && fs::is_directory(site, ec) && fs::is_empty(site, ec);
-  if (replacing && !empty && !(fs::is_directory(site, ec) && fs::exists(site / kMarker, ec)))
+  const bool empty = replacing && fs::is_directory(fs::symlink_status(site, ec)) &&
+                     fs::is_empty(site, ec);
+  if (replacing && !empty &&
+      !(fs::is_directory(fs::symlink_status(site, ec)) && fs::exists(site / kMarker, ec)))
     return fail(quoted(site.string()) +
                     ": already exists, is not empty and was not made by ostrivane-tour web; "
                     "not replacing it",
                 2);
 
-  const fs::path parent = site.has_parent_path() ? site.parent_path() : fs::path(".");
+  catchInterrupts();
+  const fs::path parent = site.parent_path();
+  removeDeadLeftovers(site);
   const fs::path building =
       parent / ("." + site.filename().string() + ".building-" + std::to_string(getpid()));
+  setUnfinishedFolder(building.string());
   std::string error;
-  bool ok = copyTree(data, building / "data", error);
-  for (const char* name : kPageFiles) {
-    if (!ok) break;
-    fs::copy_file(fs::path(pageDir) / name, building / name, ec);
-    if (ec) {
-      error = (building / name).string() + ": " + ec.message();
-      ok = false;
-    }
-  }
+  TourCopy copy{tour, fs::canonical(data, ec), {}, ""};
+  copy.walking.push_back(copy.data);
+  fs::create_directory(building, ec);
+  bool ok = !ec;
+  if (!ok) error = quoted(building.string()) + ": " + ec.message();
+  // The marker first, so that a killed run's folder is known for ours and removed later.
   if (ok) {
     if (std::FILE* marker = std::fopen((building / kMarker).c_str(), "w")) {
       std::fputs("made by ostrivane-tour web; it replaces this folder when asked again\n", marker);
@@ -114,7 +221,19 @@ int publish(const std::string& tourDir, const std::string& siteDir, const std::s
     } else {
       ok = false;
     }
-    if (!ok) error = (building / kMarker).string() + ": cannot write";
+    if (!ok) error = quoted((building / kMarker).string()) + ": cannot write";
+  }
+  if (ok) {
+    ok = copyFolder(data, building / "data", "data", copy);
+    if (!ok) error = copy.error;
+  }
+  for (const char* name : kPageFiles) {
+    if (!ok) break;
+    fs::copy_file(fs::path(pageDir) / name, building / name, ec);
+    if (ec) {
+      error = quoted((building / name).string()) + ": " + ec.message();
+      ok = false;
+    }
   }
   if (ok && replacing) {
     const fs::path old =
@@ -127,17 +246,19 @@ int publish(const std::string& tourDir, const std::string& siteDir, const std::s
       else
         fs::remove_all(old);
     }
-    if (ec) error = site.string() + ": " + ec.message();
+    if (ec) error = quoted(site.string()) + ": " + ec.message();
     ok = !ec;
   } else if (ok) {
     fs::rename(building, site, ec);
-    if (ec) error = site.string() + ": " + ec.message();
+    if (ec) error = quoted(site.string()) + ": " + ec.message();
     ok = !ec;
   }
   if (!ok) {
     fs::remove_all(building, ec);
+    setUnfinishedFolder("");
     return fail(error);
   }
+  setUnfinishedFolder("");
   std::fprintf(stderr,
                "ostrivane-tour web: wrote %s; to look at it: cd %s && python3 -m http.server\n",
                quoted(site.string()).c_str(), quoted(site.string()).c_str());

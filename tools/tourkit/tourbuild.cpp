@@ -227,15 +227,6 @@ void removeLeftovers(const fs::path& tour) {
   }
 }
 
-// The unfinished folder an interrupt is to remove; empty when there is none.
-std::mutex gStagingLock;
-std::string gStaging;
-
-void setStaging(const std::string& path) {
-  std::lock_guard<std::mutex> hold(gStagingLock);
-  gStaging = path;
-}
-
 // Puts staging in the tour's place: an atomic exchange where the file system offers one.
 bool swapIntoPlace(const fs::path& staging, const fs::path& tour, std::string& error) {
   std::error_code ec;
@@ -405,6 +396,17 @@ bool mayReplace(const std::string& tourName, std::string& reason) {
   return true;
 }
 
+namespace {
+// The unfinished folder an interrupt is to remove; empty when there is none.
+std::mutex gStagingLock;
+std::string gStaging;
+}  // namespace
+
+void setUnfinishedFolder(const std::string& path) {
+  std::lock_guard<std::mutex> hold(gStagingLock);
+  gStaging = path;
+}
+
 void catchInterrupts() {
   sigset_t set;
   sigemptyset(&set);
@@ -418,7 +420,7 @@ void catchInterrupts() {
       std::error_code ec;
       fs::remove_all(gStaging, ec);
     }
-    std::fprintf(stderr, "\n%s: interrupted; the previous tour is left as it was\n", kTool);
+    std::fprintf(stderr, "\nostrivane-tour: interrupted; what was there before is left as it was\n");
     std::_Exit(128 + sig);
   }).detach();
 }
@@ -529,10 +531,10 @@ int runBuild(const BuildSettings& settings) {
     return 1;
   }
   const fs::path staging = pattern;
-  setStaging(staging.string());
+  setUnfinishedFolder(staging.string());
   auto failed = [&](const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", kTool, message.c_str());
-    setStaging("");
+    setUnfinishedFolder("");
     fs::remove_all(staging, ec);
     return 1;
   };

@@ -47,6 +47,10 @@ bool mayReplace(const std::string& tour, std::string& reason);
 // other thread starts (libvips' included): the threads started later inherit the mask.
 void catchInterrupts();
 
+// The unfinished folder that an interrupt caught by catchInterrupts removes before the program
+// ends; "" for none.
+void setUnfinishedFolder(const std::string& path);
+
 // Runs the whole build. Prints description errors, refusals and failures on standard error
 // and returns the exit status (0 done, 1 refused or failed).
 int runBuild(const BuildSettings& settings);

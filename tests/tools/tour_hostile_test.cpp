@@ -1,0 +1,224 @@
+// ostrivane-tour under hostile and unlucky input, from outside: each case builds a scratch
+// folder (a tour, the author's other files, links in and out of it), runs the real tool, and
+// checks its status, the one line it owes, and a listing of the whole scratch tree before and
+// after: nothing outside the target changed, nothing of the author's gone.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+#include "tool_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every entry under root, by its path relative to root, as "dir", "link -> TARGET" or the
+// file's bytes; links are never followed.
+std::map<std::string, std::string> listing(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string rel = it->path().lexically_relative(root).generic_string();
+    const fs::file_status s = it->symlink_status(ec);
+    if (fs::is_symlink(s))
+      out[rel] = "link -> " + fs::read_symlink(it->path(), ec).string();
+    else if (fs::is_directory(s))
+      out[rel] = "dir";
+    else
+      out[rel] = readFile(it->path().string());
+  }
+  return out;
+}
+
+// The entries of a listing outside the folder prefix (relative, "" for none), and outside
+// the working folders of runs into it, which a run may remove when their process is gone.
+std::map<std::string, std::string> outside(const std::map<std::string, std::string>& all,
+                                           const std::string& prefix) {
+  std::map<std::string, std::string> out;
+  for (const auto& [path, what] : all)
+    if ((prefix.empty() || (path != prefix && path.rfind(prefix + "/", 0) != 0)) &&
+        path.rfind("." + prefix + ".building-", 0) != 0)
+      out[path] = what;
+  return out;
+}
+
+struct WebCase {
+  const char* name;
+  std::function<void(const fs::path& scratch)> plant;  // after the good tour is made
+  std::vector<std::string> args;                       // after "web"; run in the scratch folder
+  int status;
+  std::string line;         // a line of standard error must hold this ("" for none)
+  std::string target;       // the folder written, relative; "" when nothing may change
+  std::vector<std::string> siteHolds;     // files the site must hold
+  std::vector<std::string> siteLacks;     // and must not
+};
+
+void PrintTo(const WebCase& c, std::ostream* os) { *os << c.name; }
+
+class WebHostile : public ::testing::TestWithParam<WebCase> {};
+
+TEST_P(WebHostile, WritesOnlyItsSiteFromOnlyTheTour) {
+  const WebCase& c = GetParam();
+  const fs::path scratch = makeTempDir("ostrivane-web-hostile");
+  // A small tour, the web edition's page, and a file of the author's beside them.
+  writeFile((scratch / "tour/data/rooms.inf").string(), "hall\n");
+  writeFile((scratch / "tour/data/hall/info.rm").string(), "a.jpg\n-\n0\n0\n0\n-\n");
+  writeFile((scratch / "tour/data/hall/a.jpg").string(), "picture a");
+  writeFile((scratch / "tour/data/hall/icon.jpg").string(), "icon");
+  for (const char* name : {"index.html", "ostrivane.js", "ostrivane.wasm"})
+    writeFile((scratch / "page" / name).string(), name);
+  writeFile((scratch / "payload.txt").string(), "the author's own file");
+  c.plant(scratch);
+
+  const auto before = listing(scratch);
+  std::vector<std::string> args = {"web"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  args.insert(args.end(), {"--program", "page"});
+  const ToolResult r = runTourTool(args, scratch.string());
+  const auto after = listing(scratch);
+
+  EXPECT_EQ(r.status, c.status) << r.err;
+  EXPECT_TRUE(r.out.empty()) << r.out;
+  if (!c.line.empty()) {
+    EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(outside(after, c.target), outside(before, c.target))
+      << "something outside " << (c.target.empty() ? "nothing" : c.target) << " changed\n"
+      << r.err;
+  for (const std::string& f : c.siteHolds)
+    EXPECT_TRUE(after.count(c.target + "/" + f)) << f << " missing from the site";
+  for (const std::string& f : c.siteLacks)
+    EXPECT_FALSE(after.count(c.target + "/" + f)) << f << " is in the site";
+  // No working folder is left beside the site.
+  for (const auto& [path, what] : after)
+    EXPECT_EQ(path.find(".building-"), std::string::npos) << path << " left behind";
+  removeTree(scratch.string());
+}
+
+void link(const fs::path& target, const fs::path& at) { fs::create_symlink(target, at); }
+
+const WebCase kWebCases[] = {
+    {"LinkOutOfTheTour",
+     [](const fs::path& s) { link("../../payload.txt", s / "tour/data/p.jpg"); },
+     {"tour", "-o", "site"},
+     0,
+     "'data/p.jpg': left out: a link that leads out of the tour",
+     "site",
+     {"data/hall/a.jpg", "index.html", ".ostrivane-site"},
+     {"data/p.jpg", "payload.txt", "../payload.txt"}},
+    {"LinkToASystemFile",
+     [](const fs::path& s) { link("/etc/passwd", s / "tour/data/passwd.txt"); },
+     {"tour", "-o", "site"},
+     0,
+     "'data/passwd.txt': left out: a link that leads out of the tour, to '/etc/passwd'",
+     "site",
+     {"data/hall/a.jpg"},
+     {"data/passwd.txt"}},
+    {"RoomFolderLinkedOutOfTheTour",
+     [](const fs::path& s) {
+       writeFile((s / "elsewhere/room/a.jpg").string(), "x");
+       link("../../elsewhere/room", s / "tour/data/outside");
+     },
+     {"tour", "-o", "site"},
+     0,
+     "'data/outside': left out: a link that leads out of the tour",
+     "site",
+     {"data/hall/a.jpg"},
+     {"data/outside", "data/outside/a.jpg"}},
+    {"LinkInsideTheTourIsCopiedUnderItsOwnName",
+     [](const fs::path& s) { link("a.jpg", s / "tour/data/hall/b.jpg"); },
+     {"tour", "-o", "site"},
+     0,
+     "",
+     "site",
+     {"data/hall/a.jpg", "data/hall/b.jpg"},
+     {}},
+    {"LinkLoopingBackToItsFolder",
+     [](const fs::path& s) { link("..", s / "tour/data/hall/up"); },
+     {"tour", "-o", "site"},
+     0,
+     "'data/hall/up': left out: a link that loops back",
+     "site",
+     {"data/hall/a.jpg"},
+     {"data/hall/up"}},
+    {"LinksInACircle",
+     [](const fs::path& s) {
+       link("two", s / "tour/data/one");
+       link("one", s / "tour/data/two");
+     },
+     {"tour", "-o", "site"},
+     0,
+     "'data/one': left out: a link that leads nowhere",
+     "site",
+     {"data/hall/a.jpg"},
+     {"data/one", "data/two"}},
+    {"DanglingLink",
+     [](const fs::path& s) { link("gone.jpg", s / "tour/data/hall/gone-link.jpg"); },
+     {"tour", "-o", "site"},
+     0,
+     "'data/hall/gone-link.jpg': left out: a link that leads nowhere",
+     "site",
+     {"data/hall/a.jpg"},
+     {"data/hall/gone-link.jpg"}},
+    {"HiddenFolder",
+     [](const fs::path& s) { writeFile((s / "tour/data/.git/config").string(), "x"); },
+     {"tour", "-o", "site"},
+     0,
+     "'data/.git': left out: a hidden file or folder",
+     "site",
+     {"data/hall/a.jpg"},
+     {"data/.git", "data/.git/config"}},
+    {"SiteInsideTheTour",
+     [](const fs::path&) {},
+     {"tour", "-o", "tour/data/site"},
+     2,
+     "lies inside the tour",
+     "",
+     {},
+     {}},
+    {"TourKeptInsideItsSite",
+     [](const fs::path& s) {
+       fs::rename(s / "tour", s / "published");
+       fs::create_directories(s / "site");
+       fs::rename(s / "published", s / "site/tour");
+       writeFile((s / "site/.ostrivane-site").string(), "made by ostrivane-tour web\n");
+     },
+     {"site/tour", "-o", "site"},
+     2,
+     "holds the tour",
+     "",
+     {},
+     {}},
+    {"TrailingSlash",
+     [](const fs::path&) {},
+     {"tour", "-o", "site/"},
+     0,
+     "",
+     "site",
+     {"data/hall/a.jpg", "index.html"},
+     {}},
+    {"EmptyTarget", [](const fs::path&) {}, {"tour", "-o", ""}, 2, "not a folder", "", {}, {}},
+    {"DeadRunsLeftoverIsRemoved",
+     [](const fs::path& s) {
+       // A run killed outright leaves its working folder; its process is long gone.
+       writeFile((s / ".site.building-99999999/.ostrivane-site").string(), "made by web\n");
+       writeFile((s / ".site.building-99999999/data/big.jpg").string(), "half a site");
+     },
+     {"tour", "-o", "site"},
+     0,
+     "",
+     "site",
+     {"data/hall/a.jpg"},
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, WebHostile, ::testing::ValuesIn(kWebCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
