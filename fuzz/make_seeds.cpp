@@ -68,6 +68,18 @@ int main(int argc, char** argv) {
   put(room, "no-points", "a.jpg\n-\n-\n");
   put(room, "eof-mark", "a.jpg\n-\n0\n0\n0\x1a-\n");
 
+  const fs::path description = root / "description";
+  put(description, "good.toml",
+      "title = \"The Hall\"\nsubtitle = \"a tour\"\n[[room]]\nname = \"Hall\"\n"
+      "links = [[0, 1]]\n  [[room.point]]\n  photo = \"a.jpg\"\n  at = [0, 0]\n"
+      "  heading = 90\n  horizon = 0.5\n  [[room.point]]\n  photo = \"b.jpg\"\n"
+      "  at = [2.5, -1]\n");
+  put(description, "inline.toml",
+      "title = 'T'\nroom = [{ name = \"\"\"A\nB\"\"\", point = [{ photo = \"x\\u0041.png\", "
+      "at = [1e3, -0.0] }] }]\n# comment \"\n");
+  put(description, "dotted.toml", "a.b.c.d = 1\n[x.y.z]\n\"q.r\".s = 'it''s'\n");
+  put(description, "nul.toml", std::string("title = \"a\0b\"\n", 14));
+
   const fs::path pic = root / "picture";
   put(pic, "rgb-3x2.jpg", encodeJpeg(3, 2, JpegKind::Rgb));
   put(pic, "grey-5x3.jpg", encodeJpeg(5, 3, JpegKind::Grey));

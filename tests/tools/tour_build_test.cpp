@@ -337,6 +337,17 @@ TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIs
         "5:18: error: link joins point 0 to itself", "7:11: error: photo 'gone.png' not found",
         "8:12: error: y of 'at' must be a number", "9:13: error: 'horizon' must be between",
         "11:11: error: photo 'tall.png' is 300 by 200"}},
+      {"a key of 33,000 dotted parts, which would exhaust the parser's stack",
+       "[" + [] {
+         std::string key = "a";
+         for (int i = 1; i < 33000; ++i) key += ".a";
+         return key;
+       }() + "]\n",
+       {"1:129: error: a key of more than 64 dotted parts"}},
+      {"a NUL inside a string", std::string("title = \"T\0x\"\n", 13),
+       {"1:11: error: a NUL byte"}},
+      {"a description over 16 MiB", "title = \"T\"\n" + std::string(17 << 20, '#') + "\n",
+       {" error: the description is 17 MiB, over the limit of 16 MiB"}},
       {"photo taller than 2:1",
        "title = \"T\"\n[[room]]\nname = \"A\"\n  [[room.point]]\n  photo = \"tall.png\"\n  at = "
        "[0, 0]\n",

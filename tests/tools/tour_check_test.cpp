@@ -465,21 +465,28 @@ TEST(TourCheckCommand, HelpVersionAndBadCommandLines) {
     const char* args;
     int status;
     const char* out;  // text standard output holds
+    const char* err;  // and standard error
   } cases[] = {
-      {"--help", 0, "check"},
-      {"check --help", 0, "--werror"},
-      {"plan --help", 0, "--output"},
-      {"--version", 0, "ostrivane-tour "},
-      {"check --bogus", 2, ""},
-      {"check --format xml .", 2, ""},
-      {"", 2, ""},
-      {"plan .", 2, ""},
-      {"frobnicate", 2, ""},
+      {"--help", 0, "check", ""},
+      {"check --help", 0, "--werror", ""},
+      {"plan --help", 0, "--output", ""},
+      {"--version", 0, "ostrivane-tour ", ""},
+      {"check --bogus", 2, "", ""},
+      {"check --format xml .", 2, "", ""},
+      {"", 2, "", "a command is required: check, plan, build or web"},
+      {"plan .", 2, "", ""},
+      {"frobnicate", 2, "", "'frobnicate' is not a command; the commands are check, plan, build"},
+      {"build d.toml -o ''", 2, "", "an empty name is no folder to write in"},
+      {"web . -o ''", 2, "", "an empty name is no folder to write in"},
+      {"build d.toml -o out -j abc", 2, "", "a whole number from 1 to 256, not abc"},
+      {"build d.toml -o out -j 100000", 2, "", "a whole number from 1 to 256, not 100000"},
+      {"build d.toml -o out -j 0", 2, "", "a whole number from 1 to 256, not 0"},
   };
   for (const C& c : cases) {
     const ToolRun r = runTool(c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
     EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args << ": " << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << ": " << r.err;
   }
 }
 

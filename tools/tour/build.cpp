@@ -1,6 +1,8 @@
 // ostrivane-tour build DESCRIPTION -o TOUR: makes a whole tour from a TOML description and
 // photos; the work is tourkit's (tourbuild.h).
 #include <cstdio>
+#include <exception>
+#include <string>
 
 #include "tour/commands.h"
 #include "tourkit/artwork.h"
@@ -17,9 +19,26 @@ Command addBuildCommand(CLI::App& app) {
       ->add_option("-o,--output", settings->tour,
                    "The folder to write the tour in (it gets data/); replaced only when "
                    "empty or made by an earlier build")
-      ->required();
-  command->add_option("-j,--jobs", settings->jobs, "Pictures made at once (default: one per core)")
-      ->check(CLI::NonNegativeNumber);
+      ->required()
+      ->check(folderToWrite());
+  command
+      ->add_option("-j,--jobs", settings->jobs,
+                   "Pictures made at once, 1 to 256 (default: one per core)")
+      ->check(CLI::Validator(
+          [](const std::string& value) {
+            std::size_t end = 0;
+            long n = 0;
+            try {
+              n = std::stol(value, &end);
+            } catch (const std::exception&) {
+              end = 0;
+            }
+            return end == value.size() && n >= 1 && n <= 256
+                       ? std::string()
+                       : "takes the number of pictures made at once, a whole number from 1 to "
+                         "256, not " + value;
+          },
+          "1-256"));
   return {command, [settings] {
             catchInterrupts();
             std::string error;

@@ -14,3 +14,12 @@ Command addCheckCommand(CLI::App& app);
 Command addPlanCommand(CLI::App& app);
 Command addBuildCommand(CLI::App& app);
 Command addWebCommand(CLI::App& app);
+
+// The check on a folder to write in: an empty name is none (a usage error, status 2).
+inline CLI::Validator folderToWrite() {
+  return CLI::Validator(
+      [](const std::string& value) {
+        return value.empty() ? std::string("an empty name is no folder to write in") : "";
+      },
+      "FOLDER");
+}

@@ -1,10 +1,11 @@
 // ostrivane-tour: the tour authors' tool, in git's shape: ostrivane-tour COMMAND [options].
-// Each command lives in its own file (check.cpp, plan.cpp, build.cpp) and works through
+// Each command lives in its own file (check.cpp, plan.cpp, build.cpp, web.cpp) and works through
 // tools/tourkit, which reads tours with the viewer's own code.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
 #include "tour/commands.h"
+#include "tour/text.h"
 
 #ifndef OSTRIVANE_VERSION
 #define OSTRIVANE_VERSION "0"
@@ -16,6 +17,24 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   const Command commands[] = {addCheckCommand(app), addPlanCommand(app), addBuildCommand(app),
                               addWebCommand(app)};
+  if (argc < 2) {
+    std::fprintf(stderr,
+                 "ostrivane-tour: a command is required: check, plan, build or web "
+                 "(ostrivane-tour --help)\n");
+    return 2;
+  }
+  // A first word that is no option and no command: named, with the commands there are.
+  if (argv[1][0] != '-') {
+    bool known = false;
+    for (const Command& command : commands) known = known || command.options->check_name(argv[1]);
+    if (!known) {
+      std::fprintf(stderr,
+                   "ostrivane-tour: %s is not a command; the commands are check, plan, build "
+                   "and web (ostrivane-tour --help)\n",
+                   quoted(argv[1]).c_str());
+      return 2;
+    }
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -21,7 +21,8 @@ Command addPlanCommand(CLI::App& app) {
   command
       ->add_option("-o,--output", options->out,
                    "Directory to write ROOM.png into; made anew, all or nothing")
-      ->required();
+      ->required()
+      ->check(folderToWrite());
   command->footer(
       "Each picture shows the plan with every point (index and picture), the links, the "
       "mini-map's window around point 0 and, in red, points that can never be shown or that "

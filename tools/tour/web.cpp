@@ -279,7 +279,9 @@ Command addWebCommand(CLI::App& app) {
   options->program = fromEnvironment && *fromEnvironment ? fromEnvironment : OSTRIVANE_WEB_PAGE_DIR;
   command->add_option("TOUR", options->tour, "The tour: the folder that holds data/")
       ->capture_default_str();
-  command->add_option("-o,--output", options->site, "The site's folder")->required();
+  command->add_option("-o,--output", options->site, "The site's folder")
+      ->required()
+      ->check(folderToWrite());
   command
       ->add_option("--program", options->program,
                    "The built web edition's page (index.html, ostrivane.js, ostrivane.wasm)")

@@ -8,7 +8,10 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -23,6 +26,103 @@ struct Reader {
     errors->push_back({path, place, message});
   }
 };
+
+// Limits checked before toml++ sees a description: its size, and the parts of a dotted key
+// (a.b.c has three), which toml++ walks recursively, so that a key of thousands of parts
+// would exhaust the stack before any message. A NUL byte is refused there too: toml++ takes
+// one inside a string, where it would cut a name short.
+constexpr std::uintmax_t kMaxDescriptionBytes = std::uintmax_t{16} << 20;
+constexpr int kMaxKeyParts = 64;
+
+// The first place where the text breaks those limits, with what is wrong; true when none
+// does. Strings and comments are skipped as TOML reads them; a dot counts where a key is
+// being read: at the start of a line, in a table header, and inside an inline table before
+// its '='.
+bool withinParserLimits(const std::string& text, SourcePlace& place, std::string& what) {
+  int line = 1, column = 0, keyParts = 1;
+  bool inValue = false;
+  std::vector<char> open;  // 'h' a table header, 'a' an array, '{' an inline table
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    ++column;
+    auto at = [&](std::size_t n) { return i + n < text.size() ? text[i + n] : '\0'; };
+    if (c == '\0') {
+      place = {line, column};
+      what = "a NUL byte, which no description may hold";
+      return false;
+    }
+    if (c == '\n') {
+      ++line;
+      column = 0;
+      if (open.empty() || open.back() == 'h') {
+        inValue = false;
+        keyParts = 1;
+        open.clear();
+      }
+      continue;
+    }
+    if (c == '#') {  // a comment, to the end of the line
+      while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+      continue;
+    }
+    if (c == '"' || c == '\'') {  // a string: skipped whole, its lines counted
+      const bool multi = at(1) == c && at(2) == c;
+      std::size_t j = i + (multi ? 3 : 1);
+      for (; j < text.size(); ++j) {
+        if (text[j] == '\n') {
+          if (!multi) break;
+          ++line;
+          column = 0;
+        } else {
+          ++column;
+        }
+        if (text[j] == '\0') {
+          place = {line, column};
+          what = "a NUL byte, which no description may hold";
+          return false;
+        }
+        if (c == '"' && text[j] == '\\') {  // an escape; in a multi-line string, maybe of a line end
+          if (++j < text.size() && text[j] == '\n') {
+            ++line;
+            column = 0;
+          } else {
+            ++column;
+          }
+          continue;
+        }
+        if (text[j] == c && (!multi || (j + 2 < text.size() && text[j + 1] == c && text[j + 2] == c))) {
+          if (multi) j += 2, column += 2;
+          break;
+        }
+      }
+      i = j < text.size() && text[j] == '\n' && !multi ? j - 1 : j;
+      continue;
+    }
+    if (c == '[') {
+      open.push_back(inValue ? 'a' : 'h');
+    } else if (c == ']') {
+      if (!open.empty()) open.pop_back();
+    } else if (c == '{') {
+      open.push_back('{');
+      inValue = false;
+      keyParts = 1;
+    } else if (c == '}') {
+      if (!open.empty()) open.pop_back();
+      inValue = true;
+    } else if (c == '=') {
+      inValue = true;
+      keyParts = 1;
+    } else if (c == ',' && !open.empty() && open.back() == '{') {
+      inValue = false;
+      keyParts = 1;
+    } else if (c == '.' && !inValue && ++keyParts > kMaxKeyParts) {
+      place = {line, column};
+      what = "a key of more than " + std::to_string(kMaxKeyParts) + " dotted parts";
+      return false;
+    }
+  }
+  return true;
+}
 
 SourcePlace placeOf(const toml::source_region& region) {
   return {static_cast<int>(region.begin.line), static_cast<int>(region.begin.column)};
@@ -273,9 +373,27 @@ bool readTourDescription(const std::string& path, TourDescriptionFile& out,
     r.error({}, fs::exists(path, ec) ? "not a file" : "no such file");
     return false;
   }
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (!ec && size > kMaxDescriptionBytes) {
+    r.error({}, "the description is " + std::to_string(size >> 20) + " MiB, over the limit of " +
+                    std::to_string(kMaxDescriptionBytes >> 20) + " MiB");
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    r.error({}, "cannot be read");
+    return false;
+  }
+  SourcePlace tooFar;
+  std::string what;
+  if (!withinParserLimits(text, tooFar, what)) {
+    r.error(tooFar, what);
+    return false;
+  }
   toml::table root;
   try {
-    root = toml::parse_file(path);
+    root = toml::parse(text, path);
   } catch (const toml::parse_error& e) {
     r.error(placeOf(e.source()), std::string(e.description()));
     return false;
