@@ -5,12 +5,15 @@
 #include <glib.h>
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -278,6 +281,7 @@ void readLinks(Reader& r, const toml::node& node, RoomDescriptionEntry& room) {
     return;
   }
   const int count = static_cast<int>(room.points.size());
+  std::set<std::pair<int, int>> given;  // each link as (lower end, higher end)
   for (const toml::node& item : *links) {
     const toml::array* pair = item.as_array();
     if (!pair || pair->size() != 2) {
@@ -315,10 +319,7 @@ void readLinks(Reader& r, const toml::node& node, RoomDescriptionEntry& room) {
       r.error(placeOf(item), "link joins point " + std::to_string(ends[0]) + " to itself");
       continue;
     }
-    bool repeated = false;
-    for (const auto& [a, b] : room.links)
-      repeated = repeated || (a == ends[0] && b == ends[1]) || (a == ends[1] && b == ends[0]);
-    if (repeated) {
+    if (!given.insert(std::minmax(ends[0], ends[1])).second) {
       r.error(placeOf(item), "link between points " + std::to_string(ends[0]) + " and " +
                                  std::to_string(ends[1]) + " is given twice");
       continue;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <vector>
 
 #include "viewer/minimap.h"
 
@@ -61,10 +62,19 @@ Reachability findReachable(const std::vector<ViewPoint>& points) {
   std::vector<int> original;
   Room pair;  // one point and c, to ask whether a pixel lies on that point's circle
   pair.points.resize(2);
+  // The viewer's verdict on each pixel of the hit region while c is on show, asked once per
+  // pixel and c: many points in one spot share their pixels, and asking again for each of
+  // them made the walk cubic. A pixel's verdict is valid while its stamp is c's turn.
+  constexpr int kRegionWidth = kRegionRight - kRegionLeft + 1;
+  constexpr int kRegionHeight = kRegionBottom - kRegionTop + 1;
+  std::vector<int> verdict(kRegionWidth * kRegionHeight, -1);
+  std::vector<std::size_t> verdictTurn(kRegionWidth * kRegionHeight, 0);
+  std::size_t turn = 0;
 
   while (!queue.empty()) {
     const int c = queue.front();
     queue.pop_front();
+    ++turn;
     const ViewPoint& cp = points[c];
     if (!finite(cp)) continue;
     auto lo = std::lower_bound(byX.begin(), byX.end(), cp.x - kReachX,
@@ -107,13 +117,20 @@ Reachability findReachable(const std::vector<ViewPoint>& points) {
       const int cy = std::clamp(static_cast<int>(std::lround(hy)), y0, y1);
       bool done = false;
       auto tryPixel = [&](int x, int y) {
-        if (!miniMapContains(x, y) || pressResult(pair, 1, x, y) != 0) return;  // not its circle
-        const int got = pressResult(nearby, cAt, x, y);
+        if (!miniMapContains(x, y)) return;
+        const std::size_t at =
+            static_cast<std::size_t>((y - kRegionTop) * kRegionWidth + (x - kRegionLeft));
+        if (verdictTurn[at] != turn) {
+          verdict[at] = pressResult(nearby, cAt, x, y);
+          verdictTurn[at] = turn;
+        }
+        const int got = verdict[at];
         const int winner = got < 0 ? cAt : got;  // no change: c itself took the press
         if (original[winner] == j) {
           reach(static_cast<int>(k), x, y);
           done = true;
-        } else if (r.hiddenBy[j] < 0 || original[winner] < r.hiddenBy[j]) {
+        } else if ((r.hiddenBy[j] < 0 || original[winner] < r.hiddenBy[j]) &&
+                   pressResult(pair, 1, x, y) == 0) {  // the pixel is on j's circle
           r.hiddenBy[j] = original[winner];
         }
         if (got >= 0) reach(got, x, y);
