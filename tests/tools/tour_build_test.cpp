@@ -397,6 +397,25 @@ TEST(TourBuild, AFolderItDidNotMakeIsNeverReplaced) {
   EXPECT_EQ(readFile(w.path("file")), "mine");
 }
 
+TEST(TourBuild, TheTourFollowsTheUmaskAsMkdirWould) {
+  // A tour built into a web server's folder must be readable by the server.
+  startVips();
+  Workspace w;
+  markedPhoto(1200, 200, 0.5, 0.5).write_to_file(w.path("a.png").c_str());
+  writeFile(w.path("tour.toml"), onePointDescription("a.png", ""));
+  for (const mode_t mask : {mode_t{022}, mode_t{027}}) {
+    const mode_t before = umask(mask);
+    const ToolRun run = w.build("tour.toml");
+    umask(before);
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* folder : {"tour", "tour/data", "tour/data/hall"}) {
+      struct stat st {};
+      ASSERT_EQ(stat(w.path(folder).c_str(), &st), 0) << folder;
+      EXPECT_EQ(st.st_mode & 0777, 0777 & ~mask) << folder << " with umask 0" << std::oct << mask;
+    }
+  }
+}
+
 TEST(TourBuild, ASecondBuildWithNothingChangedDoesNoPictureWorkAndAChangedPhotoIsMadeAgain) {
   startVips();
   Workspace w;

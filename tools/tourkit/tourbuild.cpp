@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -132,6 +133,14 @@ std::map<std::string, std::string> readMarker(const fs::path& marker, bool& vali
     if (space != std::string::npos) out[line.substr(space + 1)] = line.substr(0, space);
   }
   return out;
+}
+
+// The process's umask, read without changing it (other threads may be making files).
+mode_t currentUmask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  return 022;
 }
 
 fs::path normalTour(const std::string& tour) {
@@ -531,6 +540,9 @@ int runBuild(const BuildSettings& settings) {
     return 1;
   }
   const fs::path staging = pattern;
+  // mkdtemp makes it private; the tour is for whoever may read the folder it lands in (a web
+  // server's, say), as mkdir would make it.
+  ::chmod(staging.c_str(), 0777 & ~currentUmask());
   setUnfinishedFolder(staging.string());
   auto failed = [&](const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", kTool, message.c_str());
