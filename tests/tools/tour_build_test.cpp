@@ -348,6 +348,10 @@ TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIs
        {"1:11: error: a NUL byte"}},
       {"a description over 16 MiB", "title = \"T\"\n" + std::string(17 << 20, '#') + "\n",
        {" error: the description is 17 MiB, over the limit of 16 MiB"}},
+      {"a photo name that would retitle the terminal and forge a line",
+       "title = \"T\"\n[[room]]\nname = \"A\"\n  [[room.point]]\n"
+       "  photo = \"a\\u001b]0;pwned\\u0007\\nb.jpg\"\n  at = [0, 0]\n",
+       {"5:11: error: photo 'a\\x1b]0;pwned\\x07\\x0ab.jpg' not found"}},
       {"photo taller than 2:1",
        "title = \"T\"\n[[room]]\nname = \"A\"\n  [[room.point]]\n  photo = \"tall.png\"\n  at = "
        "[0, 0]\n",

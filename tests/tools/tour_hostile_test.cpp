@@ -203,7 +203,14 @@ const WebCase kWebCases[] = {
      "site",
      {"data/hall/a.jpg", "index.html"},
      {}},
-    {"EmptyTarget", [](const fs::path&) {}, {"tour", "-o", ""}, 2, "not a folder", "", {}, {}},
+    {"EmptyTarget",
+     [](const fs::path&) {},
+     {"tour", "-o", ""},
+     2,
+     "an empty name is no folder",
+     "",
+     {},
+     {}},
     {"DeadRunsLeftoverIsRemoved",
      [](const fs::path& s) {
        // A run killed outright leaves its working folder; its process is long gone.

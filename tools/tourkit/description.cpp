@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "tour/text.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -158,7 +160,8 @@ const char* typeName(const toml::node& node) {
   }
 }
 
-std::string quotedKey(const std::string& key) { return "'" + key + "'"; }
+// A key or name in a message, quoted and with control bytes escaped, as check prints them.
+std::string quotedKey(const std::string& key) { return ::quoted(key); }
 
 // Reports every key of table that is not one of known.
 void unknownKeys(Reader& r, const toml::table& table, std::initializer_list<const char*> known,
@@ -232,9 +235,10 @@ void readPhoto(Reader& r, const std::string& name, SourcePlace place, std::strin
   const fs::file_status status = fs::status(full, ec);
   if (ec || !fs::exists(status))
     r.error(place,
-            std::string(what) + " '" + name + "' not found (looked for " + full.string() + ")");
+            std::string(what) + " " + ::quoted(name) + " not found (looked for " +
+                ::quoted(full.string()) + ")");
   else if (!fs::is_regular_file(status))
-    r.error(place, std::string(what) + " '" + name + "' is not a file");
+    r.error(place, std::string(what) + " " + ::quoted(name) + " is not a file");
   else
     path = full.string();  // left empty for a photo that is not there
 }
@@ -302,8 +306,8 @@ void readLinks(Reader& r, const toml::node& node, RoomDescriptionEntry& room) {
       }
       const std::int64_t v = end.as_integer()->get();
       if (v < 0 || v >= count) {
-        r.error(placeOf(end), "point " + std::to_string(v) + " is out of range: room '" +
-                                  room.name + "' has " +
+        r.error(placeOf(end), "point " + std::to_string(v) + " is out of range: room " +
+                                  ::quoted(room.name) + " has " +
                                   (count == 0   ? std::string("no points")
                                    : count == 1 ? std::string("1 point (0)")
                                                 : std::to_string(count) + " points (0 to " +
@@ -423,22 +427,22 @@ bool readTourDescription(const std::string& path, TourDescriptionFile& out,
     SourcePlace folderPlace = place;
     if (readString(r, table, "folder", place, where, false, room.folder, &folderPlace)) {
       if (!validFolder(room.folder))
-        r.error(folderPlace, "folder '" + room.folder +
-                                 "' must be ASCII letters, digits, '-' and '_', not starting "
+        r.error(folderPlace, "folder " + ::quoted(room.folder) +
+                                 " must be ASCII letters, digits, '-' and '_', not starting "
                                  "with '-'");
     } else if (!room.name.empty()) {
       room.folder = folderFromName(room.name);
       if (const toml::node* n = table.get("name")) folderPlace = placeOf(*n);
       if (room.folder.empty())
-        r.error(folderPlace, "name '" + room.name +
-                                 "' has no letter or digit to make a folder from: give 'folder'");
+        r.error(folderPlace, "name " + ::quoted(room.name) +
+                                 " has no letter or digit to make a folder from: give 'folder'");
     }
     if (!room.folder.empty()) {
       std::string key;
       for (unsigned char c : room.folder) key += static_cast<char>(std::tolower(c));
       const auto [it, fresh] = folders.insert({key, {static_cast<int>(i), folderPlace}});
       if (!fresh)
-        r.error(folderPlace, "folder '" + room.folder + "' is used by room " +
+        r.error(folderPlace, "folder " + ::quoted(room.folder) + " is used by room " +
                                  std::to_string(it->second.first) + " too (line " +
                                  std::to_string(it->second.second.line) + ")");
     }

@@ -175,7 +175,7 @@ void reportPicture(Progress& progress, const Item& item) {
     if (progress.done == progress.total) std::fputc('\n', stderr);
   } else {
     std::fprintf(stderr, "%s: [%d/%d] %s%s\n", kTool, progress.done, progress.total,
-                 item.path.c_str(), item.reused ? " (unchanged)" : "");
+                 quoted(item.path).c_str(), item.reused ? " (unchanged)" : "");
   }
   std::fflush(stderr);
 }
@@ -309,7 +309,7 @@ void checkPhotos(const std::string& path, const TourDescriptionFile& tour,
     }
     if (!it->second.first)
       errors.push_back(
-          {path, place, "'" + name + "' is no picture this tool reads: " + reasons[photo]});
+          {path, place, quoted(name) + " is no picture this tool reads: " + reasons[photo]});
     return it->second;
   };
   for (const RoomDescriptionEntry& room : tour.rooms) {
@@ -322,13 +322,13 @@ void checkPhotos(const std::string& path, const TourDescriptionFile& tour,
       switch (photoKind(shape)) {
         case PhotoKind::TooNarrow:
           errors.push_back({path, p.photoPlace,
-                            "photo '" + p.photo + "' is " + size +
+                            "photo " + quoted(p.photo) + " is " + size +
                                 ": a full turn is at least twice as wide "
                                 "as high (2:1 sphere or wider cylinder)"});
           break;
         case PhotoKind::TooSmall:
           errors.push_back({path, p.photoPlace,
-                            "photo '" + p.photo + "' is " + size +
+                            "photo " + quoted(p.photo) + " is " + size +
                                 ": too small for a panorama (at least " +
                                 std::to_string(kLeastPhotoWidth) + " pixels wide)"});
           break;
@@ -362,8 +362,8 @@ void checkReachable(const std::string& path, const TourDescriptionFile& tour,
                    ? " (nearest: point " + std::to_string(reach.nearestReachable[i]) + ")"
                    : std::string());
       errors.push_back({path, room.points[i].atPlace,
-                        "point " + std::to_string(i) + " of room '" + room.name +
-                            "' could never be shown: " + why + "; move it nearer the others"});
+                        "point " + std::to_string(i) + " of room " + quoted(room.name) +
+                            " could never be shown: " + why + "; move it nearer the others"});
     }
   }
 }
@@ -536,7 +536,7 @@ int runBuild(const BuildSettings& settings) {
       (target.parent_path() / ("." + target.filename().string() + ".build-XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) {
     std::fprintf(stderr, "%s: %s: cannot make a folder beside the tour\n", kTool,
-                 target.parent_path().c_str());
+                 quoted(target.parent_path().string()).c_str());
     return 1;
   }
   const fs::path staging = pattern;
