@@ -228,4 +228,73 @@ const WebCase kWebCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, WebHostile, ::testing::ValuesIn(kWebCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// `plan` on the same kind of scratch folder: a tour of one room, or of many.
+struct PlanCase {
+  const char* name;
+  std::string rooms;                // data/rooms.inf; each room gets a folder and a description
+  std::vector<std::string> args;    // after "plan"; run in the scratch folder
+  int status;
+  std::string line;                 // a line of standard error must hold this ("" for none)
+  std::string target;               // the folder written, relative; "" when nothing may change
+  std::size_t plans;                // pictures it must hold
+};
+
+void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.name; }
+
+class PlanHostile : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(PlanHostile, WritesOnlyItsPlansFolder) {
+  const PlanCase& c = GetParam();
+  const fs::path scratch = makeTempDir("ostrivane-plan-hostile");
+  writeFile((scratch / "tour/data/rooms.inf").string(), c.rooms);
+  std::size_t start = 0;
+  for (std::size_t end; (end = c.rooms.find('\n', start)) != std::string::npos; start = end + 1)
+    if (end - start < 256)  // a longer name can be no folder: its room is named, not found
+      writeFile((scratch / "tour/data" / c.rooms.substr(start, end - start) / "info.rm").string(),
+                "a.jpg\n-\n0\n0\n0\n-\n");
+  writeFile((scratch / "notes.txt").string(), "the author's own file");
+
+  const auto before = listing(scratch);
+  std::vector<std::string> args = {"plan", "tour"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const ToolResult r = runTourTool(args, scratch.string());
+  const auto after = listing(scratch);
+
+  EXPECT_EQ(r.status, c.status) << r.err;
+  if (!c.line.empty()) {
+    EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(outside(after, c.target), outside(before, c.target)) << r.err;
+  std::size_t plans = 0;
+  for (const auto& [path, what] : after)
+    plans += !c.target.empty() && path.rfind(c.target + "/", 0) == 0 &&
+             path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
+  EXPECT_EQ(plans, c.plans) << r.err;
+  for (const auto& [path, what] : after) {
+    EXPECT_EQ(path.find(".new-"), std::string::npos) << path << " left behind";
+    EXPECT_EQ(path.find(".old-"), std::string::npos) << path << " left behind";
+  }
+  removeTree(scratch.string());
+}
+
+std::string manyRooms(int n) {
+  std::string list;
+  for (int i = 0; i < n; ++i) list += "room" + std::to_string(i) + "\n";
+  return list;
+}
+
+const PlanCase kPlanCases[] = {
+    {"TrailingSlash", "hall\n", {"-o", "plans/"}, 0, "", "plans", 1},
+    {"InsideTheToursData", "hall\n", {"-o", "tour/data/plans"}, 2, "lies inside the tour's data/",
+     "", 0},
+    {"EmptyTarget", "hall\n", {"-o", ""}, 2, "an empty name is no folder", "", 0},
+    {"OnlyTheRoomsTheMenuShows", manyRooms(12), {"-o", "plans"}, 0,
+     "rooms 10 to 11 get no plan: the menu shows only the first 10", "plans", 10},
+    {"ARoomNameTooLongForAFileName", std::string(300, 'n') + "\nhall\n", {"-o", "plans"}, 0, "",
+     "plans", 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlanHostile, ::testing::ValuesIn(kPlanCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

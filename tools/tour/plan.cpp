@@ -1,11 +1,13 @@
 // ostrivane-tour plan: draws each room's plan as a PNG picture.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "tour/commands.h"
 #include "tourkit/plan_picture.h"
+#include "tourkit/tourbuild.h"
 
 namespace {
 struct PlanOptions {
@@ -46,16 +48,22 @@ Command addPlanCommand(CLI::App& app) {
               ++done;
               if (terminal)
                 std::fprintf(stderr, "\rostrivane-tour plan: %zu of %zu rooms", done,
-                             tour.rooms.size());
+                             std::min(tour.rooms.size(), tourkit::kMenuRooms));
               else
                 std::fprintf(stderr, "ostrivane-tour plan: wrote %s\n", ::quoted(file).c_str());
             };
+            catchInterrupts();
             const bool ok = tourkit::writePlans(tour, options->out, error, progress);
             if (terminal && done) std::fputc('\n', stderr);
             if (!ok) {
               std::fprintf(stderr, "ostrivane-tour plan: %s\n", error.c_str());
               return 2;
             }
+            if (tour.rooms.size() > tourkit::kMenuRooms)
+              std::fprintf(stderr,
+                           "ostrivane-tour plan: rooms %zu to %zu get no plan: the menu shows "
+                           "only the first %zu\n",
+                           tourkit::kMenuRooms, tour.rooms.size() - 1, tourkit::kMenuRooms);
             return 0;
           }};
 }

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <set>
 
+#include "tourkit/tourbuild.h"
+
 namespace fs = std::filesystem;
 
 namespace tourkit {
@@ -294,14 +296,23 @@ bool writeRoomPlan(const TourRead& tour, std::size_t index, const std::string& p
 }
 
 std::vector<std::string> planFileNames(const TourRead& tour) {
+  // Bytes of a room's name kept in its file name: with "room N-" before it and ".png" after,
+  // well within the 255 bytes a file name may have.
+  constexpr std::size_t kMaxNameBytes = 200;
   std::vector<std::string> names;
   std::set<std::string> taken;
-  for (std::size_t i = 0; i < tour.rooms.size(); ++i) {
+  for (std::size_t i = 0; i < std::min(tour.rooms.size(), kMenuRooms); ++i) {
     std::string n = tour.rooms[i].name;
     for (char& c : n)
       if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
     std::string lowered = n;
     for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // A name longer than a file name may be is cut (at a character's start) to leave room.
+    if (n.size() > kMaxNameBytes) {
+      std::size_t cut = kMaxNameBytes;
+      while (cut > 0 && (static_cast<unsigned char>(n[cut]) & 0xC0) == 0x80) --cut;
+      n = "room" + std::to_string(i) + "-" + n.substr(0, cut);
+    }
     if (n.empty() || n == "." || n == ".." || n[0] == '.' || taken.count(lowered))
       n = "room" + std::to_string(i) + "-" + n;
     lowered = n;
@@ -315,7 +326,21 @@ std::vector<std::string> planFileNames(const TourRead& tour) {
 bool writePlans(const TourRead& tour, const std::string& outDir, std::string& error,
                 const std::function<void(const std::string&)>& progress) {
   std::error_code ec;
-  const fs::path target = fs::path(outDir).lexically_normal();
+  // "plans", "plans/" and "./plans" are one folder.
+  fs::path target = fs::absolute(outDir, ec).lexically_normal();
+  if (!target.has_filename()) target = target.parent_path();
+  if (ec || outDir.empty() || !target.has_filename() || target == target.root_path()) {
+    error = ::quoted(outDir) + ": not a folder to write plans in";
+    return false;
+  }
+  // The plans never go inside the tour's data/, which the program reads.
+  const fs::path data = fs::weakly_canonical(fs::path(tour.root.empty() ? "." : tour.root) / "data", ec);
+  const fs::path realTarget = fs::weakly_canonical(target, ec);
+  const fs::path rel = realTarget.lexically_relative(data);
+  if (!ec && !rel.empty() && *rel.begin() != "..") {
+    error = ::quoted(outDir) + ": lies inside the tour's data/; write the plans elsewhere";
+    return false;
+  }
   const bool exists = fs::exists(fs::symlink_status(target, ec));
   if (exists) {
     if (!fs::is_directory(fs::symlink_status(target, ec))) {
@@ -337,12 +362,14 @@ bool writePlans(const TourRead& tour, const std::string& outDir, std::string& er
     return false;
   }
   const fs::path fresh = pattern;
+  setUnfinishedFolder(fresh.string());  // an interrupt removes it
   // mkdtemp makes it private; the plans are for anyone who may read the directory beside.
   const mode_t mask = umask(0);
   umask(mask);
   chmod(fresh.c_str(), 0777 & ~mask);
   auto fail = [&](const std::string& why) {
     error = why;
+    setUnfinishedFolder("");
     fs::remove_all(fresh, ec);
     return false;
   };
@@ -352,7 +379,7 @@ bool writePlans(const TourRead& tour, const std::string& outDir, std::string& er
     if (!marker) return fail((fresh / kMarker).string() + ": cannot write");
   }
   const std::vector<std::string> names = planFileNames(tour);
-  for (std::size_t i = 0; i < tour.rooms.size(); ++i) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
     std::string why;
     if (!writeRoomPlan(tour, i, (fresh / names[i]).string(), why)) return fail(why);
     if (progress) progress((target / names[i]).string());
@@ -376,6 +403,7 @@ bool writePlans(const TourRead& tour, const std::string& outDir, std::string& er
     if (!old.empty()) fs::rename(old, target, ec);
     return fail(::quoted(outDir) + ": cannot put the new plans in place: " + why);
   }
+  setUnfinishedFolder("");
   if (!old.empty()) fs::remove_all(old.parent_path(), ec);
   return true;
 }

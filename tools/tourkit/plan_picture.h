@@ -39,14 +39,19 @@ PlanLayout planLayout(const TourRead& tour, std::size_t room);
 bool writeRoomPlan(const TourRead& tour, std::size_t room, const std::string& path,
                    std::string& error);
 
-// The file name of each room's picture in the output directory: the room's name with '/'
-// and control bytes replaced by '_', + ".png"; names that would clash or be empty get the
-// room's number in front.
+// Rooms the menu shows, and so the rooms that get a plan: icons 0 to 9 lie in the window.
+inline constexpr std::size_t kMenuRooms = 10;
+
+// The file name of the picture of each room the menu shows, in the output directory: the
+// room's name with '/' and control bytes replaced by '_' (cut to 200 bytes), + ".png"; names
+// that would clash, be empty or were cut get the room's number in front.
 std::vector<std::string> planFileNames(const TourRead& tour);
 
-// Writes every room's plan into outDir, all or nothing: the pictures are made in a new
-// directory beside it, which then takes outDir's place. An outDir that exists must be one
-// this command made (it holds the marker file) or be empty; anything else is refused.
+// Writes the plan of every room the menu shows into outDir, all or nothing: the pictures are
+// made in a new directory beside it, which then takes outDir's place (an interrupt caught by
+// catchInterrupts removes it). An outDir that exists must be one this command made (it holds
+// the marker file) or be empty, and must not lie inside the tour's data/; anything else is
+// refused.
 // progress, when set, is called with each file written. Returns false with the reason.
 bool writePlans(const TourRead& tour, const std::string& outDir, std::string& error,
                 const std::function<void(const std::string&)>& progress = {});
