@@ -329,6 +329,11 @@ TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIs
        "title = \"T\"\n[[room]]\nname = \"A\"\n" + good +
            "  [[room.point]]\n  photo = \"p.png\"\n  at = [40, 0]\n",
        {"9:8: error: point 1 of room 'A' could never be shown"}},
+      {"a point hidden under another's circle",
+       "title = \"T\"\n[[room]]\nname = \"A\"\n" + good +
+           "  [[room.point]]\n  photo = \"p.png\"\n  at = [0.00001, 0]\n",
+       {"9:8: error: point 1 of room 'A' could never be shown: it lies under point 0 on the "
+        "mini-map, which takes every press on its circle; move one of them apart"}},
       {"all at once",
        "title = \"T\"\nwho = 1\n[[room]]\nname = \"A\"\nlinks = [[0, 7], [0, 0]]\n"
        "  [[room.point]]\n  photo = \"gone.png\"\n  at = [0, \"x\"]\n  horizon = 1.5\n"

@@ -355,15 +355,16 @@ void checkReachable(const std::string& path, const TourDescriptionFile& tour,
       std::string why;
       if (reach.hiddenBy[i] >= 0)
         why = "it lies under point " + std::to_string(reach.hiddenBy[i]) +
-              " on the mini-map, which takes every press on its circle";
+              " on the mini-map, which takes every press on its circle; move one of them apart";
       else
         why = "it is too far from every point that can be shown to appear on its mini-map" +
               (reach.nearestReachable[i] >= 0
                    ? " (nearest: point " + std::to_string(reach.nearestReachable[i]) + ")"
-                   : std::string());
+                   : std::string()) +
+              "; move it nearer the others";
       errors.push_back({path, room.points[i].atPlace,
                         "point " + std::to_string(i) + " of room " + quoted(room.name) +
-                            " could never be shown: " + why + "; move it nearer the others"});
+                            " could never be shown: " + why});
     }
   }
 }
