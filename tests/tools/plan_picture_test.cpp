@@ -68,7 +68,7 @@ TEST(PlanPicture, CirclesWhereTheLayoutPutsThemInTheirColours) {
   std::string error;
   ASSERT_TRUE(readTour(dir, {}, tour, error)) << error;
   const std::string out = dir + "/plans";
-  ASSERT_TRUE(writePlans(tour, out, error)) << error;
+  ASSERT_TRUE(writePlans(tour, out, false, error)) << error;
   EXPECT_TRUE(fs::exists(out + "/.ostrivane-plan"));
 
   Picture png;
@@ -106,7 +106,7 @@ TEST(PlanPicture, SampleTourGivesOnePicturePerRoom) {
   std::string error;
   ASSERT_TRUE(readTour(OSTRIVANE_SAMPLE_TOUR_DIR, {}, tour, error)) << error;
   const std::string dir = makeTempDir("ostrivane-plan");
-  ASSERT_TRUE(writePlans(tour, dir + "/plans", error)) << error;
+  ASSERT_TRUE(writePlans(tour, dir + "/plans", false, error)) << error;
   for (const std::string& name : planFileNames(tour)) {
     Picture png;
     png.surface = cairo_image_surface_create_from_png((dir + "/plans/" + name).c_str());
@@ -115,7 +115,7 @@ TEST(PlanPicture, SampleTourGivesOnePicturePerRoom) {
   removeTree(dir);
 }
 
-TEST(PlanPicture, OutputDirectoryIsReplacedOnlyWhenThisCommandMadeIt) {
+TEST(PlanPicture, OutputDirectoryIsReplacedOnlyWhenThisCommandMadeItAndKeepsTheAuthorsFiles) {
   const std::string dir = makeTempDir("ostrivane-plan");
   writePlanTour(dir);
   TourRead tour;
@@ -124,19 +124,26 @@ TEST(PlanPicture, OutputDirectoryIsReplacedOnlyWhenThisCommandMadeIt) {
 
   // Someone else's directory is left alone, and so is a file.
   writeFile(dir + "/theirs/notes.txt", "keep");
-  EXPECT_FALSE(writePlans(tour, dir + "/theirs", error));
-  EXPECT_NE(error.find("did not make"), std::string::npos) << error;
+  EXPECT_FALSE(writePlans(tour, dir + "/theirs", false, error));
+  EXPECT_NE(error.find("not made by ostrivane-tour plan"), std::string::npos) << error;
   EXPECT_EQ(readFile(dir + "/theirs/notes.txt"), "keep");
   writeFile(dir + "/afile", "keep");
-  EXPECT_FALSE(writePlans(tour, dir + "/afile", error));
+  EXPECT_FALSE(writePlans(tour, dir + "/afile", false, error));
   EXPECT_EQ(readFile(dir + "/afile"), "keep");
 
-  // Its own is replaced as a whole: a stale picture goes with it.
-  ASSERT_TRUE(writePlans(tour, dir + "/plans", error)) << error;
-  writeFile(dir + "/plans/stale.png", "old");
-  ASSERT_TRUE(writePlans(tour, dir + "/plans", error)) << error;
-  EXPECT_FALSE(fs::exists(dir + "/plans/stale.png"));
+  // Its own is replaced; what the author put beside the plans is carried over.
+  ASSERT_TRUE(writePlans(tour, dir + "/plans", false, error)) << error;
+  writeFile(dir + "/plans/notes.txt", "mine");
+  ASSERT_TRUE(writePlans(tour, dir + "/plans", false, error)) << error;
+  EXPECT_EQ(readFile(dir + "/plans/notes.txt"), "mine");
   EXPECT_TRUE(fs::exists(dir + "/plans/hall.png"));
+  // A plan changed since it was drawn stops the next run, unless forced.
+  writeFile(dir + "/plans/hall.png", "scribbled");
+  EXPECT_FALSE(writePlans(tour, dir + "/plans", false, error));
+  EXPECT_NE(error.find("edited since"), std::string::npos) << error;
+  EXPECT_EQ(readFile(dir + "/plans/hall.png"), "scribbled");
+  ASSERT_TRUE(writePlans(tour, dir + "/plans", true, error)) << error;
+  EXPECT_NE(readFile(dir + "/plans/hall.png"), "scribbled");
   // Nothing is left beside it.
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());

@@ -392,18 +392,69 @@ TEST(TourBuild, AFolderItDidNotMakeIsNeverReplaced) {
   EXPECT_EQ(readFile(w.path("tour/notes.txt")), "mine");
   EXPECT_FALSE(fs::exists(w.path("tour/data")));
 
-  // A previous build's folder, with a file of the author's added to it, is not ours alone.
+  // A previous build's folder with files of the author's added: beside data/ they are left
+  // alone, inside it they are carried over into the new data/ and named.
   fs::remove(w.path("tour/notes.txt"));
   ASSERT_EQ(w.build("tour.toml").status, 0);
   writeFile(w.path("tour/data/hall/sketch.png"), "mine");
+  writeFile(w.path("tour/README"), "mine");
   run = w.build("tour.toml");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("data/hall/sketch.png"), std::string::npos) << run.err;
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("kept 'data/hall/sketch.png': not made by ostrivane-tour build"),
+            std::string::npos)
+      << run.err;
   EXPECT_EQ(readFile(w.path("tour/data/hall/sketch.png")), "mine");
+  EXPECT_EQ(readFile(w.path("tour/README")), "mine");
 
   writeFile(w.path("file"), "mine");
   EXPECT_EQ(w.build("tour.toml", "file").status, 1);
   EXPECT_EQ(readFile(w.path("file")), "mine");
+}
+
+TEST(TourBuild, AFileEditedSinceTheBuildStopsTheNextUnlessForcedAndIsNeverTakenAsUnchanged) {
+  startVips();
+  Workspace w;
+  markedPhoto(1200, 200, 0.5, 0.5).write_to_file(w.path("p.png").c_str());
+  writeFile(w.path("tour.toml"), onePointDescription("p.png", ""));
+  ASSERT_EQ(w.build("tour.toml").status, 0);
+  const std::string room = readFile(w.path("tour/data/hall/info.rm"));
+  const std::string panorama = readFile(w.path("tour/data/hall/p.jpg"));
+
+  // A hand-edited room file and a damaged panorama: named, and nothing is written.
+  writeFile(w.path("tour/data/hall/info.rm"), room + "# my note\n");
+  writeFile(w.path("tour/data/hall/p.jpg"), panorama.substr(0, panorama.size() / 2));
+  ToolRun run = w.build("tour.toml");
+  EXPECT_EQ(run.status, 1);
+  for (const char* name : {"'data/hall/info.rm'", "'data/hall/p.jpg'"})
+    EXPECT_NE(run.err.find(std::string(name) + ": edited since it was made; --force replaces it"),
+              std::string::npos)
+        << run.err;
+  EXPECT_EQ(readFile(w.path("tour/data/hall/info.rm")), room + "# my note\n");
+
+  // Forced, both are made again: the panorama is not taken over on its unchanged key.
+  run = tool({"build", w.path("tour.toml"), "-o", w.path("tour"), "--force"}, w.dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("4 pictures (3 unchanged)"), std::string::npos) << run.out;
+  EXPECT_EQ(readFile(w.path("tour/data/hall/info.rm")), room);
+  EXPECT_EQ(readFile(w.path("tour/data/hall/p.jpg")), panorama);
+}
+
+TEST(TourBuild, ATourMarkedByTheFirstFormOfTheMarkerIsTakenAsTheBuildsOwn) {
+  startVips();
+  Workspace w;
+  markedPhoto(1200, 200, 0.5, 0.5).write_to_file(w.path("p.png").c_str());
+  writeFile(w.path("tour.toml"), onePointDescription("p.png", ""));
+  writeFile(w.path("tour/.ostrivane-tour-build"),
+            "ostrivane-tour build 1\ntext data/rooms.inf\n0123abcd data/hall/old.jpg\n");
+  writeFile(w.path("tour/data/rooms.inf"), "hall\n");
+  writeFile(w.path("tour/data/hall/old.jpg"), "an old panorama");
+  writeFile(w.path("tour/data/hall/sketch.png"), "the author's");
+  const ToolRun run = w.build("tour.toml");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(fs::exists(w.path("tour/data/hall/old.jpg")));
+  EXPECT_EQ(readFile(w.path("tour/data/hall/sketch.png")), "the author's");
+  EXPECT_FALSE(fs::exists(w.path("tour/.ostrivane-tour-build")));
+  EXPECT_TRUE(fs::exists(w.path("tour/data/.ostrivane-tour-build")));
 }
 
 TEST(TourBuild, TheTourFollowsTheUmaskAsMkdirWould) {
@@ -413,11 +464,12 @@ TEST(TourBuild, TheTourFollowsTheUmaskAsMkdirWould) {
   markedPhoto(1200, 200, 0.5, 0.5).write_to_file(w.path("a.png").c_str());
   writeFile(w.path("tour.toml"), onePointDescription("a.png", ""));
   for (const mode_t mask : {mode_t{022}, mode_t{027}}) {
+    const std::string tour = "tour" + std::to_string(mask);
     const mode_t before = umask(mask);
-    const ToolRun run = w.build("tour.toml");
+    const ToolRun run = w.build("tour.toml", tour);
     umask(before);
     ASSERT_EQ(run.status, 0) << run.err;
-    for (const char* folder : {"tour", "tour/data", "tour/data/hall"}) {
+    for (const std::string folder : {tour, tour + "/data", tour + "/data/hall"}) {
       struct stat st {};
       ASSERT_EQ(stat(w.path(folder).c_str(), &st), 0) << folder;
       EXPECT_EQ(st.st_mode & 0777, 0777 & ~mask) << folder << " with umask 0" << std::oct << mask;
@@ -460,7 +512,8 @@ TEST(TourBuild, ABuildKilledInTheMiddleLeavesThePreviousTourWhole) {
   markedPhoto(1200, 200, 0.5, 0.5).write_to_file(w.path("a.png").c_str());
   writeFile(w.path("small.toml"), onePointDescription("a.png", ""));
   ASSERT_EQ(w.build("small.toml").status, 0);
-  const std::string marker = readFile(w.path("tour/.ostrivane-tour-build"));
+  const std::string marker = readFile(w.path("tour/data/.ostrivane-tour-build"));
+  ASSERT_NE(marker, "");
   const std::string room = readFile(w.path("tour/data/hall/info.rm"));
   const std::string panorama = readFile(w.path("tour/data/hall/a.jpg"));
 
@@ -473,10 +526,14 @@ TEST(TourBuild, ABuildKilledInTheMiddleLeavesThePreviousTourWhole) {
            std::to_string(i) + ", 0]\n";
   }
   writeFile(w.path("big.toml"), big);
+  // A build's unfinished data/ lies beside the tour's, inside the tour.
   auto leftovers = [&] {
     int n = 0;
-    for (const fs::directory_entry& e : fs::directory_iterator(w.dir))
-      n += e.path().filename().string().rfind(".tour.", 0) == 0;
+    for (const std::string& folder : {w.dir, w.path("tour")})
+      for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        n += name.rfind(".tour.", 0) == 0 || name.rfind(".data.", 0) == 0;
+      }
     return n;
   };
   // Ctrl-C tidies up after itself; SIGKILL cannot, and the next build does it.
@@ -501,15 +558,34 @@ TEST(TourBuild, ABuildKilledInTheMiddleLeavesThePreviousTourWhole) {
     } else {
       ASSERT_TRUE(WIFSIGNALED(status)) << "the build ended before it was killed";
     }
-    EXPECT_EQ(readFile(w.path("tour/.ostrivane-tour-build")), marker);
+    EXPECT_EQ(readFile(w.path("tour/data/.ostrivane-tour-build")), marker);
     EXPECT_EQ(readFile(w.path("tour/data/hall/info.rm")), room);
     EXPECT_EQ(readFile(w.path("tour/data/hall/a.jpg")), panorama);
     EXPECT_EQ(readFile(w.path("tour/data/rooms.inf")), "hall\n");
   }
 
-  // The next build clears what the killed one left beside the tour.
-  const ToolRun run = w.build("small.toml");
-  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(leftovers(), 1);  // SIGKILL's
+
+  // Two builds at once: the second waits for the first instead of spoiling its work, and
+  // then writes its own; the killed build's leftovers are cleared.
+  const pid_t first =
+      startTool({"build", w.path("big.toml"), "-o", w.path("tour"), "-j", "1"}, w.dir);
+  ASSERT_GT(first, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (readFile(w.path("stderr")).find("[1/") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  fs::create_directories(w.path("second"));
+  const ToolRun second = finishTool(
+      startTool({"build", w.path("small.toml"), "-o", w.path("tour")}, w.path("second")),
+      w.path("second"));
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(second.err.find("another run is writing in"), std::string::npos) << second.err;
+  const ToolRun firstRun = finishTool(first, w.dir);
+  EXPECT_EQ(firstRun.status, 0) << firstRun.err;
+  EXPECT_EQ(readFile(w.path("tour/data/hall/info.rm")), room);
+  EXPECT_EQ(readFile(w.path("tour/data/hall/a.jpg")), panorama);
+  EXPECT_FALSE(fs::exists(w.path("tour/data/hall/big0.jpg")));
   EXPECT_EQ(leftovers(), 0);
 }
 

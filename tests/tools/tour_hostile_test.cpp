@@ -43,7 +43,7 @@ std::map<std::string, std::string> outside(const std::map<std::string, std::stri
   std::map<std::string, std::string> out;
   for (const auto& [path, what] : all)
     if ((prefix.empty() || (path != prefix && path.rfind(prefix + "/", 0) != 0)) &&
-        path.rfind("." + prefix + ".building-", 0) != 0)
+        path.rfind("." + prefix + ".web-", 0) != 0 && path.rfind("." + prefix + ".plan-", 0) != 0)
       out[path] = what;
   return out;
 }
@@ -97,11 +97,18 @@ TEST_P(WebHostile, WritesOnlyItsSiteFromOnlyTheTour) {
     EXPECT_FALSE(after.count(c.target + "/" + f)) << f << " is in the site";
   // No working folder is left beside the site.
   for (const auto& [path, what] : after)
-    EXPECT_EQ(path.find(".building-"), std::string::npos) << path << " left behind";
+    EXPECT_EQ(path.find(".web-"), std::string::npos) << path << " left behind";
   removeTree(scratch.string());
 }
 
 void link(const fs::path& target, const fs::path& at) { fs::create_symlink(target, at); }
+
+// Publishes the scratch folder's tour into site, as an earlier run would have.
+void publish(const fs::path& scratch) {
+  const ToolResult r =
+      runTourTool({"web", "tour", "-o", "site", "--program", "page"}, scratch.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+}
 
 const WebCase kWebCases[] = {
     {"LinkOutOfTheTour",
@@ -214,14 +221,84 @@ const WebCase kWebCases[] = {
     {"DeadRunsLeftoverIsRemoved",
      [](const fs::path& s) {
        // A run killed outright leaves its working folder; its process is long gone.
-       writeFile((s / ".site.building-99999999/.ostrivane-site").string(), "made by web\n");
-       writeFile((s / ".site.building-99999999/data/big.jpg").string(), "half a site");
+       writeFile((s / ".site.web-99999999-Ab12Cd/.ostrivane-staging").string(), "");
+       writeFile((s / ".site.web-99999999-Ab12Cd/data/big.jpg").string(), "half a site");
      },
      {"tour", "-o", "site"},
      0,
      "",
      "site",
      {"data/hall/a.jpg"},
+     {}},
+    {"AuthorsCnameBesideThePublishedSite",
+     [](const fs::path& s) {
+       publish(s);
+       writeFile((s / "site/CNAME").string(), "tour.example.org\n");
+       writeFile((s / "site/data/hall/notes.txt").string(), "the author's note");
+     },
+     {"tour", "-o", "site"},
+     0,
+     "kept 'CNAME': not made by ostrivane-tour web",
+     "site",
+     {"CNAME", "data/hall/notes.txt", "data/hall/a.jpg"},
+     {}},
+    {"EmptyMarkerInTheAuthorsFolder",
+     [](const fs::path& s) {
+       writeFile((s / "site/.ostrivane-site").string(), "");
+       writeFile((s / "site/mine.txt").string(), "the author's file");
+     },
+     {"tour", "-o", "site"},
+     2,
+     "not empty and not made by ostrivane-tour web",
+     "",
+     {},
+     {}},
+    {"EditedSinceItWasPublished",
+     [](const fs::path& s) {
+       publish(s);
+       writeFile((s / "site/index.html").string(), "the author's own page");
+     },
+     {"tour", "-o", "site"},
+     2,
+     "'index.html': edited since it was made; --force replaces it",
+     "",
+     {},
+     {}},
+    {"EditedSinceItWasPublishedAndForced",
+     [](const fs::path& s) {
+       publish(s);
+       writeFile((s / "site/index.html").string(), "the author's own page");
+     },
+     {"tour", "-o", "site", "--force"},
+     0,
+     "",
+     "site",
+     {"index.html"},
+     {}},
+    {"AuthorsFileWhereTheNewSiteHasOne",
+     [](const fs::path& s) {
+       publish(s);
+       writeFile((s / "site/data/hall/b.jpg").string(), "the author's picture");
+       writeFile((s / "tour/data/hall/b.jpg").string(), "the tour's picture");
+     },
+     {"tour", "-o", "site"},
+     1,
+     "'data/hall/b.jpg': not made by ostrivane-tour web, and the new result has a file there",
+     "",
+     {},
+     {}},
+    {"SiteOfAnEarlierVersion",
+     [](const fs::path& s) {
+       writeFile((s / "site/.ostrivane-site").string(),
+                 "made by ostrivane-tour web; it replaces this folder when asked again\n");
+       writeFile((s / "site/index.html").string(), "an old page");
+       writeFile((s / "site/CNAME").string(), "tour.example.org\n");
+     },
+     {"tour", "-o", "site"},
+     0,
+     "kept 'CNAME'",
+     "site",
+     {"CNAME", "index.html", "data/hall/a.jpg"},
      {}},
 };
 
@@ -271,8 +348,7 @@ TEST_P(PlanHostile, WritesOnlyItsPlansFolder) {
              path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
   EXPECT_EQ(plans, c.plans) << r.err;
   for (const auto& [path, what] : after) {
-    EXPECT_EQ(path.find(".new-"), std::string::npos) << path << " left behind";
-    EXPECT_EQ(path.find(".old-"), std::string::npos) << path << " left behind";
+    EXPECT_EQ(path.find(".plan-"), std::string::npos) << path << " left behind";
   }
   removeTree(scratch.string());
 }

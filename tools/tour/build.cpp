@@ -17,10 +17,12 @@ Command addBuildCommand(CLI::App& app) {
       ->required();
   command
       ->add_option("-o,--output", settings->tour,
-                   "The folder to write the tour in (it gets data/); replaced only when "
+                   "The folder to write the tour in (it gets data/); written only when new, "
                    "empty or made by an earlier build")
       ->required()
       ->check(folderToWrite());
+  command->add_flag("--force", settings->force,
+                    "Replace files of the tour that were edited since the last build");
   command
       ->add_option("-j,--jobs", settings->jobs,
                    "Pictures made at once, 1 to 256 (default: one per core)")

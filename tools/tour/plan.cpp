@@ -13,6 +13,7 @@ namespace {
 struct PlanOptions {
   std::string tour = ".";
   std::string out;
+  bool force = false;
 };
 }  // namespace
 
@@ -22,9 +23,12 @@ Command addPlanCommand(CLI::App& app) {
   command->add_option("TOUR", options->tour, "The directory that holds data/ (default: here)");
   command
       ->add_option("-o,--output", options->out,
-                   "Directory to write ROOM.png into; made anew, all or nothing")
+                   "Directory to write ROOM.png into; made anew, all or nothing (files you "
+                   "put there are kept)")
       ->required()
       ->check(folderToWrite());
+  command->add_flag("--force", options->force,
+                    "Replace plans in the directory that were edited since they were drawn");
   command->footer(
       "Each picture shows the plan with every point (index and picture), the links, the "
       "mini-map's window around point 0 and, in red, points that can never be shown or that "
@@ -53,7 +57,7 @@ Command addPlanCommand(CLI::App& app) {
                 std::fprintf(stderr, "ostrivane-tour plan: wrote %s\n", ::quoted(file).c_str());
             };
             catchInterrupts();
-            const bool ok = tourkit::writePlans(tour, options->out, error, progress);
+            const bool ok = tourkit::writePlans(tour, options->out, options->force, error, progress);
             if (terminal && done) std::fputc('\n', stderr);
             if (!ok) {
               std::fprintf(stderr, "ostrivane-tour plan: %s\n", error.c_str());

@@ -1,13 +1,11 @@
 // ostrivane-tour web: publishes a tour as a static site: the web edition's page and program
 // (index.html, ostrivane.js, ostrivane.wasm, as scripts/web.sh builds them) and the tour's
-// data/ folder, walked without leaving the tour. The site is made in a new folder beside SITE
-// and renamed into place at the end (an interrupt removes it); a SITE that this command did
-// not make (no marker file in it) is never replaced, nor one inside the tour or holding it.
-#include <signal.h>
-#include <unistd.h>
+// data/ folder, walked without leaving the tour. The site is written as a result folder
+// (tourkit/result_folder.h): made beside SITE and exchanged with it at the end, the author's
+// files in SITE (a CNAME, say) carried over; a SITE that this command did not make is never
+// replaced, nor one inside the tour or holding it.
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,12 +41,6 @@ void leftOut(const std::string& shown, const std::string& why) {
                why.c_str());
 }
 
-// Whether path lies inside folder (both canonical), or is it.
-bool inside(const fs::path& path, const fs::path& folder) {
-  const fs::path rel = path.lexically_relative(folder);
-  return !rel.empty() && *rel.begin() != "..";
-}
-
 // What the site gets of a tour: its data/ walked without leaving the tour. Each entry's own
 // status is taken; a destination is always the entry's own name under its folder, never where
 // a link points.
@@ -82,6 +74,7 @@ bool copyFolder(const fs::path& from, const fs::path& to, const std::string& sho
   for (const fs::path& entry : entries) {
     const std::string name = entry.filename().string();
     const std::string entryShown = shown + "/" + name;
+    if (shown == "data" && name == kBuildMarker) continue;  // the build's record, not the tour
     if (name[0] == '.') {
       leftOut(entryShown, "a hidden file or folder");
       continue;
@@ -95,7 +88,7 @@ bool copyFolder(const fs::path& from, const fs::path& to, const std::string& sho
         ec.clear();
         continue;
       }
-      if (!inside(target, copy.tour) && !inside(target, copy.data)) {
+      if (!tourkit::liesInside(target, copy.tour) && !tourkit::liesInside(target, copy.data)) {
         leftOut(entryShown, "a link that leads out of the tour, to " + quoted(target.string()));
         continue;
       }
@@ -132,38 +125,8 @@ bool copyFolder(const fs::path& from, const fs::path& to, const std::string& sho
   return true;
 }
 
-// The site's folder as given, made absolute and plain: "out/", "./out" and "out" are one
-// folder. Empty when no name is left ("/", or nothing).
-fs::path plainTarget(const std::string& given) {
-  std::error_code ec;
-  fs::path p = fs::absolute(given, ec).lexically_normal();
-  if (ec) return {};
-  if (!p.has_filename()) p = p.parent_path();
-  if (!p.has_filename() || p == p.root_path()) return {};
-  return p;
-}
-
-// Removes what earlier runs into site left beside it when they were killed: building folders
-// whose process is gone.
-void removeDeadLeftovers(const fs::path& site) {
-  const std::string prefix = "." + site.filename().string() + ".building-";
-  std::error_code ec;
-  for (const fs::directory_entry& e : fs::directory_iterator(site.parent_path(), ec)) {
-    const std::string name = e.path().filename().string();
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string pidText = name.substr(prefix.size());
-    if (pidText.empty() || pidText.find_first_not_of("0123456789") != std::string::npos) continue;
-    const long pid = std::strtol(pidText.c_str(), nullptr, 10);
-    if (pid <= 0 || (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) {
-      std::error_code removeError;
-      if (fs::is_directory(fs::symlink_status(e.path(), removeError)) &&
-          fs::exists(e.path() / kMarker, removeError))
-        fs::remove_all(e.path(), removeError);
-    }
-  }
-}
-
-int publish(const std::string& tourDir, const std::string& siteDir, const std::string& pageDir) {
+int publish(const std::string& tourDir, const std::string& siteDir, const std::string& pageDir,
+            bool force) {
   std::error_code ec;
   const fs::path tour = fs::canonical(tourDir, ec);
   const fs::path data = tour / "data";
@@ -178,87 +141,35 @@ int publish(const std::string& tourDir, const std::string& siteDir, const std::s
                       "the source tree, or give its folder with --program",
                   2);
 
-  const fs::path site = plainTarget(siteDir);
+  const fs::path site = tourkit::plainFolder(siteDir);
   if (site.empty()) return fail(quoted(siteDir) + ": not a folder to write a site in", 2);
   // The site's real place, its parent's links resolved: it must not lie inside the tour
   // (the site would copy itself), nor hold the tour (replacing it would delete the tour).
   const fs::path realSite = fs::weakly_canonical(site, ec);
-  if (!ec && inside(realSite, tour))
+  if (!ec && tourkit::liesInside(realSite, tour))
     return fail(quoted(site.string()) + ": lies inside the tour " + quoted(tour.string()) +
                     "; write the site elsewhere",
                 2);
-  if (!ec && inside(tour, realSite))
+  if (!ec && tourkit::liesInside(tour, realSite))
     return fail(quoted(site.string()) + ": holds the tour " + quoted(tour.string()) +
                     ", which replacing the site would delete; write the site elsewhere",
                 2);
-  const bool replacing = fs::exists(fs::symlink_status(site, ec));
-  const bool empty = replacing && fs::is_directory(fs::symlink_status(site, ec)) &&
-                     fs::is_empty(site, ec);
-  if (replacing && !empty &&
-      !(fs::is_directory(fs::symlink_status(site, ec)) && fs::exists(site / kMarker, ec)))
-    return fail(quoted(site.string()) +
-                    ": already exists, is not empty and was not made by ostrivane-tour web; "
-                    "not replacing it",
-                2);
 
   catchInterrupts();
-  const fs::path parent = site.parent_path();
-  removeDeadLeftovers(site);
-  const fs::path building =
-      parent / ("." + site.filename().string() + ".building-" + std::to_string(getpid()));
-  setUnfinishedFolder(building.string());
+  tourkit::ResultFolder result("ostrivane-tour web", kMarker,
+                               {"made by ostrivane-tour web; it replaces this folder when asked "
+                                "again"});
   std::string error;
+  if (!result.open(site, "", force, error)) return fail(error, 2);
+  const fs::path building = result.staging();
   TourCopy copy{tour, fs::canonical(data, ec), {}, ""};
   copy.walking.push_back(copy.data);
-  fs::create_directory(building, ec);
-  bool ok = !ec;
-  if (!ok) error = quoted(building.string()) + ": " + ec.message();
-  // The marker first, so that a killed run's folder is known for ours and removed later.
-  if (ok) {
-    if (std::FILE* marker = std::fopen((building / kMarker).c_str(), "w")) {
-      std::fputs("made by ostrivane-tour web; it replaces this folder when asked again\n", marker);
-      ok = std::fclose(marker) == 0;
-    } else {
-      ok = false;
-    }
-    if (!ok) error = quoted((building / kMarker).string()) + ": cannot write";
-  }
-  if (ok) {
-    ok = copyFolder(data, building / "data", "data", copy);
-    if (!ok) error = copy.error;
-  }
+  if (!copyFolder(data, building / "data", "data", copy)) return fail(copy.error);
   for (const char* name : kPageFiles) {
-    if (!ok) break;
     fs::copy_file(fs::path(pageDir) / name, building / name, ec);
-    if (ec) {
-      error = quoted((building / name).string()) + ": " + ec.message();
-      ok = false;
-    }
+    if (ec) return fail(quoted((site / name).string()) + ": " + ec.message());
   }
-  if (ok && replacing) {
-    const fs::path old =
-        parent / ("." + site.filename().string() + ".old-" + std::to_string(getpid()));
-    fs::rename(site, old, ec);
-    if (!ec) {
-      fs::rename(building, site, ec);
-      if (ec)
-        fs::rename(old, site);
-      else
-        fs::remove_all(old);
-    }
-    if (ec) error = quoted(site.string()) + ": " + ec.message();
-    ok = !ec;
-  } else if (ok) {
-    fs::rename(building, site, ec);
-    if (ec) error = quoted(site.string()) + ": " + ec.message();
-    ok = !ec;
-  }
-  if (!ok) {
-    fs::remove_all(building, ec);
-    setUnfinishedFolder("");
-    return fail(error);
-  }
-  setUnfinishedFolder("");
+  if (!result.finish(error)) return fail(error);
   std::fprintf(stderr,
                "ostrivane-tour web: wrote %s; to look at it: cd %s && python3 -m http.server\n",
                quoted(site.string()).c_str(), quoted(site.string()).c_str());
@@ -273,6 +184,7 @@ Command addWebCommand(CLI::App& app) {
     std::string tour = ".";
     std::string site;
     std::string program;
+    bool force = false;
   };
   auto options = std::make_shared<Options>();
   const char* fromEnvironment = std::getenv("OSTRIVANE_WEB_PAGE");
@@ -286,5 +198,9 @@ Command addWebCommand(CLI::App& app) {
       ->add_option("--program", options->program,
                    "The built web edition's page (index.html, ostrivane.js, ostrivane.wasm)")
       ->capture_default_str();
-  return {command, [options] { return publish(options->tour, options->site, options->program); }};
+  command->add_flag("--force", options->force,
+                    "Replace files of the site that were edited since it was published");
+  return {command, [options] {
+            return publish(options->tour, options->site, options->program, options->force);
+          }};
 }

@@ -2,11 +2,9 @@
 #include "tourkit/plan_picture.h"
 
 #include <cairo.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -323,89 +321,30 @@ std::vector<std::string> planFileNames(const TourRead& tour) {
   return names;
 }
 
-bool writePlans(const TourRead& tour, const std::string& outDir, std::string& error,
+bool writePlans(const TourRead& tour, const std::string& outDir, bool force, std::string& error,
                 const std::function<void(const std::string&)>& progress) {
   std::error_code ec;
-  // "plans", "plans/" and "./plans" are one folder.
-  fs::path target = fs::absolute(outDir, ec).lexically_normal();
-  if (!target.has_filename()) target = target.parent_path();
-  if (ec || outDir.empty() || !target.has_filename() || target == target.root_path()) {
+  const fs::path target = plainFolder(outDir);
+  if (target.empty()) {
     error = ::quoted(outDir) + ": not a folder to write plans in";
     return false;
   }
   // The plans never go inside the tour's data/, which the program reads.
   const fs::path data = fs::weakly_canonical(fs::path(tour.root.empty() ? "." : tour.root) / "data", ec);
   const fs::path realTarget = fs::weakly_canonical(target, ec);
-  const fs::path rel = realTarget.lexically_relative(data);
-  if (!ec && !rel.empty() && *rel.begin() != "..") {
+  if (!ec && liesInside(realTarget, data)) {
     error = ::quoted(outDir) + ": lies inside the tour's data/; write the plans elsewhere";
     return false;
   }
-  const bool exists = fs::exists(fs::symlink_status(target, ec));
-  if (exists) {
-    if (!fs::is_directory(fs::symlink_status(target, ec))) {
-      error = ::quoted(outDir) + " exists and is not a directory; it is left alone";
-      return false;
-    }
-    if (!fs::exists(target / kMarker) && !fs::is_empty(target, ec)) {
-      error = ::quoted(outDir) +
-              " holds files that this command did not make; it is left alone (choose a new "
-              "directory)";
-      return false;
-    }
-  }
-  fs::path parent = target.parent_path();
-  if (parent.empty()) parent = ".";
-  std::string pattern = (parent / (target.filename().string() + ".new-XXXXXX")).string();
-  if (!mkdtemp(pattern.data())) {
-    error = ::quoted(parent.string()) + ": cannot make a directory: " + std::strerror(errno);
-    return false;
-  }
-  const fs::path fresh = pattern;
-  setUnfinishedFolder(fresh.string());  // an interrupt removes it
-  // mkdtemp makes it private; the plans are for anyone who may read the directory beside.
-  const mode_t mask = umask(0);
-  umask(mask);
-  chmod(fresh.c_str(), 0777 & ~mask);
-  auto fail = [&](const std::string& why) {
-    error = why;
-    setUnfinishedFolder("");
-    fs::remove_all(fresh, ec);
-    return false;
-  };
-  {
-    std::ofstream marker(fresh / kMarker);
-    marker << "made by ostrivane-tour plan; it replaces this directory when run again\n";
-    if (!marker) return fail((fresh / kMarker).string() + ": cannot write");
-  }
+  ResultFolder result("ostrivane-tour plan", kMarker,
+                      {"made by ostrivane-tour plan; it replaces this directory when run again"});
+  if (!result.open(target, "", force, error)) return false;
   const std::vector<std::string> names = planFileNames(tour);
   for (std::size_t i = 0; i < names.size(); ++i) {
-    std::string why;
-    if (!writeRoomPlan(tour, i, (fresh / names[i]).string(), why)) return fail(why);
+    if (!writeRoomPlan(tour, i, (result.staging() / names[i]).string(), error)) return false;
     if (progress) progress((target / names[i]).string());
   }
-  // Into place: the old directory of plans (or the empty one) steps aside first.
-  fs::path old;
-  if (exists) {
-    std::string oldPattern = (parent / (target.filename().string() + ".old-XXXXXX")).string();
-    if (!mkdtemp(oldPattern.data()))
-      return fail(::quoted(parent.string()) + ": cannot make a directory: " + std::strerror(errno));
-    old = fs::path(oldPattern) / "plans";
-    fs::rename(target, old, ec);
-    if (ec) {
-      fs::remove_all(oldPattern, ec);
-      return fail(::quoted(outDir) + ": cannot move aside: " + ec.message());
-    }
-  }
-  fs::rename(fresh, target, ec);
-  if (ec) {
-    const std::string why = ec.message();
-    if (!old.empty()) fs::rename(old, target, ec);
-    return fail(::quoted(outDir) + ": cannot put the new plans in place: " + why);
-  }
-  setUnfinishedFolder("");
-  if (!old.empty()) fs::remove_all(old.parent_path(), ec);
-  return true;
+  return result.finish(error);
 }
 
 }  // namespace tourkit

@@ -47,13 +47,12 @@ inline constexpr std::size_t kMenuRooms = 10;
 // that would clash, be empty or were cut get the room's number in front.
 std::vector<std::string> planFileNames(const TourRead& tour);
 
-// Writes the plan of every room the menu shows into outDir, all or nothing: the pictures are
-// made in a new directory beside it, which then takes outDir's place (an interrupt caught by
-// catchInterrupts removes it). An outDir that exists must be one this command made (it holds
-// the marker file) or be empty, and must not lie inside the tour's data/; anything else is
-// refused.
+// Writes the plan of every room the menu shows into outDir, all or nothing, as a result folder
+// (result_folder.h): an outDir that exists must be one this command made (it holds the
+// marker file) or be empty, and must not lie inside the tour's data/; files the author put
+// there are carried over; a plan edited since is replaced only when forced.
 // progress, when set, is called with each file written. Returns false with the reason.
-bool writePlans(const TourRead& tour, const std::string& outDir, std::string& error,
+bool writePlans(const TourRead& tour, const std::string& outDir, bool force, std::string& error,
                 const std::function<void(const std::string&)>& progress = {});
 
 }  // namespace tourkit

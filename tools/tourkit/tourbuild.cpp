@@ -33,8 +33,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kTool[] = "ostrivane-tour build";
-const char kMarkerHeader[] = "ostrivane-tour build 1";
-const char kStagingMark[] = ".ostrivane-tour-staging";
+// The first form of the marker: TOUR/.ostrivane-tour-build, "KEY PATH" lines, no digests.
+const char kFirstMarkerHeader[] = "ostrivane-tour build 1";
+const char kFirstMarker[] = ".ostrivane-tour-build";
 // Bumped whenever the same inputs would make different pictures.
 const char kPictureVersion[] = "1";
 
@@ -81,6 +82,7 @@ struct Item {
   std::string inputs;  // everything else the picture depends on, as text
   std::string key;     // filled in by the worker
   bool reused = false;
+  std::string rel() const { return path.substr(5); }  // inside data/
 };
 
 std::string pictureStem(const std::string& photo) {
@@ -121,32 +123,20 @@ TitleArt titleArt(const TourDescriptionFile& tour) {
   return art;
 }
 
-// The previous build's list: key by path.
-std::map<std::string, std::string> readMarker(const fs::path& marker, bool& valid) {
-  std::map<std::string, std::string> out;
+// The first build marker's list, kept beside data/: every file it names, relative to data/.
+// valid tells whether the file is that marker.
+std::set<std::string> readFirstMarker(const fs::path& marker, bool& valid) {
+  std::set<std::string> out;
   std::ifstream in(marker, std::ios::binary);
   std::string line;
-  valid = in && std::getline(in, line) && line == kMarkerHeader;
+  valid = in && std::getline(in, line) && line == kFirstMarkerHeader;
   if (!valid) return out;
   while (std::getline(in, line)) {
     const std::size_t space = line.find(' ');
-    if (space != std::string::npos) out[line.substr(space + 1)] = line.substr(0, space);
+    if (space != std::string::npos && line.compare(space + 1, 5, "data/") == 0)
+      out.insert(line.substr(space + 6));
   }
   return out;
-}
-
-// The process's umask, read without changing it (other threads may be making files).
-mode_t currentUmask() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-  return 022;
-}
-
-fs::path normalTour(const std::string& tour) {
-  fs::path p = fs::absolute(tour).lexically_normal();
-  if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) p = p.parent_path();
-  return p;
 }
 
 bool writeFile(const fs::path& path, const std::string& text, std::string& error) {
@@ -181,8 +171,7 @@ void reportPicture(Progress& progress, const Item& item) {
 }
 
 // Makes one picture into staging, or links the previous build's when its key is the same.
-bool makeItem(Item& item, const TourDescriptionFile& tour, const fs::path& previous,
-              const std::map<std::string, std::string>& previousKeys, const fs::path& staging,
+bool makeItem(Item& item, const TourDescriptionFile& tour, tourkit::ResultFolder& result,
               std::string& error) {
   std::string inputs = std::string("v") + kPictureVersion + "|" + item.inputs;
   if (!item.photo.empty()) {
@@ -191,17 +180,8 @@ bool makeItem(Item& item, const TourDescriptionFile& tour, const fs::path& previ
     inputs += "|" + digest;
   }
   item.key = md5Hex(inputs);
-  const fs::path out = staging / item.path;
-  const auto old = previousKeys.find(item.path);
-  if (old != previousKeys.end() && old->second == item.key) {
-    std::error_code ec;
-    fs::create_hard_link(previous / item.path, out, ec);
-    if (ec) {
-      ec.clear();
-      fs::copy_file(previous / item.path, out, ec);
-    }
-    if (!ec) return item.reused = true;
-  }
+  if (result.takeOver(item.rel(), item.key)) return item.reused = true;
+  const fs::path out = result.staging() / item.rel();
   switch (item.kind) {
     case ItemKind::Panorama:
       if (!makePanorama(item.photo, item.heading, item.horizon, out.string(), error))
@@ -222,44 +202,6 @@ bool makeItem(Item& item, const TourDescriptionFile& tour, const fs::path& previ
       return saveJpeg(drawMenuButton(), out.string(), error);
   }
   return false;
-}
-
-// Removes staging folders of this tour that a killed build left behind.
-void removeLeftovers(const fs::path& tour) {
-  const std::string prefix = "." + tour.filename().string() + ".build-";
-  std::error_code ec;
-  for (const fs::directory_entry& e : fs::directory_iterator(tour.parent_path(), ec)) {
-    const std::string name = e.path().filename().string();
-    if (name.compare(0, prefix.size(), prefix) == 0 &&
-        (fs::exists(e.path() / kStagingMark, ec) || fs::exists(e.path() / kBuildMarker, ec)))
-      fs::remove_all(e.path(), ec);
-  }
-}
-
-// Puts staging in the tour's place: an atomic exchange where the file system offers one.
-bool swapIntoPlace(const fs::path& staging, const fs::path& tour, std::string& error) {
-  std::error_code ec;
-  if (!fs::exists(tour, ec)) {
-    if (::rename(staging.c_str(), tour.c_str()) != 0)
-      return error = tour.string() + ": cannot rename the new tour into place", false;
-    return true;
-  }
-  if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, tour.c_str(), RENAME_EXCHANGE) == 0) {
-    fs::remove_all(staging, ec);  // now the previous tour
-    return true;
-  }
-  // Without the exchange, the previous tour steps aside first; a crash between the two
-  // renames leaves it whole under its hidden name.
-  const fs::path aside = tour.parent_path() / ("." + tour.filename().string() + ".previous");
-  fs::remove_all(aside, ec);
-  if (::rename(tour.c_str(), aside.c_str()) != 0)
-    return error = tour.string() + ": cannot move the previous tour aside", false;
-  if (::rename(staging.c_str(), tour.c_str()) != 0) {
-    ::rename(aside.c_str(), tour.c_str());
-    return error = tour.string() + ": cannot rename the new tour into place", false;
-  }
-  fs::remove_all(aside, ec);
-  return true;
 }
 
 }  // namespace
@@ -369,8 +311,10 @@ void checkReachable(const std::string& path, const TourDescriptionFile& tour,
   }
 }
 
-bool mayReplace(const std::string& tourName, std::string& reason) {
-  const fs::path tour = normalTour(tourName);
+bool mayBuildInto(const std::string& tourName, std::set<std::string>& firstListing,
+                  std::string& reason) {
+  firstListing.clear();
+  const fs::path tour = tourkit::plainFolder(tourName);
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(tour, ec);
   if (!fs::exists(status)) return true;
@@ -378,61 +322,14 @@ bool mayReplace(const std::string& tourName, std::string& reason) {
     reason = quoted(tourName) + ": is not a folder; refusing to replace it";
     return false;
   }
-  if (fs::is_empty(tour, ec)) return true;
-  bool valid = false;
-  const std::map<std::string, std::string> listed = readMarker(tour / kBuildMarker, valid);
-  if (!valid) {
-    reason = quoted(tourName) + ": not empty and not made by ostrivane-tour build (it has no " +
-             kBuildMarker + "); refusing to replace it. Build into a new or empty folder.";
-    return false;
-  }
-  for (auto it = fs::recursive_directory_iterator(tour, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    const fs::file_status s = it->symlink_status(ec);
-    if (fs::is_directory(s)) continue;
-    const std::string rel = fs::relative(it->path(), tour, ec).generic_string();
-    if (rel == kBuildMarker) continue;
-    if (!fs::is_regular_file(s) || listed.count(rel) == 0) {
-      reason = tourName + ": " + rel +
-               " was not made by ostrivane-tour build; refusing to replace the folder. Move "
-               "it out first.";
-      return false;
-    }
-  }
-  if (ec) {
-    reason = tourName + ": cannot read the folder: " + ec.message();
-    return false;
-  }
-  return true;
-}
-
-namespace {
-// The unfinished folder an interrupt is to remove; empty when there is none.
-std::mutex gStagingLock;
-std::string gStaging;
-}  // namespace
-
-void setUnfinishedFolder(const std::string& path) {
-  std::lock_guard<std::mutex> hold(gStagingLock);
-  gStaging = path;
-}
-
-void catchInterrupts() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
-  if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
-  std::thread([set] {
-    int sig = 0;
-    if (sigwait(&set, &sig) != 0) return;
-    std::lock_guard<std::mutex> hold(gStagingLock);  // held to the end: no new staging
-    if (!gStaging.empty()) {
-      std::error_code ec;
-      fs::remove_all(gStaging, ec);
-    }
-    std::fprintf(stderr, "\nostrivane-tour: interrupted; what was there before is left as it was\n");
-    std::_Exit(128 + sig);
-  }).detach();
+  if (fs::is_empty(tour, ec) || fs::exists(fs::symlink_status(tour / "data" / kBuildMarker, ec)))
+    return true;
+  bool first = false;
+  firstListing = readFirstMarker(tour / kFirstMarker, first);
+  if (first) return true;
+  reason = quoted(tourName) + ": not empty and not made by ostrivane-tour build (it has no " +
+           "data/" + kBuildMarker + "); refusing to replace it. Build into a new or empty folder.";
+  return false;
 }
 
 int runBuild(const BuildSettings& settings) {
@@ -454,20 +351,18 @@ int runBuild(const BuildSettings& settings) {
                  errors.size() == 1 ? "" : "s");
     return 1;
   }
-  const fs::path target = normalTour(settings.tour);
-  if (!target.has_filename() || target == target.root_path()) {
+  const fs::path target = tourkit::plainFolder(settings.tour);
+  if (target.empty()) {
     std::fprintf(stderr, "%s: %s: cannot build into this folder\n", kTool,
                  quoted(settings.tour).c_str());
     return 1;
   }
   std::string reason;
-  if (!mayReplace(settings.tour, reason)) {
+  std::set<std::string> firstListing;
+  if (!mayBuildInto(settings.tour, firstListing, reason)) {
     std::fprintf(stderr, "%s: %s\n", kTool, reason.c_str());
     return 1;
   }
-  bool hadMarker = false;
-  const std::map<std::string, std::string> previousKeys =
-      readMarker(target / kBuildMarker, hadMarker);
 
   // Every picture of the tour, and the names the rooms' files give their panoramas.
   std::vector<Item> items;
@@ -529,33 +424,25 @@ int runBuild(const BuildSettings& settings) {
     items.push_back(button);
   }
 
-  // The staging folder, beside the tour so the final rename stays on one file system.
-  std::error_code ec;
-  fs::create_directories(target.parent_path(), ec);
-  removeLeftovers(target);
-  std::string pattern =
-      (target.parent_path() / ("." + target.filename().string() + ".build-XXXXXX")).string();
-  if (!::mkdtemp(pattern.data())) {
-    std::fprintf(stderr, "%s: %s: cannot make a folder beside the tour\n", kTool,
-                 quoted(target.parent_path().string()).c_str());
+  // The new data/ is made beside the old one inside the tour and exchanged with it at the
+  // end, so a program showing the tour keeps its folder and reads the new rooms next.
+  tourkit::ResultFolder result(kTool, kBuildMarker);
+  if (!firstListing.empty()) result.adoptListing(firstListing);
+  std::string error;
+  if (!result.open(target / "data", "data/", settings.force, error)) {
+    std::fprintf(stderr, "%s: %s\n", kTool, error.c_str());
     return 1;
   }
-  const fs::path staging = pattern;
-  // mkdtemp makes it private; the tour is for whoever may read the folder it lands in (a web
-  // server's, say), as mkdir would make it.
-  ::chmod(staging.c_str(), 0777 & ~currentUmask());
-  setUnfinishedFolder(staging.string());
+  const fs::path staging = result.staging();
   auto failed = [&](const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", kTool, message.c_str());
-    setUnfinishedFolder("");
-    fs::remove_all(staging, ec);
+    result.abandon();
     return 1;
   };
-  std::string error;
-  if (!writeFile(staging / kStagingMark, "", error)) return failed(error);
+  std::error_code ec;
   for (const RoomDescriptionEntry& room : tour.rooms) {
-    fs::create_directories(staging / "data" / room.folder, ec);
-    if (ec) return failed((staging / "data" / room.folder).string() + ": " + ec.message());
+    fs::create_directories(staging / room.folder, ec);
+    if (ec) return failed(quoted((target / "data" / room.folder).string()) + ": " + ec.message());
   }
 
   Progress progress;
@@ -567,7 +454,7 @@ int runBuild(const BuildSettings& settings) {
   auto work = [&] {
     for (std::size_t i; !stop && (i = next++) < items.size();) {
       std::string itemError;
-      if (!makeItem(items[i], tour, target, previousKeys, staging, itemError)) {
+      if (!makeItem(items[i], tour, result, itemError)) {
         std::lock_guard<std::mutex> hold(errorLock);
         if (!stop) error = itemError;
         stop = true;
@@ -587,33 +474,23 @@ int runBuild(const BuildSettings& settings) {
     return failed(error);
   }
 
-  // The texts, and last the marker listing every file with its key.
-  std::string names, marker = std::string(kMarkerHeader) + "\n";
+  // The texts; the marker, listing every file with its digest and each picture's key, is
+  // written by the result folder.
+  std::string names;
   for (std::size_t r = 0; r < tour.rooms.size(); ++r) {
-    const std::string path = "data/" + tour.rooms[r].folder + "/info.rm";
+    const std::string path = tour.rooms[r].folder + "/info.rm";
     if (!writeFile(staging / path, roomFileText(tour.rooms[r], roomPictures[r]), error))
       return failed(error);
-    marker += "text " + path + "\n";
     names += tour.rooms[r].folder + "\n";
   }
-  if (!writeFile(staging / "data/rooms.inf", names, error)) return failed(error);
-  marker += "text data/rooms.inf\n";
+  if (!writeFile(staging / "rooms.inf", names, error)) return failed(error);
   int reused = 0;
   for (const Item& item : items) {
-    marker += item.key + " " + item.path + "\n";
+    result.setKey(item.rel(), item.key);
     reused += item.reused;
   }
-  fs::remove(staging / kStagingMark, ec);
-  if (!writeFile(staging / kBuildMarker, marker, error)) return failed(error);
-  bool swapped = false;
-  {
-    // An interrupt waits for the swap: between its two renames (where there is no exchange)
-    // neither folder may go.
-    std::lock_guard<std::mutex> hold(gStagingLock);
-    swapped = swapIntoPlace(staging, target, error);
-    if (swapped) gStaging.clear();
-  }
-  if (!swapped) return failed(error);
+  if (!result.finish(error)) return failed(error);
+  if (!firstListing.empty()) fs::remove(target / kFirstMarker, ec);
 
   std::printf("%s: %zu rooms, %zu pictures (%d unchanged) in %s\n", kTool, tour.rooms.size(),
               items.size(), reused, quoted(settings.tour).c_str());

@@ -1,21 +1,26 @@
 // Making a whole tour from a description: the pictures in parallel on every core, the text
-// files, all written in a new folder beside the tour and renamed into place at the end.
-// The previous build's marker file lists what it wrote and under which key (a digest of each
-// photo's content and its settings), so a picture whose key is unchanged is taken over
-// without any picture work, and a folder holding anything else is never replaced.
+// files, all written in a new data/ beside the tour's and exchanged with it at the end (see
+// result_folder.h). The marker in data/ lists what the build wrote, with a digest of each
+// file and the key it was made from (a digest of the photo's content and its settings), so a
+// picture whose key is unchanged, and whose file is as it was written, is taken over without
+// any picture work; a file in data/ that the build did not make is carried over.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tourkit/description.h"
+#include "tourkit/result_folder.h"
 
+// In TOUR/data, among what the program reads.
 inline constexpr const char* kBuildMarker = ".ostrivane-tour-build";
 
 struct BuildSettings {
   std::string description;  // the TOML file
   std::string tour;         // the folder that gets data/ and the marker
   int jobs = 0;             // pictures made at once; 0 for one per core
+  bool force = false;       // replace files of the tour edited since the last build
 };
 
 // The point's plan coordinate as the room file states it: the shortest decimal that reads
@@ -38,18 +43,11 @@ void checkPhotos(const std::string& path, const TourDescriptionFile& tour,
 void checkReachable(const std::string& path, const TourDescriptionFile& tour,
                     std::vector<DescriptionError>& errors);
 
-// Whether the folder may be replaced by a build: it does not exist, is empty, or holds only
-// what the previous build's marker lists. False with the reason when not.
-bool mayReplace(const std::string& tour, std::string& reason);
-
-// Takes SIGINT, SIGTERM and SIGHUP on a thread of their own, so that an interrupted build
-// removes its unfinished folder before it ends (status 128 + the signal). Call before any
-// other thread starts (libvips' included): the threads started later inherit the mask.
-void catchInterrupts();
-
-// The unfinished folder that an interrupt caught by catchInterrupts removes before the program
-// ends; "" for none.
-void setUnfinishedFolder(const std::string& path);
+// Whether a build may write into the tour folder: it does not exist, is empty, or holds a
+// data/ that an earlier build made (its marker is there, or the first form of the marker
+// beside it, whose listing is returned). False with the reason when not.
+bool mayBuildInto(const std::string& tour, std::set<std::string>& firstListing,
+                  std::string& reason);
 
 // Runs the whole build. Prints description errors, refusals and failures on standard error
 // and returns the exit status (0 done, 1 refused or failed).
