@@ -53,22 +53,28 @@ int nextByte(LineSource& lines) {
 bool readLine(LineSource& lines, std::string& line) {
   if (lines.ended) return false;
   line.clear();
-  bool any = false;
+  bool any = false, cut = false;
+  auto ends = [&] {
+    ++lines.lineNumber;
+    if (cut && lines.firstLongLine == 0) lines.firstLongLine = lines.lineNumber;
+    return true;
+  };
   for (;;) {
     const int c = nextByte(lines);
     if (c == EOF || c == kEndOfFileByte) {
       lines.ended = true;
       if (!any || lines.readError) return false;
-      ++lines.lineNumber;
-      return true;
+      return ends();
     }
     if (c == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      ++lines.lineNumber;
-      return true;
+      if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
+      return ends();
     }
-    line.push_back(static_cast<char>(c));
     any = true;
+    if (lines.lineLimit != 0 && line.size() >= lines.lineLimit)
+      cut = true;
+    else
+      line.push_back(static_cast<char>(c));
   }
 }
 

@@ -17,6 +17,10 @@ struct LineSource {
   bool ended = false;  // a 0x1A, the end of the file or a read error was met
   int readError = 0;   // errno of a read error, 0 if none
   int lineNumber = 0;  // number of the line read last, counted from 1
+  // Bytes of a line kept, 0 for all: the rest of a longer line is read past, not kept (the
+  // authors' tools bound their memory and messages so; the program reads lines whole).
+  std::size_t lineLimit = 0;
+  int firstLongLine = 0;  // the number of the first line cut at lineLimit, or 0
 };
 
 LineSource linesFromBytes(std::string bytes);

@@ -515,3 +515,31 @@ TEST(FindingsJson, EveryByteOfANameBecomesValidJsonText) {
       << json;
   EXPECT_EQ(formatFinding(f), "data/caf\xc3\xa9\\xff\"\\x0a/info.rm:3: error: x");
 }
+
+TEST(TourCheck, AnEndlessLineIsReportedOnceAndCostsNeitherMemoryNorPagesOfOutput) {
+  // 64 MB of one line, as a sparse file: the room list, then a room's description.
+  const std::string dir = makeTempDir("ostrivane-check-endless");
+  writeGoodTour(dir);
+  for (const char* path : {"data/rooms.inf", "data/hall/info.rm"}) {
+    SCOPED_TRACE(path);
+    const std::string file = dir + "/" + path;
+    const std::string kept = readFile(file);
+    writeFile(file, "x");
+    ASSERT_EQ(truncate(file.c_str(), 64 << 20), 0);
+    for (const char* command : {"check", "plan"}) {
+      std::vector<std::string> args = {command, dir};
+      if (std::string(command) == "plan") args.insert(args.end(), {"-o", dir + "/plans"});
+      const ToolResult r = runTourTool(args);
+      EXPECT_LT(r.peakKiB, 100 * 1024) << command;
+      EXPECT_LT(r.out.size() + r.err.size(), 64u << 10) << command;
+      if (std::string(command) == "check") {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find(std::string(path) + ":1: error: line 1 is longer than 4096 bytes"),
+                  std::string::npos)
+            << r.out.substr(0, 2000);
+      }
+    }
+    writeFile(file, kept);
+  }
+  removeTree(dir);
+}

@@ -150,6 +150,14 @@ void checkPicture(const TourRead& tour, const PictureRead& p, std::vector<Findin
   }
 }
 
+// A line past the length the tools read: no name or number is that long.
+Finding longLine(const std::string& path, int line) {
+  return make(path, line, Severity::Error, "long-line",
+              "line " + std::to_string(line) + " is longer than " + str(kLongestLine) +
+                  " bytes; only its first " + str(kLongestLine) +
+                  " are read (no name or number is that long: is this the right file?)");
+}
+
 void checkRoomList(const TourRead& tour, std::vector<Finding>& out) {
   const char* list = TourRead::kRoomList;
   if (!tour.listOpened) {
@@ -159,6 +167,8 @@ void checkRoomList(const TourRead& tour, std::vector<Finding>& out) {
                            "; the menu shows no rooms"));
     return;
   }
+  if (tour.listLongLine)
+    out.push_back(longLine(list, tour.listLongLine));
   if (tour.rooms.empty())
     out.push_back(make(list, 0, Severity::Error, "no-rooms",
                        "the room list names no rooms: the menu offers nothing to choose"));
@@ -409,6 +419,7 @@ std::vector<Finding> checkRoom(const TourRead& tour, std::size_t index, Reachabi
   }
 
   if (!brokenFrom) checkNumbers(room, out);
+  if (room.longLine) out.push_back(longLine(path, room.longLine));
 
   if (room.textAfterLine)
     out.push_back(make(path, room.textAfterLine, Severity::Warning, "text-after-end",

@@ -223,6 +223,7 @@ void readRoom(const std::string& root, int index, TourRead& tour, DirectoryCache
     return;
   }
   room.infoOpened = true;
+  lines.lineLimit = kLongestLine;
   room.description = parseRoomDescription(lines, true);
   std::string line;
   while (readLine(lines, line)) {
@@ -232,6 +233,7 @@ void readRoom(const std::string& root, int index, TourRead& tour, DirectoryCache
     }
   }
   room.lastLine = lines.lineNumber;
+  room.longLine = lines.firstLongLine;
   closeLines(lines);
 
   const RoomDescription& d = room.description;
@@ -260,7 +262,9 @@ bool readTour(const std::string& root, const ReadOptions& options, TourRead& out
   std::string listError;
   if (openLines(joinRoot(root, TourRead::kRoomList), lines, listError)) {
     out.listOpened = true;
+    lines.lineLimit = kLongestLine;
     const std::vector<std::string> names = parseRoomNames(lines);
+    out.listLongLine = lines.firstLongLine;
     closeLines(lines);
     for (std::size_t i = 0; i < names.size(); ++i) {
       RoomRead room;

@@ -55,6 +55,7 @@ struct RoomRead {
   std::string infoSuggestion, infoSuggestionWhy;
   RoomDescription description;  // read with the text of each number line kept
   int lastLine = 0;             // lines of the file, up to the end of all that is read
+  int longLine = 0;             // first line of info.rm longer than kLongestLine, or 0
   int textAfterLine = 0;        // first line holding text after the end of section 3, or 0
   std::string textAfter;        // that line
 
@@ -62,10 +63,16 @@ struct RoomRead {
   std::vector<int> panoramas;  // index into TourRead::pictures of each listed picture
 };
 
+// Bytes of a line of rooms.inf or info.rm that the tools keep: the rest of a longer line is
+// read past (and reported), so a file of one endless line costs neither memory nor pages of
+// output.
+inline constexpr std::size_t kLongestLine = 4096;
+
 struct TourRead {
   std::string root;  // the directory that holds data/
   static constexpr const char* kRoomList = "data/rooms.inf";
   bool listOpened = false;
+  int listLongLine = 0;  // first line of the room list longer than kLongestLine, or 0
   std::string listError;
   std::string listSuggestion, listSuggestionWhy;
   std::vector<RoomRead> rooms;
