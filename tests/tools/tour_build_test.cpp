@@ -11,9 +11,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 #include <vips/vips8>
 
+#include "jpeg_writer.h"
 #include "support/test_support.h"
 #include "tourkit/photo.h"
 
@@ -357,6 +359,14 @@ TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIs
        "title = \"T\"\n[[room]]\nname = \"A\"\n  [[room.point]]\n"
        "  photo = \"a\\u001b]0;pwned\\u0007\\nb.jpg\"\n  at = [0, 0]\n",
        {"5:11: error: photo 'a\\x1b]0;pwned\\x07\\x0ab.jpg' not found"}},
+      {"a photo whose header claims 60000 by 30000 pixels",
+       "title = \"T\"\n[[room]]\nname = \"A\"\n  [[room.point]]\n  photo = \"huge.jpg\"\n"
+       "  at = [0, 0]\n",
+       {"5:11: error: photo 'huge.jpg' is too large: its header claims 60000 by 30000 pixels"}},
+      {"a photo cut short",
+       "title = \"T\"\n[[room]]\nname = \"A\"\n  [[room.point]]\n  photo = \"cut.jpg\"\n"
+       "  at = [0, 0]\n",
+       {"5:11: error: photo 'cut.jpg' is damaged: "}},
       {"photo taller than 2:1",
        "title = \"T\"\n[[room]]\nname = \"A\"\n  [[room.point]]\n  photo = \"tall.png\"\n  at = "
        "[0, 0]\n",
@@ -367,9 +377,20 @@ TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIs
     Workspace w;
     markedPhoto(1200, 200, 0.5, 0.5).write_to_file(w.path("p.png").c_str());
     markedPhoto(300, 200, 0.5, 0.5).write_to_file(w.path("tall.png").c_str());
+    markedPhoto(1200, 600, 0.5, 0.5).write_to_file(w.path("whole.jpg").c_str());
+    std::string jpeg = readFile(w.path("whole.jpg"));
+    writeFile(w.path("cut.jpg"), jpeg.substr(0, jpeg.size() / 2));
+    ASSERT_TRUE(setJpegFrameSize(jpeg, 60000, 30000));
+    writeFile(w.path("huge.jpg"), jpeg);
     writeFile(w.path("tour.toml"), c.text);
     const ToolRun run = w.build("tour.toml");
     EXPECT_EQ(run.status, 1) << run.err;
+    // Every line is the tool's own: the picture library's warnings never reach it raw.
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_TRUE(line.rfind(w.path("tour.toml") + ":", 0) == 0 ||
+                  line.rfind("ostrivane-tour build: ", 0) == 0)
+          << line;
     for (const std::string& e : c.expected)
       EXPECT_NE(run.err.find(w.path("tour.toml") + ":" + e), std::string::npos)
           << "expected " << e << " in:\n"
@@ -439,6 +460,17 @@ TEST(TourBuild, AFileEditedSinceTheBuildStopsTheNextUnlessForcedAndIsNeverTakenA
   EXPECT_EQ(readFile(w.path("tour/data/hall/p.jpg")), panorama);
 }
 
+TEST(TourBuild, APhotosNameIsOnlyItsName) {
+  // libvips reads "pano[1].png" as the file "pano.png" with options, unless told otherwise.
+  startVips();
+  Workspace w;
+  markedPhoto(1200, 200, 0.25, 0.5).write_to_file(w.path("pano[1].png").c_str());
+  markedPhoto(300, 200, 0.5, 0.5).write_to_file(w.path("pano.png").c_str());
+  writeFile(w.path("tour.toml"), onePointDescription("pano[1].png", ""));
+  const ToolRun run = w.build("tour.toml");
+  ASSERT_EQ(run.status, 0) << run.err;
+}
+
 TEST(TourBuild, ATourMarkedByTheFirstFormOfTheMarkerIsTakenAsTheBuildsOwn) {
   startVips();
   Workspace w;
@@ -469,7 +501,7 @@ TEST(TourBuild, TheTourFollowsTheUmaskAsMkdirWould) {
     const ToolRun run = w.build("tour.toml", tour);
     umask(before);
     ASSERT_EQ(run.status, 0) << run.err;
-    for (const std::string folder : {tour, tour + "/data", tour + "/data/hall"}) {
+    for (const std::string& folder : {tour, tour + "/data", tour + "/data/hall"}) {
       struct stat st {};
       ASSERT_EQ(stat(w.path(folder).c_str(), &st), 0) << folder;
       EXPECT_EQ(st.st_mode & 0777, 0777 & ~mask) << folder << " with umask 0" << std::oct << mask;

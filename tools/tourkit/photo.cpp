@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <vips/vips8>
 
 using vips::VImage;
@@ -33,13 +34,41 @@ VImage toSrgb(VImage image) {
   return image;
 }
 
+// The photo's file as a source: its name is only a name (libvips would read "pano[1]" as
+// the file "pano" with options).
+vips::VSource sourceOf(const std::string& path) {
+  return vips::VSource::new_from_file(path.c_str());
+}
+
+// What the loaders are told: a photo that does not decode in full (cut short, corrupt data)
+// is an error, never a picture part grey.
+const char kLoadOptions[] = "fail_on=error";
+
 // The photo at most width wide (never wider than it is), oriented as EXIF says.
 VImage loadShrunk(const std::string& path, int width) {
-  return VImage::thumbnail(path.c_str(), width,
-                           VImage::option()
-                               ->set("height", VIPS_MAX_COORD)
-                               ->set("size", VIPS_SIZE_DOWN)
-                               ->set("no_rotate", false));
+  return VImage::thumbnail_source(sourceOf(path), width,
+                                  VImage::option()
+                                      ->set("height", VIPS_MAX_COORD)
+                                      ->set("size", VIPS_SIZE_DOWN)
+                                      ->set("no_rotate", false)
+                                      ->set("option_string", kLoadOptions));
+}
+
+// libvips' message, first line only: the rest repeats it from further down.
+std::string firstLine(std::string message) {
+  message = message.substr(0, message.find('\n'));
+  while (!message.empty() && message.back() == ' ') message.pop_back();
+  return message.empty() ? "the picture library gave no reason" : message;
+}
+
+// libvips' warnings, kept off the terminal: counted, the first one kept for a message.
+std::mutex gWarningLock;
+std::size_t gWarnings = 0;
+std::string gFirstWarning;
+
+void keepWarning(const gchar*, GLogLevelFlags, const gchar* message, gpointer) {
+  std::lock_guard<std::mutex> hold(gWarningLock);
+  if (gWarnings++ == 0 && message) gFirstWarning = message;
 }
 
 void saveTo(VImage image, const std::string& out) {
@@ -56,15 +85,23 @@ bool startPictures(const char* program, std::string& error) {
     vips_error_clear();
     return false;
   }
+  g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
+                    keepWarning, nullptr);
   return true;
+}
+
+std::size_t pictureWarnings(std::string& first) {
+  std::lock_guard<std::mutex> hold(gWarningLock);
+  first = gFirstWarning;
+  return gWarnings;
 }
 
 void stopPictures() { vips_shutdown(); }
 
 bool probePhoto(const std::string& path, PhotoShape& shape, std::string& error) {
   try {
-    VImage image = VImage::new_from_file(path.c_str(),
-                                         VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+    VImage image = VImage::new_from_source(sourceOf(path), "",
+                                           VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
     shape = {image.width(), image.height()};
     if (image.get_typeof(VIPS_META_ORIENTATION) != 0) {
       const int orientation = image.get_int(VIPS_META_ORIENTATION);
@@ -72,8 +109,7 @@ bool probePhoto(const std::string& path, PhotoShape& shape, std::string& error) 
     }
     return true;
   } catch (const vips::VError& e) {
-    error = e.what();
-    while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
+    error = firstLine(e.what());
     vips_error_clear();
     return false;
   }
@@ -117,7 +153,7 @@ bool makePanorama(const std::string& photo, double heading, double horizon, cons
     saveTo(image, out);
     return true;
   } catch (const vips::VError& e) {
-    error = e.what();
+    error = firstLine(e.what());
     vips_error_clear();
     return false;
   }
@@ -126,9 +162,11 @@ bool makePanorama(const std::string& photo, double heading, double horizon, cons
 bool coverPicture(const std::string& photo, int width, int height, PackedRgb& out,
                   std::string& error) {
   try {
-    VImage image = toSrgb(VImage::thumbnail(
-        photo.c_str(), width,
-        VImage::option()->set("height", height)->set("crop", VIPS_INTERESTING_CENTRE)));
+    VImage image = toSrgb(VImage::thumbnail_source(sourceOf(photo), width,
+                                                   VImage::option()
+                                                       ->set("height", height)
+                                                       ->set("crop", VIPS_INTERESTING_CENTRE)
+                                                       ->set("option_string", kLoadOptions)));
     if (image.width() != width || image.height() != height)
       image = image.embed(0, 0, width, height, VImage::option()->set("extend", VIPS_EXTEND_COPY));
     std::size_t size = 0;
@@ -139,7 +177,7 @@ bool coverPicture(const std::string& photo, int width, int height, PackedRgb& ou
     g_free(bytes);
     return true;
   } catch (const vips::VError& e) {
-    error = e.what();
+    error = firstLine(e.what());
     vips_error_clear();
     return false;
   }
@@ -154,7 +192,7 @@ bool saveJpeg(const PackedRgb& picture, const std::string& out, std::string& err
     saveTo(image, out);
     return true;
   } catch (const vips::VError& e) {
-    error = e.what();
+    error = firstLine(e.what());
     vips_error_clear();
     return false;
   }

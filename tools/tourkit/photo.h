@@ -15,12 +15,18 @@ inline constexpr int kJpegQuality = 90;
 bool startPictures(const char* program, std::string& error);
 // Shuts libvips down (its threads and caches), at the end of the process.
 void stopPictures();
+// libvips' warnings since startPictures, which are kept off the terminal: how many, and the
+// first one's text.
+std::size_t pictureWarnings(std::string& first);
 
 // The photo's size as it is seen, after its EXIF orientation.
 struct PhotoShape {
   int width = 0;
   int height = 0;
 };
+// Photos are read by their file name alone (no libvips options in it). A photo that does not
+// decode in full is an error (its reason, one line), never a picture part grey.
+
 // Reads the photo's header only. False with libvips' reason when it is no picture it reads.
 bool probePhoto(const std::string& path, PhotoShape& shape, std::string& error);
 

@@ -23,6 +23,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tour/picture.h"
 #include "tour/text.h"
 #include "tourkit/artwork.h"
 #include "tourkit/photo.h"
@@ -77,6 +78,8 @@ struct Item {
   ItemKind kind = ItemKind::Panorama;
   std::string path;   // relative to the tour folder, '/' between parts
   std::string photo;  // panorama or icon photo
+  std::string photoName;   // as the description gives it
+  SourcePlace photoPlace;  // where it gives it
   double heading = 0, horizon = 0.5;
   int room = -1;
   std::string inputs;  // everything else the picture depends on, as text
@@ -176,7 +179,7 @@ bool makeItem(Item& item, const TourDescriptionFile& tour, tourkit::ResultFolder
   std::string inputs = std::string("v") + kPictureVersion + "|" + item.inputs;
   if (!item.photo.empty()) {
     const std::string digest = fileDigest(item.photo);
-    if (digest.empty()) return error = item.photo + ": cannot read", false;
+    if (digest.empty()) return error = "cannot read it", false;
     inputs += "|" + digest;
   }
   item.key = md5Hex(inputs);
@@ -185,13 +188,13 @@ bool makeItem(Item& item, const TourDescriptionFile& tour, tourkit::ResultFolder
   switch (item.kind) {
     case ItemKind::Panorama:
       if (!makePanorama(item.photo, item.heading, item.horizon, out.string(), error))
-        return error = item.photo + ": " + error, false;
+        return false;
       return true;
     case ItemKind::Icon: {
       const RoomDescriptionEntry& room = tour.rooms[item.room];
       PackedRgb photo;
       if (!item.photo.empty() && !coverPicture(item.photo, kIconWidth, kIconHeight, photo, error))
-        return error = item.photo + ": " + error, false;
+        return false;
       return saveJpeg(drawIcon(room.name, iconCaption(room.points.size()), roomColour(item.room),
                                item.photo.empty() ? nullptr : &photo),
                       out.string(), error);
@@ -249,9 +252,18 @@ void checkPhotos(const std::string& path, const TourDescriptionFile& tour,
       it = seen.insert({photo, {ok, shape}}).first;
       reasons[photo] = reason.substr(0, reason.find('\n'));
     }
-    if (!it->second.first)
+    if (!it->second.first) {
       errors.push_back(
           {path, place, quoted(name) + " is no picture this tool reads: " + reasons[photo]});
+    } else if (const PhotoShape shape = it->second.second;
+               std::uint64_t(shape.width) * std::uint64_t(shape.height) * 3 > kMaxDecodedBytes) {
+      // A header that claims this much is a damaged file or a photo no one can open whole.
+      errors.push_back({path, place,
+                        "photo " + quoted(name) + " is too large: its header claims " +
+                            std::to_string(shape.width) + " by " + std::to_string(shape.height) +
+                            " pixels, more than the 1 GiB a picture may take decoded"});
+      it->second.first = false;
+    }
     return it->second;
   };
   for (const RoomDescriptionEntry& room : tour.rooms) {
@@ -386,6 +398,8 @@ int runBuild(const BuildSettings& settings) {
         item.kind = ItemKind::Panorama;
         item.path = folder + name;
         item.photo = p.photoPath;
+        item.photoName = p.photo;
+        item.photoPlace = p.photoPlace;
         item.heading = p.heading;
         item.horizon = p.horizon;
         item.inputs = "panorama|" + exact(p.heading) + "|" + exact(p.horizon) + "|" +
@@ -398,6 +412,8 @@ int runBuild(const BuildSettings& settings) {
     icon.kind = ItemKind::Icon;
     icon.path = folder + "icon.jpg";
     icon.photo = room.iconPath;
+    icon.photoName = room.icon;
+    icon.photoPlace = room.iconPlace;
     icon.room = static_cast<int>(r);
     icon.inputs =
         "icon|" + room.name + "|" + iconCaption(room.points.size()) + "|" + std::to_string(r);
@@ -429,17 +445,17 @@ int runBuild(const BuildSettings& settings) {
   tourkit::ResultFolder result(kTool, kBuildMarker);
   if (!firstListing.empty()) result.adoptListing(firstListing);
   std::string error;
-  if (!result.open(target / "data", "data/", settings.force, error)) {
-    std::fprintf(stderr, "%s: %s\n", kTool, error.c_str());
-    return 1;
-  }
-  const fs::path staging = result.staging();
+  std::error_code ec;
+  // A tour folder this build made is gone again when the build fails.
+  const bool tourExisted = fs::exists(fs::symlink_status(target, ec));
   auto failed = [&](const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", kTool, message.c_str());
     result.abandon();
+    if (!tourExisted) fs::remove(target, ec);  // only when empty
     return 1;
   };
-  std::error_code ec;
+  if (!result.open(target / "data", "data/", settings.force, error)) return failed(error);
+  const fs::path staging = result.staging();
   for (const RoomDescriptionEntry& room : tour.rooms) {
     fs::create_directories(staging / room.folder, ec);
     if (ec) return failed(quoted((target / "data" / room.folder).string()) + ": " + ec.message());
@@ -456,7 +472,13 @@ int runBuild(const BuildSettings& settings) {
       std::string itemError;
       if (!makeItem(items[i], tour, result, itemError)) {
         std::lock_guard<std::mutex> hold(errorLock);
-        if (!stop) error = itemError;
+        // A photo that fails is named where the description names it.
+        if (!stop)
+          error = items[i].photo.empty()
+                      ? ::quoted(items[i].path) + ": " + itemError
+                      : formatDescriptionError(
+                            {settings.description, items[i].photoPlace,
+                             "photo " + ::quoted(items[i].photoName) + " is damaged: " + itemError});
         stop = true;
         return;
       }
@@ -471,7 +493,9 @@ int runBuild(const BuildSettings& settings) {
   for (std::thread& t : threads) t.join();
   if (stop) {
     if (progress.terminal) std::fputc('\n', stderr);
-    return failed(error);
+    if (error.find(": error: ") == std::string::npos) return failed(error);
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return failed("1 error; nothing written");
   }
 
   // The texts; the marker, listing every file with its digest and each picture's key, is
@@ -492,7 +516,10 @@ int runBuild(const BuildSettings& settings) {
   if (!result.finish(error)) return failed(error);
   if (!firstListing.empty()) fs::remove(target / kFirstMarker, ec);
 
+  if (std::string first; const std::size_t warnings = pictureWarnings(first))
+    std::fprintf(stderr, "%s: warning: the picture library warned %zu time%s; the first: %s\n",
+                 kTool, warnings, warnings == 1 ? "" : "s", ::quoted(first).c_str());
   std::printf("%s: %zu rooms, %zu pictures (%d unchanged) in %s\n", kTool, tour.rooms.size(),
-              items.size(), reused, quoted(settings.tour).c_str());
+              items.size(), reused, ::quoted(settings.tour).c_str());
   return 0;
 }
