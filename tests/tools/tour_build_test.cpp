@@ -363,6 +363,10 @@ TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIs
        "title = \"T\"\n[[room]]\nname = \"A\"\n  [[room.point]]\n  photo = \"huge.jpg\"\n"
        "  at = [0, 0]\n",
        {"5:11: error: photo 'huge.jpg' is too large: its header claims 60000 by 30000 pixels"}},
+      {"a room name too long for a folder",
+       "title = \"T\"\n[[room]]\nname = \"" + std::string(300, 'n') + "\"\n" + good,
+       {"3:8: error: folder 'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn'... is 300 bytes, longer "
+        "than the 255 a file system takes"}},
       {"a photo cut short",
        "title = \"T\"\n[[room]]\nname = \"A\"\n  [[room.point]]\n  photo = \"cut.jpg\"\n"
        "  at = [0, 0]\n",

@@ -350,6 +350,9 @@ std::string formatDescriptionError(const DescriptionError& e) {
   return out + ": error: " + e.message;
 }
 
+// The longest name a folder may have on the file systems a tour is written to (NAME_MAX).
+constexpr std::size_t kMostFolderBytes = 255;
+
 std::string folderFromName(const std::string& name) {
   // Accented letters become their plain ones (Café: cafe), through GLib's transliteration.
   gchar* ascii = g_str_to_ascii(name.c_str(), "C");
@@ -437,6 +440,11 @@ bool readTourDescription(const std::string& path, TourDescriptionFile& out,
         r.error(folderPlace, "name " + ::quoted(room.name) +
                                  " has no letter or digit to make a folder from: give 'folder'");
     }
+    if (room.folder.size() > kMostFolderBytes)
+      r.error(folderPlace, "folder " + ::quoted(room.folder.substr(0, 40)) + "... is " +
+                               std::to_string(room.folder.size()) + " bytes, longer than the " +
+                               std::to_string(kMostFolderBytes) +
+                               " a file system takes: give the room a shorter 'folder'");
     if (!room.folder.empty()) {
       std::string key;
       for (unsigned char c : room.folder) key += static_cast<char>(std::tolower(c));
