@@ -543,3 +543,24 @@ TEST(TourCheck, AnEndlessLineIsReportedOnceAndCostsNeitherMemoryNorPagesOfOutput
   }
   removeTree(dir);
 }
+
+TEST(TourCheck, AFileReadThroughALinkOutOfTheTourIsNamedWithWhereItLeads) {
+  const std::string dir = makeTempDir("ostrivane-check-outside");
+  writeGoodTour(dir + "/tour");
+  // One panorama kept outside the tour, one linked to another inside it.
+  fs::rename(dir + "/tour/data/hall/south.jpg", dir + "/south.jpg");
+  fs::create_symlink("../../../south.jpg", dir + "/tour/data/hall/south.jpg");
+  fs::create_symlink("north.jpg", dir + "/tour/data/hall/north-link.jpg");
+  const ToolResult check = runTourTool({"check", dir + "/tour"});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  const std::string said = "data/hall/south.jpg: warning: read through a link that leads out of "
+                           "the tour, to '" + fs::canonical(dir + "/south.jpg").string() + "'";
+  EXPECT_NE(check.out.find(said), std::string::npos) << check.out;
+  EXPECT_EQ(check.out.find("north"), std::string::npos) << check.out;
+  const ToolResult plan = runTourTool({"plan", dir + "/tour", "-o", dir + "/plans"});
+  EXPECT_EQ(plan.status, 0) << plan.err;
+  EXPECT_NE(plan.err.find("'data/hall/south.jpg': read through a link that leads out of the tour"),
+            std::string::npos)
+      << plan.err;
+  removeTree(dir);
+}

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tour/commands.h"
+#include "tourkit/checks.h"
 #include "tourkit/plan_picture.h"
 #include "tourkit/tourbuild.h"
 
@@ -46,6 +47,9 @@ Command addPlanCommand(CLI::App& app) {
                            tourkit::TourRead::kRoomList, tour.listError.c_str());
               return 2;
             }
+            for (const tourkit::TourRead::Outside& o : tour.outside)
+              std::fprintf(stderr, "ostrivane-tour plan: warning: %s: %s\n",
+                           ::quoted(o.path).c_str(), tourkit::outsideMessage(o).c_str());
             const bool terminal = isatty(STDERR_FILENO);
             std::size_t done = 0;
             auto progress = [&](const std::string& file) {

@@ -440,8 +440,15 @@ std::vector<Finding> checkRoom(const TourRead& tour, std::size_t index, Reachabi
   return out;
 }
 
+std::string outsideMessage(const TourRead::Outside& o) {
+  return "read through a link that leads out of the tour, to " + ::quoted(o.target) +
+         "; a site made with 'web' leaves it out";
+}
+
 std::vector<Finding> checkTour(const TourRead& tour) {
   std::vector<Finding> out;
+  for (const TourRead::Outside& o : tour.outside)
+    out.push_back(make(o.path, 0, Severity::Warning, "outside-tour", outsideMessage(o)));
   checkRoomList(tour, out);
   if (tour.title >= 0) checkPicture(tour, tour.pictures[tour.title], out);
   if (tour.button >= 0) checkPicture(tour, tour.pictures[tour.button], out);

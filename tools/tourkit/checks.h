@@ -21,6 +21,9 @@ std::vector<Finding> checkTour(const TourRead& tour);
 std::vector<Finding> checkRoom(const TourRead& tour, std::size_t room,
                                Reachability* reach = nullptr);
 
+// What check says of a file read through a link that leads out of the tour.
+std::string outsideMessage(const TourRead::Outside& outside);
+
 // Turns every warning into an error (--werror).
 void warningsAsErrors(std::vector<Finding>& findings);
 

@@ -13,10 +13,14 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <thread>
 
 #include "tour/picture.h"
+#include "tourkit/result_folder.h"
+
+namespace fs = std::filesystem;
 
 namespace tourkit {
 
@@ -243,6 +247,27 @@ void readRoom(const std::string& root, int index, TourRead& tour, DirectoryCache
                                         d.pictureLines[i]));
 }
 
+// Every file read whose real place lies outside the tour (and outside its data/, which may
+// itself be a link to where the tour keeps its files).
+void findOutside(TourRead& tour) {
+  std::error_code ec;
+  const fs::path base = tour.root.empty() ? fs::path(".") : fs::path(tour.root);
+  const fs::path root = fs::canonical(base, ec);
+  if (ec) return;
+  const fs::path data = fs::canonical(base / "data", ec);
+  std::vector<std::string> read;
+  if (tour.listOpened) read.push_back(TourRead::kRoomList);
+  for (const RoomRead& room : tour.rooms)
+    if (room.infoOpened) read.push_back(room.infoPath);
+  for (const PictureRead& p : tour.pictures)
+    if (p.opened) read.push_back(p.path);
+  for (const std::string& path : read) {
+    const fs::path real = fs::canonical(base / path, ec);
+    if (ec || liesInside(real, root) || (!data.empty() && liesInside(real, data))) continue;
+    tour.outside.push_back({path, real.string()});
+  }
+}
+
 }  // namespace
 
 bool readTour(const std::string& root, const ReadOptions& options, TourRead& out,
@@ -300,6 +325,7 @@ bool readTour(const std::string& root, const ReadOptions& options, TourRead& out
       readHeader(root, p);
     }
   }
+  findOutside(out);
   for (PictureRead& p : out.pictures) {
     if (p.opened) continue;
     std::string directory, leaf;

@@ -78,6 +78,12 @@ struct TourRead {
   std::vector<RoomRead> rooms;
   std::vector<PictureRead> pictures;  // title, button, then per room its icon and panoramas
   int title = -1, button = -1;
+  // Files read that lie outside the tour through a symbolic link: the path as the program
+  // opens it, and where it really is. A site made with `web` leaves them out.
+  struct Outside {
+    std::string path, target;
+  };
+  std::vector<Outside> outside;
 };
 
 struct ReadOptions {
