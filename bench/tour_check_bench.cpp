@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "tour/picture.h"
+#include "tour/room.h"
+#include "tour/text.h"
 #include "tourkit/checks.h"
 
 namespace fs = std::filesystem;
@@ -119,6 +121,64 @@ bool ensureTour(const std::string& cache, const Size& z, std::string& dir) {
       !writePicture(data + "menu.jpg", 64, 64, 99999))
     return false;
   return writeText(stamp, std::string(kStamp) + "\n");
+}
+
+// A tour of one room that is all points or all links, made once under cache:
+//  - "spot": points points within 0.05 plan units of one another, no links (the reachability
+//    walk's worst case: every point over every other on the mini-map);
+//  - "links": points points two units apart, every pair linked (the duplicate-link check's).
+bool ensureDenseTour(const std::string& cache, const std::string& kind, int points,
+                     std::string& dir) {
+  dir = cache + "/tour-check-" + kind + "-" + std::to_string(points);
+  const std::string stamp = dir + "/stamp";
+  {
+    std::ifstream in(stamp);
+    std::string line;
+    if (std::getline(in, line) && line == kStamp) return true;
+  }
+  std::fprintf(stderr, "making the benchmark tour in %s\n", dir.c_str());
+  fs::remove_all(dir);
+  const std::string room = dir + "/data/room/";
+  fs::create_directories(room);
+  std::string text = "view.jpg\n-\n";
+  char number[32];
+  for (int p = 0; p < points; ++p) {
+    double x, y;
+    if (kind == "spot") {
+      x = (hash32(static_cast<std::uint32_t>(2 * p + 1)) % 1000) / 20000.0;
+      y = (hash32(static_cast<std::uint32_t>(2 * p + 2)) % 1000) / 20000.0;
+    } else {
+      x = 2.0 * (p % 40);
+      y = 2.0 * (p / 40);
+    }
+    std::snprintf(number, sizeof number, "%.5f\n%.5f\n0\n", x, y);
+    text += number;
+  }
+  text += "-\n";
+  if (kind == "links")
+    for (int a = 0; a < points; ++a)
+      for (int b = a + 1; b < points; ++b)
+        text += std::to_string(a) + "\n" + std::to_string(b) + "\n";
+  text += "eof\n";
+  if (!writeText(room + "info.rm", text) || !writeText(dir + "/data/rooms.inf", "room\n") ||
+      !writePicture(room + "view.jpg", 400, 30, 7) || !writePicture(room + "icon.jpg", 205, 77, 8) ||
+      !writePicture(dir + "/data/title.jpg", 256, 192, 9) ||
+      !writePicture(dir + "/data/menu.jpg", 64, 64, 10))
+    return false;
+  return writeText(stamp, std::string(kStamp) + "\n");
+}
+
+// Floor of the dense rooms: reading the room file with the program's own reader.
+double readRoomFile(const std::string& root) {
+  const double t0 = now();
+  LineSource lines;
+  std::string error;
+  if (openLines(root + "/data/room/info.rm", lines, error)) {
+    const RoomDescription d = parseRoomDescription(lines);
+    if (d.points.empty()) std::fprintf(stderr, "read no points\n");
+    closeLines(lines);
+  }
+  return now() - t0;
 }
 
 // The files the check opens, as the program names them.
@@ -251,6 +311,35 @@ int main(int argc, char** argv) {
               1e3 * median(decodedCpu), 1e3 * median(floorDecodeCpu));
   std::printf("(%zu findings, %zu with --decode; medians of %d and %d rounds)\n", findings,
               findingsDecoded, rounds, decodeRounds);
+
+  // Rooms at the edge: the whole check of a room of many points in one spot, and of one
+  // whose points are all linked, against reading its room file.
+  struct Dense {
+    const char* kind;
+    int points;
+    const char* label;
+  };
+  const Dense dense[] = {
+      {"spot", small ? 500 : 5000,
+       small ? "check, 500 points in one spot / read room" : "check, 5,000 points in one spot / read room"},
+      {"links", small ? 100 : 1000,
+       small ? "check, 4,950 links / read room" : "check, 499,500 links / read room"}};
+  for (const Dense& d : dense) {
+    std::string denseRoot;
+    if (!ensureDenseTour(cache, d.kind, d.points, denseRoot)) {
+      std::fprintf(stderr, "cannot make the benchmark tour under %s\n", cache.c_str());
+      return 1;
+    }
+    std::vector<double> ours, floor, ratio;
+    std::size_t denseFindings = 0;
+    for (int r = 0; r < rounds; ++r) {
+      floor.push_back(readRoomFile(denseRoot));
+      ours.push_back(check(denseRoot, false, denseFindings));
+      ratio.push_back(ours.back() / floor.back());
+    }
+    std::printf("%-44s %10.2f %10.2f %8.2f %6s\n", d.label, 1e3 * median(ours),
+                1e3 * median(floor), median(ratio), "-");
+  }
   std::printf("ratios complete\n");
   return 0;
 }
