@@ -330,7 +330,10 @@ TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIs
       {"point out of the mini-map's reach",
        "title = \"T\"\n[[room]]\nname = \"A\"\n" + good +
            "  [[room.point]]\n  photo = \"p.png\"\n  at = [40, 0]\n",
-       {"9:8: error: point 1 of room 'A' could never be shown"}},
+       {"9:8: error: point 1 of room 'A' could never be shown: it is too far from every point "
+        "that can be shown to appear on its mini-map: 40.0 units from point 0; the mini-map "
+        "shows 6.7 units to either side and 5.0 above and below the current point; move it "
+        "nearer the others"}},
       {"a point hidden under another's circle",
        "title = \"T\"\n[[room]]\nname = \"A\"\n" + good +
            "  [[room.point]]\n  photo = \"p.png\"\n  at = [0.00001, 0]\n",

@@ -370,14 +370,7 @@ std::vector<Finding> checkRoom(const TourRead& tour, std::size_t index, Reachabi
       why = "it is hidden under point " + str(r.hiddenBy[j]) +
             ", which has a lower index and takes every press on its circle";
     } else {
-      why = "it is too far from every reachable point to appear on its mini-map";
-      const int q = r.nearestReachable[j];
-      if (q >= 0) {
-        const double dx = static_cast<double>(d.points[j].x) - d.points[q].x;
-        const double dy = static_cast<double>(d.points[j].y) - d.points[q].y;
-        why += " (nearest: point " + str(q) + ", " + decimal(std::sqrt(dx * dx + dy * dy)) +
-               " plan units away)";
-      }
+      why = tooFarReason(d.points, r, j);
     }
     out.push_back(make(path, d.pointLines[j], Severity::Error, "unreachable",
                        "point " + str(j) + " can never be shown: " + why));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <limits>
 #include <vector>
@@ -37,7 +38,36 @@ int pressResult(Room& room, int current, int x, int y) {
 
 bool finite(const ViewPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+std::string oneDecimal(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.1f", v);
+  return buffer;
+}
+
 }  // namespace
+
+std::string tooFarReason(const std::vector<ViewPoint>& points, const Reachability& reach,
+                         std::size_t j) {
+  // The plan units between the map's centre and the far edges of the hit region's last
+  // pixels, the farther side of each axis (the two differ by a fraction of a pixel).
+  const double side = std::max(kRegionRight + 1 - kApproxCentreX, kApproxCentreX - kRegionLeft) /
+                      kApproxPixelsPerUnit;
+  const double upDown =
+      std::max(kRegionBottom + 1 - kApproxCentreY, kApproxCentreY - kRegionTop) /
+      kApproxPixelsPerUnit;
+  std::string why = "it is too far from every point that can be shown to appear on its mini-map";
+  const int q = j < reach.nearestReachable.size() ? reach.nearestReachable[j] : -1;
+  if (q >= 0) {
+    const double dx = static_cast<double>(points[j].x) - points[q].x;
+    const double dy = static_cast<double>(points[j].y) - points[q].y;
+    why += ": " + oneDecimal(std::sqrt(dx * dx + dy * dy)) + " units from point " +
+           std::to_string(q) + ";";
+  } else {
+    why += ";";
+  }
+  return why + " the mini-map shows " + oneDecimal(side) + " units to either side and " +
+         oneDecimal(upDown) + " above and below the current point";
+}
 
 Reachability findReachable(const std::vector<ViewPoint>& points) {
   const std::size_t n = points.size();

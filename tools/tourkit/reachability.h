@@ -5,6 +5,7 @@
 // the pixels around each circle.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "tour/tour.h"
@@ -28,5 +29,13 @@ struct Reachability {
 // Works out the points reachable from point 0 by successive presses. A room without points
 // reaches nothing.
 Reachability findReachable(const std::vector<ViewPoint>& points);
+
+// Why point j, which no press reaches and no circle hides, can never be shown: how far it is
+// from the nearest point that can be, and how far the mini-map reaches around the point on
+// show ("it is too far from every point that can be shown to appear on its mini-map: 8.0
+// units from point 0; the mini-map shows 6.7 units to either side and 5.0 above and below
+// the current point").
+std::string tooFarReason(const std::vector<ViewPoint>& points, const Reachability& reach,
+                         std::size_t j);
 
 }  // namespace tourkit

@@ -304,6 +304,7 @@ void checkReachable(const std::string& path, const TourDescriptionFile& tour,
     }
     if (!placed || points.empty()) continue;
     const tourkit::Reachability reach = tourkit::findReachable(points);
+    using tourkit::tooFarReason;
     for (std::size_t i = 0; i < points.size(); ++i) {
       if (reach.reachable[i]) continue;
       std::string why;
@@ -311,11 +312,7 @@ void checkReachable(const std::string& path, const TourDescriptionFile& tour,
         why = "it lies under point " + std::to_string(reach.hiddenBy[i]) +
               " on the mini-map, which takes every press on its circle; move one of them apart";
       else
-        why = "it is too far from every point that can be shown to appear on its mini-map" +
-              (reach.nearestReachable[i] >= 0
-                   ? " (nearest: point " + std::to_string(reach.nearestReachable[i]) + ")"
-                   : std::string()) +
-              "; move it nearer the others";
+        why = tooFarReason(points, reach, i) + "; move it nearer the others";
       errors.push_back({path, room.points[i].atPlace,
                         "point " + std::to_string(i) + " of room " + quoted(room.name) +
                             " could never be shown: " + why});
@@ -519,7 +516,8 @@ int runBuild(const BuildSettings& settings) {
   if (std::string first; const std::size_t warnings = pictureWarnings(first))
     std::fprintf(stderr, "%s: warning: the picture library warned %zu time%s; the first: %s\n",
                  kTool, warnings, warnings == 1 ? "" : "s", ::quoted(first).c_str());
-  std::printf("%s: %zu rooms, %zu pictures (%d unchanged) in %s\n", kTool, tour.rooms.size(),
-              items.size(), reused, ::quoted(settings.tour).c_str());
+  std::printf("%s: %zu room%s, %zu pictures (%d unchanged) in %s\n", kTool, tour.rooms.size(),
+              tour.rooms.size() == 1 ? "" : "s", items.size(), reused,
+              ::quoted(settings.tour).c_str());
   return 0;
 }
