@@ -370,6 +370,17 @@ TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIs
        "title = \"T\"\n[[room]]\nname = \"" + std::string(300, 'n') + "\"\n" + good,
        {"3:8: error: folder 'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn'... is 300 bytes, longer "
         "than the 255 a file system takes"}},
+      {"photo names near the file's: another case, a blank at the end, a Windows path",
+       "title = \"T\"\n[[room]]\nname = \"A\"\n  [[room.point]]\n  photo = \"P.PNG\"\n"
+       "  at = [0, 0]\n  [[room.point]]\n  photo = \"p.png \"\n  at = [1, 0]\n"
+       "  [[room.point]]\n  photo = 'photos\\p.png'\n  at = [2, 0]\n",
+       {"5:11: error: photo 'P.PNG' not found", "~); did you mean 'p.png'? (another case)",
+        "8:11: error: photo 'p.png ' not found", "~); did you mean 'p.png'? (a blank at the end)",
+        "11:11: error: photo 'photos\\\\p.png' not found", "~); write paths with '/'"}},
+      {"a Windows path in a basic string",
+       "title = \"T\"\n[[room]]\nname = \"A\"\n  [[room.point]]\n"
+       "  photo = \"photos\\p.png\"\n  at = [0, 0]\n",
+       {"~unknown escape sequence '\\p'; write paths with '/'"}},
       {"a photo cut short",
        "title = \"T\"\n[[room]]\nname = \"A\"\n  [[room.point]]\n  photo = \"cut.jpg\"\n"
        "  at = [0, 0]\n",
@@ -398,8 +409,11 @@ TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIs
       EXPECT_TRUE(line.rfind(w.path("tour.toml") + ":", 0) == 0 ||
                   line.rfind("ostrivane-tour build: ", 0) == 0)
           << line;
+    // "L:C: error: ..." stands at the start of a line; "~text" anywhere.
     for (const std::string& e : c.expected)
-      EXPECT_NE(run.err.find(w.path("tour.toml") + ":" + e), std::string::npos)
+      EXPECT_NE(e[0] == '~' ? run.err.find(e.substr(1))
+                            : run.err.find(w.path("tour.toml") + ":" + e),
+                std::string::npos)
           << "expected " << e << " in:\n"
           << run.err;
     EXPECT_FALSE(fs::exists(w.path("tour")));

@@ -1,6 +1,7 @@
 // Reading a tour description with toml++: first the TOML itself (a syntax error stops
 // there), then every key, type and value, and the photos the points name.
 #include "tourkit/description.h"
+#include "tourkit/suggest.h"
 
 #include <glib.h>
 #include <toml++/toml.h>
@@ -233,10 +234,20 @@ void readPhoto(Reader& r, const std::string& name, SourcePlace place, std::strin
   const fs::path full = r.folder / name;
   std::error_code ec;
   const fs::file_status status = fs::status(full, ec);
-  if (ec || !fs::exists(status))
-    r.error(place,
-            std::string(what) + " " + ::quoted(name) + " not found (looked for " +
-                ::quoted(full.string()) + ")");
+  if (ec || !fs::exists(status)) {
+    std::string message = std::string(what) + " " + ::quoted(name) + " not found (looked for " +
+                          ::quoted(full.string()) + ")";
+    std::string why;
+    const std::string meant = tourkit::suggestName(
+        tourkit::folderEntries(full.parent_path().empty() ? "." : full.parent_path().string()),
+        full.filename().string(), why);
+    if (!meant.empty())
+      message += "; did you mean " + ::quoted((fs::path(name).parent_path() / meant).string()) +
+                 "? (" + why + ")";
+    else if (name.find('\\') != std::string::npos)
+      message += "; write paths with '/'";
+    r.error(place, message);
+  }
   else if (!fs::is_regular_file(status))
     r.error(place, std::string(what) + " " + ::quoted(name) + " is not a file");
   else
@@ -403,7 +414,10 @@ bool readTourDescription(const std::string& path, TourDescriptionFile& out,
   try {
     root = toml::parse(text, path);
   } catch (const toml::parse_error& e) {
-    r.error(placeOf(e.source()), std::string(e.description()));
+    std::string message(e.description());
+    // "photos\a.jpg" in a TOML string is an escape sequence: the path was written for Windows.
+    if (message.find("escape sequence") != std::string::npos) message += "; write paths with '/'";
+    r.error(placeOf(e.source()), message);
     return false;
   }
 

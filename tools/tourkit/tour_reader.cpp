@@ -19,6 +19,7 @@
 
 #include "tour/picture.h"
 #include "tourkit/result_folder.h"
+#include "tourkit/suggest.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +31,6 @@ const char kTitle[] = "data/title.jpg";
 const char kButton[] = "data/menu.jpg";
 const char kIconName[] = "icon.jpg";
 const char kInfoName[] = "info.rm";
-const char kBom[] = "\xEF\xBB\xBF";
 
 // The texture limit pictures are judged against, as the program would load them: the largest
 // that desktop drivers commonly take (Mesa's among them). Over it the program decodes a JPEG
@@ -39,29 +39,6 @@ constexpr int kProgramTextureLimit = 16384;
 
 std::string joinRoot(const std::string& root, const std::string& path) {
   return root.empty() || root == "." ? path : root + "/" + path;
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-bool startsWith(const std::string& s, const std::string& prefix) {
-  return s.compare(0, prefix.size(), prefix) == 0;
-}
-
-// Entries of a directory, sorted; empty when it cannot be listed.
-std::vector<std::string> listDirectory(const std::string& path) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(path.empty() ? "." : path.c_str());
-  if (!dir) return names;
-  while (const dirent* e = readdir(dir)) {
-    const std::string n = e->d_name;
-    if (n != "." && n != "..") names.push_back(n);
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 bool isDirectory(const std::string& path) {
@@ -138,51 +115,12 @@ struct DirectoryCache {
   std::map<std::string, std::vector<std::string>> listings;
 };
 
-std::string suggestIn(const std::vector<std::string>& entries, const std::string& name,
-                      std::string& why) {
-  std::string trimmed = name;
-  std::vector<std::string> reasons;
-  if (startsWith(trimmed, kBom)) {
-    trimmed.erase(0, 3);
-    reasons.push_back("a byte-order mark at the start of the file");
-  }
-  std::size_t end = trimmed.size();
-  bool cr = false, blank = false;
-  while (end > 0 &&
-         (trimmed[end - 1] == '\r' || trimmed[end - 1] == ' ' || trimmed[end - 1] == '\t')) {
-    (trimmed[end - 1] == '\r' ? cr : blank) = true;
-    --end;
-  }
-  trimmed.resize(end);
-  if (cr) reasons.push_back("a CR left at the end of the line (the file mixes line ends)");
-  if (blank) reasons.push_back("a blank at the end");
-  auto joinReasons = [&] {
-    std::string s;
-    for (std::size_t i = 0; i < reasons.size(); ++i) s += (i ? " and " : "") + reasons[i];
-    return s;
-  };
-  if (trimmed != name)
-    for (const std::string& e : entries)
-      if (e == trimmed) {
-        why = joinReasons();
-        return e;
-      }
-  const std::string key = lower(trimmed);
-  for (const std::string& e : entries)
-    if (e != name && lower(e) == key) {
-      reasons.push_back("another case");
-      why = joinReasons();
-      return e;
-    }
-  return "";
-}
-
 std::string suggestCached(DirectoryCache& cache, const std::string& root,
                           const std::string& directory, const std::string& name, std::string& why) {
   auto it = cache.listings.find(directory);
   if (it == cache.listings.end())
-    it = cache.listings.emplace(directory, listDirectory(joinRoot(root, directory))).first;
-  return suggestIn(it->second, name, why);
+    it = cache.listings.emplace(directory, folderEntries(joinRoot(root, directory))).first;
+  return suggestName(it->second, name, why);
 }
 
 // Splits "data/hall/sub/a.jpg" into "data/hall/sub" and "a.jpg".
