@@ -3,8 +3,10 @@
 #include "tourkit/reachability.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <deque>
 #include <limits>
 #include <vector>
@@ -128,6 +130,42 @@ Reachability findReachable(const std::vector<ViewPoint>& points) {
       queue.push_back(i);
     };
 
+    // The viewer's verdict on a pixel while c is on show, asked once per pixel and turn.
+    auto verdictAt = [&](int x, int y) {
+      const std::size_t at =
+          static_cast<std::size_t>((y - kRegionTop) * kRegionWidth + (x - kRegionLeft));
+      if (verdictTurn[at] != turn) {
+        verdict[at] = pressResult(nearby, cAt, x, y);
+        verdictTurn[at] = turn;
+      }
+      return verdict[at];
+    };
+    // What a window of pixels holds, once per window and turn: every point that wins a pixel
+    // in it (c where a press changes nothing), each reached from here. Points in one spot
+    // share their windows, so a point that wins no pixel of its window is passed over
+    // without a pixel-by-pixel look.
+    struct Window {
+      std::vector<int> winners;  // original indices, each once
+      int lowest = std::numeric_limits<int>::max();
+    };
+    std::map<std::array<int, 4>, Window> windows;
+    auto windowOf = [&](int x0, int x1, int y0, int y1) -> const Window& {
+      const auto [it, fresh] = windows.try_emplace({x0, x1, y0, y1});
+      if (!fresh) return it->second;
+      Window& w = it->second;
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+          if (!miniMapContains(x, y)) continue;
+          const int got = verdictAt(x, y);
+          const int winner = original[got < 0 ? cAt : got];
+          if (std::find(w.winners.begin(), w.winners.end(), winner) == w.winners.end())
+            w.winners.push_back(winner);
+          w.lowest = std::min(w.lowest, winner);
+          if (got >= 0) reach(got, x, y);
+        }
+      return w;
+    };
+
     for (std::size_t k = 0; k < original.size(); ++k) {
       const int j = original[k];
       if (r.reachable[j]) continue;
@@ -140,34 +178,22 @@ Reachability findReachable(const std::vector<ViewPoint>& points) {
       const int y0 = std::max(kRegionTop, static_cast<int>(std::floor(hy)) - kSearchRadius);
       const int y1 = std::min(kRegionBottom, static_cast<int>(std::ceil(hy)) + kSearchRadius);
       if (x0 > x1 || y0 > y1) continue;
+      const Window& window = windowOf(x0, x1, y0, y1);
+      if (r.reachable[j]) continue;  // one of the window's pixels selects it
+      // No pixel of its window selects j. Only the pixels on its circle say which point
+      // hides it, and only a lower point than the one known so far says more.
+      if (r.hiddenBy[j] >= 0 && r.hiddenBy[j] <= window.lowest) continue;
       pair.points[0] = points[j];
       pair.points[1] = cp;
-      // The pixel nearest the circle's centre first: it settles nearly every point at once.
-      const int cx = std::clamp(static_cast<int>(std::lround(hx)), x0, x1);
-      const int cy = std::clamp(static_cast<int>(std::lround(hy)), y0, y1);
-      bool done = false;
-      auto tryPixel = [&](int x, int y) {
-        if (!miniMapContains(x, y)) return;
-        const std::size_t at =
-            static_cast<std::size_t>((y - kRegionTop) * kRegionWidth + (x - kRegionLeft));
-        if (verdictTurn[at] != turn) {
-          verdict[at] = pressResult(nearby, cAt, x, y);
-          verdictTurn[at] = turn;
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+          if (!miniMapContains(x, y)) continue;
+          const int got = verdictAt(x, y);
+          const int winner = original[got < 0 ? cAt : got];
+          if ((r.hiddenBy[j] < 0 || winner < r.hiddenBy[j]) &&
+              pressResult(pair, 1, x, y) == 0)  // the pixel is on j's circle
+            r.hiddenBy[j] = winner;
         }
-        const int got = verdict[at];
-        const int winner = got < 0 ? cAt : got;  // no change: c itself took the press
-        if (original[winner] == j) {
-          reach(static_cast<int>(k), x, y);
-          done = true;
-        } else if ((r.hiddenBy[j] < 0 || original[winner] < r.hiddenBy[j]) &&
-                   pressResult(pair, 1, x, y) == 0) {  // the pixel is on j's circle
-          r.hiddenBy[j] = original[winner];
-        }
-        if (got >= 0) reach(got, x, y);
-      };
-      tryPixel(cx, cy);
-      for (int y = y0; y <= y1 && !done; ++y)
-        for (int x = x0; x <= x1 && !done; ++x) tryPixel(x, y);
     }
   }
 
