@@ -343,7 +343,7 @@ describe("ostrivane-tour web", () => {
       const refused = run(tour, "-o", other);
       // A folder that is not the command's own, or no tour: it could not run (status 2).
       assert.equal(refused.status, 2);
-      assert.match(refused.stderr, /other': already exists, is not empty and was not made by ostrivane-tour web/);
+      assert.match(refused.stderr, /other': not empty and not made by ostrivane-tour web/);
       assert.deepEqual(fs.readdirSync(other), ["keep.txt"]);
 
       const noTour = run(dir, "-o", path.join(dir, "third"));
