@@ -176,6 +176,14 @@ void ResultFolder::abandon() {
 
 std::string ResultFolder::shown(const std::string& rel) const { return ::quoted(prefix_ + rel); }
 
+// ".NAME.COMMAND-" beside the target, NAME cut so that the whole stays a name a file system
+// takes (the pid and six random letters follow).
+std::string ResultFolder::stagingPrefix() const {
+  constexpr std::size_t kMostNameBytes = 200;
+  const std::string word = command_.substr(command_.rfind(' ') + 1);
+  return "." + target_.filename().string().substr(0, kMostNameBytes) + "." + word + "-";
+}
+
 bool ResultFolder::open(const fs::path& target, const std::string& shownPrefix, bool force,
                         std::string& error) {
   target_ = target;
@@ -198,10 +206,8 @@ bool ResultFolder::open(const fs::path& target, const std::string& shownPrefix, 
   if (targetExists_ && !readMarker(error)) return false;
   if (targetExists_ && !sortTarget(force, error)) return false;
 
-  const std::string word = command_.substr(command_.rfind(' ') + 1);
-  std::string pattern = (target_.parent_path() / ("." + target_.filename().string() + "." + word +
-                                                  "-" + std::to_string(::getpid()) + "-XXXXXX"))
-                            .string();
+  std::string pattern =
+      (target_.parent_path() / (stagingPrefix() + std::to_string(::getpid()) + "-XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) {
     error = ::quoted(target_.parent_path().string()) +
             ": cannot make a folder in it: " + std::strerror(errno);
@@ -240,8 +246,7 @@ bool ResultFolder::lock(std::string& error) {
 // A staging folder of this command for this target whose process is gone: it holds the
 // staging mark, or (when the run died between the exchange and the removal) the marker.
 void ResultFolder::removeDeadStaging() {
-  const std::string word = command_.substr(command_.rfind(' ') + 1);
-  const std::string prefix = "." + target_.filename().string() + "." + word + "-";
+  const std::string prefix = stagingPrefix();
   std::error_code ec;
   for (fs::directory_iterator it(target_.parent_path(), ec), end; !ec && it != end;
        it.increment(ec)) {

@@ -102,6 +102,7 @@ class ResultFolder {
   bool writeMarker(std::string& error);
   bool swapIntoPlace(std::string& error);
   std::string shown(const std::string& rel) const;
+  std::string stagingPrefix() const;
 
   std::string command_, marker_, prefix_;
   std::filesystem::path target_, staging_;
