@@ -77,7 +77,11 @@ struct Workspace {
 void startVips() {
   static const bool started = [] {
     std::string error;
-    return startPictures("tour_build_tests", error);
+    const bool ok = startPictures("tour_build_tests", error);
+    // A file read again after the tool rewrote it must be read anew, not taken from the
+    // cache of operations that libvips keeps by file name.
+    vips_cache_set_max(0);
+    return ok;
   }();
   ASSERT_TRUE(started);
 }
@@ -218,6 +222,64 @@ TEST(TourBuild, PaddingAboveAndBelowAFlatStripIsBlackAndThePhotoIsNotStretched) 
   ASSERT_EQ(d.height, 150);
   for (int y : {0, 20, 129, 149}) EXPECT_LT(d.at(700, y)[1], 16) << "row " << y;
   for (int y : {30, 60, 119}) EXPECT_NEAR(d.at(700, y)[1], 70, 12) << "row " << y;
+}
+
+TEST(TourBuild, APhotoOfLessThanAFullTurnFillsItsPartCentredOnItsHeadingAndTheRestIsBlack) {
+  startVips();
+  Workspace w;
+  // A 4:3 photo of 120 degrees: a third of a turn. Without 'turn' it is refused, saying how.
+  markedPhoto(1200, 900, 0.25, 0.5).write_to_file(w.path("four-three.png").c_str());
+  writeFile(w.path("tour.toml"), onePointDescription("four-three.png", ""));
+  ToolRun run = w.build("tour.toml");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("photo 'four-three.png' is 1200 by 900: a full turn is at least twice as "
+                         "wide as high; if it covers less, give its angle, e.g. turn = 120"),
+            std::string::npos)
+      << run.err;
+
+  struct Case {
+    const char* extra;
+    int width, height;  // of the panorama
+    int photoLeft, photoRight, redColumn;
+  };
+  // 1200 pixels across 120 degrees: a turn of 3600, the photo in its middle third; its
+  // marked column (a quarter across) at 1500, or rolled by a quarter turn for heading 90.
+  const Case cases[] = {{"  turn = 120\n", 3600, 270, 1200, 2400, 1500},
+                        {"  turn = 120\n  heading = 90\n", 3600, 270, 300, 1500, 600}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra);
+    writeFile(w.path("tour.toml"), onePointDescription("four-three.png", c.extra));
+    run = w.build("tour.toml");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Decoded d = decode(w.path("tour/data/hall/four-three.jpg"));
+    ASSERT_EQ(d.width, c.width);
+    ASSERT_EQ(d.height, c.height);
+    EXPECT_LE(ringDistance(reddestColumn(d), c.redColumn, d.width), 3);
+    EXPECT_NEAR(greenestRow(d), d.height / 2, 5);
+    // The photo inside its part, black outside it, the seam at its edges.
+    for (int x = 0; x < d.width; x += 50) {
+      const int inside = ringDistance(x, (c.photoLeft + c.photoRight) / 2, d.width);
+      const std::uint8_t* p = d.at(x, 30);
+      const int brightest = std::max({p[0], p[1], p[2]});
+      if (inside < 590) {
+        EXPECT_GT(brightest, 50) << "column " << x;
+      } else if (inside > 610) {
+        EXPECT_LT(brightest, 16) << "column " << x;
+      }
+    }
+  }
+
+  // A large one: its turn is cut to the widest panorama, the photo scaled with it.
+  markedPhoto(4000, 3000, 0.5, 0.5).write_to_file(w.path("four-three.png").c_str());
+  writeFile(w.path("tour.toml"), onePointDescription("four-three.png", "  turn = 120\n"));
+  run = w.build("tour.toml");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Decoded d = decode(w.path("tour/data/hall/four-three.jpg"));
+  EXPECT_EQ(d.width, 8192);
+  EXPECT_EQ(d.height, 614);
+  EXPECT_LE(ringDistance(reddestColumn(d), 4096, d.width), 6);  // 3:1 red columns
+  EXPECT_GT(d.at(4096 - 1300, 30)[2], 50);
+  EXPECT_LT(d.at(4096 - 1420, 30)[2], 16);
 }
 
 TEST(TourBuild, CmykAndSixteenBitAlphaPhotosComeOutAsSrgbInTheirColours) {
@@ -377,6 +439,11 @@ TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIs
        {"5:11: error: photo 'P.PNG' not found", "~); did you mean 'p.png'? (another case)",
         "8:11: error: photo 'p.png ' not found", "~); did you mean 'p.png'? (a blank at the end)",
         "11:11: error: photo 'photos\\\\p.png' not found", "~); write paths with '/'"}},
+      {"a turn of no degrees, or more than a full turn",
+       "title = \"T\"\n[[room]]\nname = \"A\"\n" + good + "  turn = 0\n" +
+           "  [[room.point]]\n  photo = \"p.png\"\n  at = [1, 0]\n  turn = 400\n",
+       {"7:10: error: 'turn' is the photo's angle across, more than 0 and at most 360 degrees",
+        "11:10: error: 'turn' is the photo's angle across"}},
       {"a Windows path in a basic string",
        "title = \"T\"\n[[room]]\nname = \"A\"\n  [[room.point]]\n"
        "  photo = \"photos\\p.png\"\n  at = [0, 0]\n",

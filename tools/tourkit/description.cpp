@@ -257,7 +257,7 @@ void readPhoto(Reader& r, const std::string& name, SourcePlace place, std::strin
 PointDescription readPoint(Reader& r, const toml::table& table, const std::string& where) {
   PointDescription p;
   const SourcePlace place = placeOf(table);
-  unknownKeys(r, table, {"photo", "at", "heading", "horizon"}, where);
+  unknownKeys(r, table, {"photo", "at", "heading", "horizon", "turn"}, where);
   if (readString(r, table, "photo", place, where, true, p.photo, &p.photoPlace))
     readPhoto(r, p.photo, p.photoPlace, p.photoPath, "photo");
   if (const toml::node* at = table.get("at")) {
@@ -282,6 +282,17 @@ PointDescription readPoint(Reader& r, const toml::table& table, const std::strin
     if (readNumber(r, *h, "'horizon'", p.horizon) && (p.horizon < 0 || p.horizon > 1)) {
       r.error(placeOf(*h), "'horizon' must be between 0 (top) and 1 (bottom)");
       p.horizon = 0.5;
+    }
+  }
+  if (const toml::node* t = table.get("turn")) {
+    if (!readNumber(r, *t, "'turn'", p.turn)) {
+      p.turn = 360;
+    } else if (!(p.turn > 0 && p.turn <= 360)) {
+      r.error(placeOf(*t), "'turn' is the photo's angle across, more than 0 and at most 360 "
+                           "degrees");
+      p.turn = 360;
+    } else {
+      p.turnGiven = true;
     }
   }
   return p;

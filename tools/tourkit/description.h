@@ -26,6 +26,8 @@ struct PointDescription {
   double x = 0, y = 0;    // plan units, y downward as on the mini-map
   double heading = 0;     // degrees counterclockwise from +x as the mini-map shows it
   double horizon = 0.5;   // height of the horizon in the photo, 0 top, 1 bottom
+  double turn = 360;      // degrees of the full turn the photo covers, centred on heading
+  bool turnGiven = false; // 'turn' was written (metadata in the photo then gives way)
   SourcePlace photoPlace;
   SourcePlace atPlace;
 };

@@ -134,18 +134,43 @@ double centreColumnAt(double headingDegrees) {
   return s;
 }
 
-bool makePanorama(const std::string& photo, double heading, double horizon, const std::string& out,
-                  std::string& error) {
+TurnCanvas canvasFor(PhotoShape photo, double turn) {
+  TurnCanvas c;
+  c.photoWidth = c.width = photo.width;
+  c.photoHeight = c.height = photo.height;
+  if (turn > 0 && turn < 360) {
+    c.width = photo.width * 360.0 / turn;
+    c.left = (c.width - photo.width) / 2;
+  }
+  return c;
+}
+
+bool makePanorama(const std::string& photo, const TurnCanvas& canvas, double heading,
+                  double horizon, const std::string& out, std::string& error) {
   try {
-    VImage image = toSrgb(loadShrunk(photo, kMostPanoramaWidth));
+    // The canvas at most kMostPanoramaWidth wide; the photo loaded at the same scale.
+    const double scale = std::min(1.0, kMostPanoramaWidth / canvas.width);
+    const bool whole = canvas.width == canvas.photoWidth && canvas.height == canvas.photoHeight;
+    VImage image = toSrgb(loadShrunk(
+        photo, whole ? kMostPanoramaWidth
+                     : std::max(1, static_cast<int>(std::lround(canvas.photoWidth * scale)))));
+    if (!whole) {
+      const double k = image.width() / canvas.photoWidth;  // as loaded, after rounding
+      const int width = std::min(kMostPanoramaWidth,
+                                 std::max(image.width(), static_cast<int>(std::lround(canvas.width * k))));
+      const int height = std::max(image.height(), static_cast<int>(std::lround(canvas.height * k)));
+      image = image.embed(static_cast<int>(std::lround(canvas.left * k)),
+                          static_cast<int>(std::lround(canvas.top * k)), width, height,
+                          VImage::option()->set("extend", VIPS_EXTEND_BLACK));
+    }
     const PhotoShape shape = panoramaShape({image.width(), image.height()});
-    // One embed cuts the band where the photo is tall enough and pads it where it is not,
+    // One embed cuts the band where the canvas is tall enough and pads it where it is not,
     // so the horizon lands on the middle row in every case.
     const double horizonRow = horizon * image.height();
     const int top = static_cast<int>(std::lround(horizonRow - shape.height / 2.0));
     image = image.embed(0, -top, shape.width, shape.height,
                         VImage::option()->set("extend", VIPS_EXTEND_BLACK));
-    // The photo's centre column, at width/2, moves to where its heading puts it.
+    // The canvas's centre column, at width/2, moves to where its heading puts it.
     const int centre = static_cast<int>(std::lround(centreColumnAt(heading) * shape.width));
     int shift = (centre - shape.width / 2) % shape.width;
     if (shift < 0) shift += shape.width;

@@ -43,9 +43,22 @@ PhotoShape panoramaShape(PhotoShape photo);
 // panorama's column s looks along (0.5 - s)·360° counterclockwise from +x.
 double centreColumnAt(double headingDegrees);
 
-// Writes the panorama of the photo at path to out (JPEG).
-bool makePanorama(const std::string& photo, double heading, double horizon, const std::string& out,
-                  std::string& error);
+// Where a photo lies in the full turn it is part of, in the photo's own pixels (after its
+// EXIF orientation): the full turn's width and height, and the photo's left and top edges in
+// it. What the photo does not cover is black.
+struct TurnCanvas {
+  double photoWidth = 0, photoHeight = 0;
+  double width = 0, height = 0, left = 0, top = 0;
+};
+// A photo that covers turn degrees across (360: a full turn, the photo is its own canvas)
+// lies in the middle of a canvas 360 / turn times its width and as high as it is.
+TurnCanvas canvasFor(PhotoShape photo, double turn);
+
+// Writes the panorama of the photo at path to out (JPEG): its canvas at most
+// kMostPanoramaWidth wide, the band around the horizon (a fraction of the canvas's height)
+// cut or padded to 40:3, rolled so that the canvas's centre column looks along heading.
+bool makePanorama(const std::string& photo, const TurnCanvas& canvas, double heading,
+                  double horizon, const std::string& out, std::string& error);
 
 // Tightly packed RGB rows, top first.
 struct PackedRgb {

@@ -80,7 +80,7 @@ struct Item {
   std::string photo;  // panorama or icon photo
   std::string photoName;   // as the description gives it
   SourcePlace photoPlace;  // where it gives it
-  double heading = 0, horizon = 0.5;
+  double heading = 0, horizon = 0.5, turn = 360;
   int room = -1;
   std::string inputs;  // everything else the picture depends on, as text
   std::string key;     // filled in by the worker
@@ -186,10 +186,12 @@ bool makeItem(Item& item, const TourDescriptionFile& tour, tourkit::ResultFolder
   if (result.takeOver(item.rel(), item.key)) return item.reused = true;
   const fs::path out = result.staging() / item.rel();
   switch (item.kind) {
-    case ItemKind::Panorama:
-      if (!makePanorama(item.photo, item.heading, item.horizon, out.string(), error))
-        return false;
-      return true;
+    case ItemKind::Panorama: {
+      PhotoShape shape;
+      return probePhoto(item.photo, shape, error) &&
+             makePanorama(item.photo, canvasFor(shape, item.turn), item.heading, item.horizon,
+                          out.string(), error);
+    }
     case ItemKind::Icon: {
       const RoomDescriptionEntry& room = tour.rooms[item.room];
       PackedRgb photo;
@@ -275,10 +277,12 @@ void checkPhotos(const std::string& path, const TourDescriptionFile& tour,
       const std::string size = std::to_string(shape.width) + " by " + std::to_string(shape.height);
       switch (photoKind(shape)) {
         case PhotoKind::TooNarrow:
+          // A photo that covers less than a full turn says how much with 'turn'.
+          if (p.turnGiven) break;
           errors.push_back({path, p.photoPlace,
                             "photo " + quoted(p.photo) + " is " + size +
-                                ": a full turn is at least twice as wide "
-                                "as high (2:1 sphere or wider cylinder)"});
+                                ": a full turn is at least twice as wide as high; if it "
+                                "covers less, give its angle, e.g. turn = 120"});
           break;
         case PhotoKind::TooSmall:
           errors.push_back({path, p.photoPlace,
@@ -383,7 +387,8 @@ int runBuild(const BuildSettings& settings) {
     std::set<std::string> taken = {"icon.jpg"};
     for (const PointDescription& p : room.points) {
       const std::string settingsKey = fs::absolute(p.photoPath).lexically_normal().string() + "|" +
-                                      exact(p.heading) + "|" + exact(p.horizon);
+                                      exact(p.heading) + "|" + exact(p.horizon) + "|" +
+                                      exact(p.turn);
       auto it = named.find(settingsKey);
       if (it == named.end()) {
         const std::string stem = pictureStem(p.photo);
@@ -399,7 +404,9 @@ int runBuild(const BuildSettings& settings) {
         item.photoPlace = p.photoPlace;
         item.heading = p.heading;
         item.horizon = p.horizon;
+        item.turn = p.turn;
         item.inputs = "panorama|" + exact(p.heading) + "|" + exact(p.horizon) + "|" +
+                      (p.turn < 360 ? "turn " + exact(p.turn) + "|" : std::string()) +
                       std::to_string(kMostPanoramaWidth) + "|" + std::to_string(kJpegQuality);
         items.push_back(item);
       }
