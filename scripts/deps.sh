@@ -26,9 +26,10 @@ run_packages=(
   libjpeg62-turbo-dev libpng-dev
   libcairo2-dev libfontconfig-dev fonts-dejavu-core libcli11-dev
 )
-# The Debian package: ostrivane-tour (libvips, toml++), the manual pages, dpkg-shlibdeps.
+# The Debian package: ostrivane-tour (libvips, toml++, exiv2 for the photos' Photo Sphere
+# metadata), the manual pages, dpkg-shlibdeps.
 package_packages=(
-  libvips-dev libtomlplusplus-dev help2man dpkg-dev file
+  libvips-dev libtomlplusplus-dev libexiv2-dev help2man dpkg-dev file
 )
 # Everything else: test frameworks, the X server the tests draw on, clang for the sanitizer
 # build and the fuzzers, and the tools that check the Debian package.
@@ -36,6 +37,8 @@ test_packages=(
   libgtest-dev zlib1g-dev
   xvfb xauth libx11-dev libxtst-dev
   libvips-tools
+  # exiftool writes the Photo Sphere metadata of the photos the tests make
+  libimage-exiftool-perl
   clang libclang-rt-14-dev
   lintian desktop-file-utils appstream
   # the web edition: Emscripten, the browser the tests drive, and its driver from npm

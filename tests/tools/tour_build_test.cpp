@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -280,6 +281,88 @@ TEST(TourBuild, APhotoOfLessThanAFullTurnFillsItsPartCentredOnItsHeadingAndTheRe
   EXPECT_LE(ringDistance(reddestColumn(d), 4096, d.width), 6);  // 3:1 red columns
   EXPECT_GT(d.at(4096 - 1300, 30)[2], 50);
   EXPECT_LT(d.at(4096 - 1420, 30)[2], 16);
+}
+
+// Photo Sphere metadata as phones and 360° cameras write it, written here by exiftool.
+void writePhotoSphere(const std::string& path, const std::string& tags) {
+  const std::string command = "exiftool -q -overwrite_original " + tags + " '" + path + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+std::string gpano(const char* projection, int fullWidth, int fullHeight, int left, int top,
+                  int width, int height) {
+  return std::string("-XMP-GPano:ProjectionType=") + projection +
+         " -XMP-GPano:FullPanoWidthPixels=" + std::to_string(fullWidth) +
+         " -XMP-GPano:FullPanoHeightPixels=" + std::to_string(fullHeight) +
+         " -XMP-GPano:CroppedAreaLeftPixels=" + std::to_string(left) +
+         " -XMP-GPano:CroppedAreaTopPixels=" + std::to_string(top) +
+         " -XMP-GPano:CroppedAreaImageWidthPixels=" + std::to_string(width) +
+         " -XMP-GPano:CroppedAreaImageHeightPixels=" + std::to_string(height);
+}
+
+TEST(TourBuild, PhotoSphereMetadataPlacesThePhotoInItsFullPanoramaAndItsCompassGivesTheHeading) {
+  startVips();
+  struct Case {
+    const char* name;
+    int width, height;              // the photo
+    double columnAt, horizonAt;     // its marks, as fractions of it
+    std::string tags;               // exiftool's arguments
+    std::string top, point;         // description lines at the top and in the point
+    int panoramaWidth, panoramaHeight;
+    int coveredLeft, coveredRight;  // the photo's part of the panorama; 0, 0 for all of it
+    int redColumn;
+    std::string said;               // in build's summary
+  };
+  const Case cases[] = {
+      {"a 200-degree cylindrical strip", 2000, 300, 0.25, 0.5,
+       gpano("cylindrical", 3600, 300, 800, 0, 2000, 300), "", "", 3600, 270, 800, 2800, 1300,
+       ""},
+      {"a sphere cropped above and below, its horizon the full panorama's middle", 4000, 800,
+       0.5, 0.625, gpano("equirectangular", 4000, 2000, 0, 500, 4000, 800), "", "", 4000, 300,
+       0, 0, 2000, ""},
+      {"its compass and the plan's north give the heading", 2000, 1000, 0.5, 0.5,
+       gpano("equirectangular", 2000, 1000, 0, 0, 2000, 1000) +
+           " -XMP-GPano:PoseHeadingDegrees=30",
+       "north = 90\n", "", 2000, 150, 0, 0, 667, "1 heading from the photos' compass"},
+      {"a heading written wins over the compass", 2000, 1000, 0.5, 0.5,
+       gpano("equirectangular", 2000, 1000, 0, 0, 2000, 1000) +
+           " -XMP-GPano:PoseHeadingDegrees=30",
+       "north = 90\n", "  heading = 0\n", 2000, 150, 0, 0, 1000, ""},
+      {"'turn' written wins over the metadata", 2000, 300, 0.25, 0.5,
+       gpano("cylindrical", 3600, 300, 800, 0, 2000, 300), "", "  turn = 100\n", 7200, 540,
+       2600, 4600, 3100, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workspace w;
+    markedPhoto(c.width, c.height, c.columnAt, c.horizonAt).jpegsave(w.path("sphere.jpg").c_str());
+    writePhotoSphere(w.path("sphere.jpg"), c.tags);
+    writeFile(w.path("tour.toml"),
+              c.top + onePointDescription("sphere.jpg", c.point).substr(0));
+    const ToolRun run = w.build("tour.toml");
+    ASSERT_EQ(run.status, 0) << run.err;
+    if (!c.said.empty()) {
+      EXPECT_NE(run.out.find(c.said), std::string::npos) << run.out;
+    }
+    const Decoded d = decode(w.path("tour/data/hall/sphere.jpg"));
+    ASSERT_EQ(d.width, c.panoramaWidth);
+    ASSERT_EQ(d.height, c.panoramaHeight);
+    // Within the red mark's half width (a 200th of the photo's).
+    EXPECT_LE(ringDistance(reddestColumn(d), c.redColumn, d.width), std::max(4, c.width / 400 + 2));
+    EXPECT_NEAR(greenestRow(d), d.height / 2, 5);
+    if (c.coveredRight == 0) continue;
+    const int middle = (c.coveredLeft + c.coveredRight) / 2, half = (c.coveredRight - c.coveredLeft) / 2;
+    for (int x = 0; x < d.width; x += 50) {
+      const std::uint8_t* p = d.at(x, d.height / 2 + 10);  // a strip may be padded above
+      const int brightest = std::max({p[0], p[1], p[2]});
+      const int from = ringDistance(x, middle, d.width);
+      if (from < half - 10) {
+        EXPECT_GT(brightest, 50) << "column " << x;
+      } else if (from > half + 10) {
+        EXPECT_LT(brightest, 16) << "column " << x;
+      }
+    }
+  }
 }
 
 TEST(TourBuild, CmykAndSixteenBitAlphaPhotosComeOutAsSrgbInTheirColours) {

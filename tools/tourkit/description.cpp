@@ -277,7 +277,8 @@ PointDescription readPoint(Reader& r, const toml::table& table, const std::strin
   } else {
     r.error(place, where + " has no 'at'");
   }
-  if (const toml::node* h = table.get("heading")) readNumber(r, *h, "'heading'", p.heading);
+  if (const toml::node* h = table.get("heading"))
+    p.headingGiven = readNumber(r, *h, "'heading'", p.heading);
   if (const toml::node* h = table.get("horizon")) {
     if (readNumber(r, *h, "'horizon'", p.horizon) && (p.horizon < 0 || p.horizon > 1)) {
       r.error(placeOf(*h), "'horizon' must be between 0 (top) and 1 (bottom)");
@@ -433,9 +434,11 @@ bool readTourDescription(const std::string& path, TourDescriptionFile& out,
   }
 
   const SourcePlace top{1, 1};
-  unknownKeys(r, root, {"title", "subtitle", "room"}, "the description");
+  unknownKeys(r, root, {"title", "subtitle", "north", "room"}, "the description");
   readString(r, root, "title", top, "the description", true, out.title, nullptr);
   readString(r, root, "subtitle", top, "the description", false, out.subtitle, nullptr);
+  if (const toml::node* n = root.get("north"))
+    out.northGiven = readNumber(r, *n, "'north'", out.north);
 
   const toml::node* rooms = root.get("room");
   if (!rooms) r.error(top, "the description has no rooms: add one with [[room]]");
@@ -449,7 +452,11 @@ bool readTourDescription(const std::string& path, TourDescriptionFile& out,
     RoomDescriptionEntry room;
     if (static_cast<int>(i) == kMostRooms)
       r.error(place, "too many rooms: the menu shows at most " + std::to_string(kMostRooms));
-    unknownKeys(r, table, {"name", "folder", "icon", "links", "point"}, where);
+    unknownKeys(r, table, {"name", "folder", "icon", "links", "north", "point"}, where);
+    room.north = out.north;
+    room.northGiven = out.northGiven;
+    if (const toml::node* n = table.get("north"))
+      room.northGiven = readNumber(r, *n, "'north'", room.north) || room.northGiven;
     if (readString(r, table, "name", place, where, true, room.name, nullptr) && room.name.empty())
       r.error(placeOf(*table.get("name")), "'name' is empty");
     SourcePlace folderPlace = place;

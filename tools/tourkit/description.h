@@ -25,6 +25,7 @@ struct PointDescription {
   std::string photoPath;  // the path to open: the description's folder joined with photo
   double x = 0, y = 0;    // plan units, y downward as on the mini-map
   double heading = 0;     // degrees counterclockwise from +x as the mini-map shows it
+  bool headingGiven = false;  // 'heading' was written (the photo's compass then gives way)
   double horizon = 0.5;   // height of the horizon in the photo, 0 top, 1 bottom
   double turn = 360;      // degrees of the full turn the photo covers, centred on heading
   bool turnGiven = false; // 'turn' was written (metadata in the photo then gives way)
@@ -40,11 +41,17 @@ struct RoomDescriptionEntry {
   SourcePlace iconPlace;
   std::vector<std::pair<int, int>> links;
   std::vector<PointDescription> points;
+  // The plan direction of compass north, counterclockwise from +x like a heading (90: north
+  // is up on the plan); the description's own when the room gives none.
+  double north = 0;
+  bool northGiven = false;
 };
 
 struct TourDescriptionFile {
   std::string title;
   std::string subtitle;
+  double north = 0;  // for every room that gives none
+  bool northGiven = false;
   std::vector<RoomDescriptionEntry> rooms;
 };
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exiv2/exiv2.hpp>
 #include <mutex>
 #include <vips/vips8>
 
@@ -142,6 +143,61 @@ TurnCanvas canvasFor(PhotoShape photo, double turn) {
     c.width = photo.width * 360.0 / turn;
     c.left = (c.width - photo.width) / 2;
   }
+  return c;
+}
+
+PhotoSphere readPhotoSphere(const std::string& path) {
+  PhotoSphere out;
+  try {
+    static const bool registered = [] {
+      Exiv2::XmpParser::initialize();
+      Exiv2::XmpProperties::registerNs("http://ns.google.com/photos/1.0/panorama/", "GPano");
+      return true;
+    }();
+    (void)registered;
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+    if (!image.get()) return out;
+    image->readMetadata();
+    const Exiv2::XmpData& xmp = image->xmpData();
+    auto number = [&](const char* name, double& value) {
+      const auto it = xmp.findKey(Exiv2::XmpKey(std::string("Xmp.GPano.") + name));
+      if (it == xmp.end() || it->count() == 0) return false;
+      value = static_cast<double>(it->toFloat());
+      return std::isfinite(value);
+    };
+    if (const auto it = xmp.findKey(Exiv2::XmpKey("Xmp.GPano.ProjectionType")); it != xmp.end())
+      out.projection = it->toString();
+    out.placed = number("FullPanoWidthPixels", out.fullWidth) &&
+                 number("FullPanoHeightPixels", out.fullHeight) &&
+                 number("CroppedAreaImageWidthPixels", out.cropWidth) &&
+                 number("CroppedAreaImageHeightPixels", out.cropHeight);
+    number("CroppedAreaLeftPixels", out.cropLeft);
+    number("CroppedAreaTopPixels", out.cropTop);
+    // Sizes that do not add up place nothing: the photo is taken by its own shape.
+    out.placed = out.placed && out.cropWidth >= 1 && out.cropHeight >= 1 &&
+                 out.fullWidth >= out.cropWidth && out.fullHeight >= out.cropHeight &&
+                 out.fullWidth <= 1e6 && out.fullHeight <= 1e6 && out.cropLeft >= 0 &&
+                 out.cropTop >= 0 && out.cropLeft + out.cropWidth <= out.fullWidth + 1 &&
+                 out.cropTop + out.cropHeight <= out.fullHeight + 1;
+    out.headed = number("PoseHeadingDegrees", out.poseHeading);
+  } catch (const Exiv2::AnyError&) {
+    return PhotoSphere{};
+  } catch (const std::exception&) {
+    return PhotoSphere{};
+  }
+  return out;
+}
+
+TurnCanvas canvasFor(PhotoShape photo, const PhotoSphere& sphere) {
+  if (!sphere.placed) return canvasFor(photo, 360);
+  const double k = photo.width / sphere.cropWidth;  // the photo may have been resized since
+  TurnCanvas c;
+  c.photoWidth = photo.width;
+  c.photoHeight = photo.height;
+  c.width = sphere.fullWidth * k;
+  c.height = sphere.fullHeight * k;
+  c.left = sphere.cropLeft * k;
+  c.top = sphere.cropTop * k;
   return c;
 }
 

@@ -54,6 +54,24 @@ struct TurnCanvas {
 // lies in the middle of a canvas 360 / turn times its width and as high as it is.
 TurnCanvas canvasFor(PhotoShape photo, double turn);
 
+// What a photo's Photo Sphere metadata (XMP in the GPano namespace, as phones and 360°
+// cameras write it) says: where the photo lies in its full panorama, and where the full
+// panorama's centre column looks.
+struct PhotoSphere {
+  bool placed = false;  // the full panorama's size and the crop all given, and consistent
+  std::string projection;  // ProjectionType: "equirectangular", "cylindrical", ...
+  double fullWidth = 0, fullHeight = 0;  // FullPanoWidthPixels, FullPanoHeightPixels
+  double cropLeft = 0, cropTop = 0;      // CroppedAreaLeftPixels, CroppedAreaTopPixels
+  double cropWidth = 0, cropHeight = 0;  // CroppedAreaImageWidthPixels, ...HeightPixels
+  bool headed = false;
+  double poseHeading = 0;  // PoseHeadingDegrees: compass bearing, clockwise from north
+};
+// Reads it with exiv2; a photo without it (or one exiv2 cannot read) has none, which is no
+// error. Call from one thread at a time.
+PhotoSphere readPhotoSphere(const std::string& path);
+// The photo placed in its full panorama as the metadata says, at the photo's own scale.
+TurnCanvas canvasFor(PhotoShape photo, const PhotoSphere& sphere);
+
 // Writes the panorama of the photo at path to out (JPEG): its canvas at most
 // kMostPanoramaWidth wide, the band around the horizon (a fraction of the canvas's height)
 // cut or padded to 40:3, rolled so that the canvas's centre column looks along heading.

@@ -80,7 +80,8 @@ struct Item {
   std::string photo;  // panorama or icon photo
   std::string photoName;   // as the description gives it
   SourcePlace photoPlace;  // where it gives it
-  double heading = 0, horizon = 0.5, turn = 360;
+  double heading = 0, horizon = 0.5;
+  TurnCanvas canvas;  // where the photo lies in its full turn
   int room = -1;
   std::string inputs;  // everything else the picture depends on, as text
   std::string key;     // filled in by the worker
@@ -186,12 +187,9 @@ bool makeItem(Item& item, const TourDescriptionFile& tour, tourkit::ResultFolder
   if (result.takeOver(item.rel(), item.key)) return item.reused = true;
   const fs::path out = result.staging() / item.rel();
   switch (item.kind) {
-    case ItemKind::Panorama: {
-      PhotoShape shape;
-      return probePhoto(item.photo, shape, error) &&
-             makePanorama(item.photo, canvasFor(shape, item.turn), item.heading, item.horizon,
-                          out.string(), error);
-    }
+    case ItemKind::Panorama:
+      return makePanorama(item.photo, item.canvas, item.heading, item.horizon, out.string(),
+                          error);
     case ItemKind::Icon: {
       const RoomDescriptionEntry& room = tour.rooms[item.room];
       PackedRgb photo;
@@ -277,8 +275,9 @@ void checkPhotos(const std::string& path, const TourDescriptionFile& tour,
       const std::string size = std::to_string(shape.width) + " by " + std::to_string(shape.height);
       switch (photoKind(shape)) {
         case PhotoKind::TooNarrow:
-          // A photo that covers less than a full turn says how much with 'turn'.
-          if (p.turnGiven) break;
+          // A photo that covers less than a full turn says how much with 'turn', or its
+          // Photo Sphere metadata does.
+          if (p.turnGiven || readPhotoSphere(p.photoPath).placed) break;
           errors.push_back({path, p.photoPlace,
                             "photo " + quoted(p.photo) + " is " + size +
                                 ": a full turn is at least twice as wide as high; if it "
@@ -380,15 +379,33 @@ int runBuild(const BuildSettings& settings) {
   // Every picture of the tour, and the names the rooms' files give their panoramas.
   std::vector<Item> items;
   std::vector<std::vector<std::string>> roomPictures(tour.rooms.size());
+  std::map<std::string, PhotoSphere> spheres;  // by photo, read once
+  int compassHeadings = 0;
   for (std::size_t r = 0; r < tour.rooms.size(); ++r) {
     const RoomDescriptionEntry& room = tour.rooms[r];
     const std::string folder = "data/" + room.folder + "/";
     std::map<std::string, std::string> named;  // photo and settings: name
     std::set<std::string> taken = {"icon.jpg"};
     for (const PointDescription& p : room.points) {
+      // Where the photo lies in its turn: as 'turn' says, else as its Photo Sphere metadata
+      // says, else it is a full turn. Its heading: as written, else from its compass and the
+      // room's north.
+      auto sphere = spheres.find(p.photoPath);
+      if (sphere == spheres.end()) sphere = spheres.emplace(p.photoPath, readPhotoSphere(p.photoPath)).first;
+      PhotoShape shape;
+      std::string probeError;
+      probePhoto(p.photoPath, shape, probeError);
+      const TurnCanvas canvas =
+          p.turnGiven ? canvasFor(shape, p.turn) : canvasFor(shape, sphere->second);
+      double heading = p.heading;
+      if (!p.headingGiven && room.northGiven && sphere->second.headed) {
+        heading = room.north - sphere->second.poseHeading;
+        ++compassHeadings;
+      }
+      const std::string placing = exact(canvas.width) + "," + exact(canvas.height) + "," +
+                                  exact(canvas.left) + "," + exact(canvas.top);
       const std::string settingsKey = fs::absolute(p.photoPath).lexically_normal().string() + "|" +
-                                      exact(p.heading) + "|" + exact(p.horizon) + "|" +
-                                      exact(p.turn);
+                                      exact(heading) + "|" + exact(p.horizon) + "|" + placing;
       auto it = named.find(settingsKey);
       if (it == named.end()) {
         const std::string stem = pictureStem(p.photo);
@@ -402,11 +419,12 @@ int runBuild(const BuildSettings& settings) {
         item.photo = p.photoPath;
         item.photoName = p.photo;
         item.photoPlace = p.photoPlace;
-        item.heading = p.heading;
+        item.heading = heading;
         item.horizon = p.horizon;
-        item.turn = p.turn;
-        item.inputs = "panorama|" + exact(p.heading) + "|" + exact(p.horizon) + "|" +
-                      (p.turn < 360 ? "turn " + exact(p.turn) + "|" : std::string()) +
+        item.canvas = canvas;
+        const bool whole = canvas.width == canvas.photoWidth && canvas.height == canvas.photoHeight;
+        item.inputs = "panorama|" + exact(heading) + "|" + exact(p.horizon) + "|" +
+                      (whole ? std::string() : "canvas " + placing + "|") +
                       std::to_string(kMostPanoramaWidth) + "|" + std::to_string(kJpegQuality);
         items.push_back(item);
       }
@@ -523,8 +541,13 @@ int runBuild(const BuildSettings& settings) {
   if (std::string first; const std::size_t warnings = pictureWarnings(first))
     std::fprintf(stderr, "%s: warning: the picture library warned %zu time%s; the first: %s\n",
                  kTool, warnings, warnings == 1 ? "" : "s", ::quoted(first).c_str());
-  std::printf("%s: %zu room%s, %zu pictures (%d unchanged) in %s\n", kTool, tour.rooms.size(),
-              tour.rooms.size() == 1 ? "" : "s", items.size(), reused,
+  const std::string compass =
+      compassHeadings == 0 ? std::string()
+                           : ", " + std::to_string(compassHeadings) +
+                                 (compassHeadings == 1 ? " heading" : " headings") +
+                                 " from the photos' compass";
+  std::printf("%s: %zu room%s, %zu pictures (%d unchanged)%s in %s\n", kTool, tour.rooms.size(),
+              tour.rooms.size() == 1 ? "" : "s", items.size(), reused, compass.c_str(),
               ::quoted(settings.tour).c_str());
   return 0;
 }
