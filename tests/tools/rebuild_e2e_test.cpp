@@ -1,8 +1,13 @@
 // A tour rebuilt while the program shows it: the program keeps its folder, and the next room
-// it opens is the rebuilt one, with nothing said on standard error.
+// it opens is the rebuilt one, with nothing said on standard error; and a tour that init
+// described and build made opens in it.
+#include <filesystem>
+
 #include "e2e/e2e_fixture.h"
 #include "support/test_support.h"
 #include "tool_run.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -62,6 +67,23 @@ TEST_F(RebuildE2e, ARoomChosenAfterARebuildShowsTheNewPanorama) {
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(choose(1));
   ASSERT_TRUE(waitForPixel(kOpenSpot.x, kOpenSpot.y, kLibraryAfter, "the rebuilt library"));
+  pumpOutput(session);
+  EXPECT_EQ(session.program.err, "");
+  removeTree(photos);
+}
+
+TEST_F(RebuildE2e, ATourDescribedByInitAndBuiltOpensInTheProgram) {
+  fs::create_directories(photos + "/photos/Hall");
+  fs::create_directories(photos + "/photos/Library");
+  writeSolidJpeg(photos + "/photos/Hall/hall.jpg", 1024, 512, kHall);
+  writeSolidJpeg(photos + "/photos/Library/library.jpg", 1024, 512, kLibraryAfter);
+  ToolResult r = runTourTool({"init", "photos", "-o", "house.toml"}, photos);
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = runTourTool({"build", "house.toml", "-o", tour}, photos);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose(1));
+  ASSERT_TRUE(waitForPixel(kOpenSpot.x, kOpenSpot.y, kLibraryAfter, "the library's panorama"));
   pumpOutput(session);
   EXPECT_EQ(session.program.err, "");
   removeTree(photos);

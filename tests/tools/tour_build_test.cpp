@@ -365,6 +365,52 @@ TEST(TourBuild, PhotoSphereMetadataPlacesThePhotoInItsFullPanoramaAndItsCompassG
   }
 }
 
+TEST(TourBuild, InitDescribesAFolderOfPhotosAsATourThatBuildsAndChecksCleanAndNeverOverwrites) {
+  startVips();
+  Workspace w;
+  // Two rooms: two spheres and a plain 4:3 photo; a phone's 200-degree strip with its compass.
+  fs::create_directories(w.path("photos/Hall"));
+  fs::create_directories(w.path("photos/Library"));
+  markedPhoto(2000, 1000, 0.5, 0.5).jpegsave(w.path("photos/Hall/a.jpg").c_str());
+  markedPhoto(2000, 1000, 0.25, 0.5).jpegsave(w.path("photos/Hall/b.jpg").c_str());
+  markedPhoto(1200, 900, 0.5, 0.5).jpegsave(w.path("photos/Hall/c.jpg").c_str());
+  markedPhoto(2000, 300, 0.5, 0.5).jpegsave(w.path("photos/Library/strip.jpg").c_str());
+  writePhotoSphere(w.path("photos/Library/strip.jpg"),
+                   gpano("cylindrical", 3600, 300, 800, 0, 2000, 300) +
+                       " -XMP-GPano:PoseHeadingDegrees=45");
+  writeFile(w.path("photos/notes.txt"), "not a photo");
+
+  ToolRun run = tool({"init", w.path("photos"), "-o", w.path("house.toml")}, w.dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("2 rooms, 3 points, 1 photo left as comments"), std::string::npos)
+      << run.err;
+  const std::string description = readFile(w.path("house.toml"));
+  for (const char* line :
+       {"name = \"Hall\"\nlinks = [[0, 1]]\n", "name = \"Library\"\n", "  at = [2, 0]\n",
+        "  turn = 200\n", "  # photo = \"photos/Hall/c.jpg\"\n", "give the angle it covers"})
+    EXPECT_NE(description.find(line), std::string::npos) << line << " in\n" << description;
+
+  // Never over a file that is there.
+  run = tool({"init", w.path("photos"), "-o", w.path("house.toml")}, w.dir);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("already exists"), std::string::npos) << run.err;
+  EXPECT_EQ(readFile(w.path("house.toml")), description);
+
+  run = w.build("house.toml");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("2 rooms, 7 pictures (0 unchanged), 1 heading from the photos' compass"),
+            std::string::npos)
+      << run.out;
+  // The strip faced 45 degrees east of north with north up: heading 45, its centre column at
+  // three eighths of the width.
+  const Decoded strip = decode(w.path("tour/data/library/strip.jpg"));
+  EXPECT_LE(ringDistance(reddestColumn(strip), 3600 * 3 / 8, strip.width), 6);
+  run = tool({"check", w.path("tour")}, w.dir);
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, "0 errors, 0 warnings\n");
+}
+
 TEST(TourBuild, CmykAndSixteenBitAlphaPhotosComeOutAsSrgbInTheirColours) {
   startVips();
   Workspace w;

@@ -14,6 +14,7 @@ Command addCheckCommand(CLI::App& app);
 Command addPlanCommand(CLI::App& app);
 Command addBuildCommand(CLI::App& app);
 Command addWebCommand(CLI::App& app);
+Command addInitCommand(CLI::App& app);
 
 // The check on a folder to write in: an empty name is none (a usage error, status 2).
 inline CLI::Validator folderToWrite() {

@@ -1,5 +1,5 @@
 // ostrivane-tour: the tour authors' tool, in git's shape: ostrivane-tour COMMAND [options].
-// Each command lives in its own file (check.cpp, plan.cpp, build.cpp, web.cpp) and works through
+// Each command lives in its own file (init.cpp, check.cpp, plan.cpp, build.cpp, web.cpp) and works through
 // tools/tourkit, which reads tours with the viewer's own code.
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -15,11 +15,11 @@ int main(int argc, char** argv) {
   CLI::App app{"Checks, draws and builds Ostrivane panorama tours.", "ostrivane-tour"};
   app.set_version_flag("--version", "ostrivane-tour " OSTRIVANE_VERSION);
   app.require_subcommand(1);
-  const Command commands[] = {addCheckCommand(app), addPlanCommand(app), addBuildCommand(app),
-                              addWebCommand(app)};
+  const Command commands[] = {addInitCommand(app), addCheckCommand(app), addPlanCommand(app),
+                              addBuildCommand(app), addWebCommand(app)};
   if (argc < 2) {
     std::fprintf(stderr,
-                 "ostrivane-tour: a command is required: check, plan, build or web "
+                 "ostrivane-tour: a command is required: init, check, plan, build or web "
                  "(ostrivane-tour --help)\n");
     return 2;
   }
@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
     for (const Command& command : commands) known = known || command.options->check_name(argv[1]);
     if (!known) {
       std::fprintf(stderr,
-                   "ostrivane-tour: %s is not a command; the commands are check, plan, build "
-                   "and web (ostrivane-tour --help)\n",
+                   "ostrivane-tour: %s is not a command; the commands are init, check, plan, "
+                   "build and web (ostrivane-tour --help)\n",
                    quoted(argv[1]).c_str());
       return 2;
     }
