@@ -275,6 +275,7 @@ TEST(TourBuild, APhotoOfLessThanAFullTurnFillsItsPartCentredOnItsHeadingAndTheRe
   writeFile(w.path("tour.toml"), onePointDescription("four-three.png", "  turn = 120\n"));
   run = w.build("tour.toml");
   ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find("enlarged"), std::string::npos) << run.err;  // 1.25 times at most
   const Decoded d = decode(w.path("tour/data/hall/four-three.jpg"));
   EXPECT_EQ(d.width, 8192);
   EXPECT_EQ(d.height, 614);
@@ -402,6 +403,14 @@ TEST(TourBuild, InitDescribesAFolderOfPhotosAsATourThatBuildsAndChecksCleanAndNe
   EXPECT_NE(run.out.find("2 rooms, 7 pictures (0 unchanged), 1 heading from the photos' compass"),
             std::string::npos)
       << run.out;
+  // A panorama under half the width the window shows sharp is named once, with what would do.
+  EXPECT_NE(run.err.find("photo 'photos/Library/strip.jpg' will be shown enlarged 2.8 times: its "
+                         "panorama is 3600 pixels around"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("a photo 4551 pixels wide would be as sharp as the viewer shows"),
+            std::string::npos)
+      << run.err;
   // The strip faced 45 degrees east of north with north up: heading 45, its centre column at
   // three eighths of the width.
   const Decoded strip = decode(w.path("tour/data/library/strip.jpg"));

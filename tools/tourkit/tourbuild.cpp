@@ -207,6 +207,28 @@ bool makeItem(Item& item, const TourDescriptionFile& tour, tourkit::ResultFolder
   return false;
 }
 
+// The window shows a tenth of a panorama's width across its 1024 pixels, so a panorama
+// narrower than 10240 pixels is shown enlarged; past twice, the author hears of it, once a
+// photo, with the width a photo would need to be shown at most that much (the widest
+// panorama, 8192, is shown at 1.25).
+void warnIfEnlarged(const std::string& path, const PointDescription& p, const TurnCanvas& canvas,
+                    std::set<std::string>& warned) {
+  constexpr double kShownAcross = 10240;  // panorama pixels the window would show 1:1
+  const double panorama = std::min<double>(std::lround(canvas.width), kMostPanoramaWidth);
+  const double enlarged = kShownAcross / panorama;
+  if (enlarged <= 2 || !warned.insert(p.photoPath).second) return;
+  // The photo's share of the widest panorama: what it takes for a picture as sharp as any.
+  const long sharp = std::lround(kMostPanoramaWidth * canvas.photoWidth / canvas.width);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f", enlarged);
+  std::fprintf(stderr,
+               "%s:%d:%d: warning: photo %s will be shown enlarged %s times: its panorama is "
+               "%ld pixels around and the window shows a tenth of that across 1024; a photo "
+               "%ld pixels wide would be as sharp as the viewer shows\n",
+               path.c_str(), p.photoPlace.line, p.photoPlace.column, ::quoted(p.photo).c_str(),
+               text, std::lround(panorama), sharp);
+}
+
 }  // namespace
 
 std::string planNumber(double v) {
@@ -380,6 +402,7 @@ int runBuild(const BuildSettings& settings) {
   std::vector<Item> items;
   std::vector<std::vector<std::string>> roomPictures(tour.rooms.size());
   std::map<std::string, PhotoSphere> spheres;  // by photo, read once
+  std::set<std::string> warned;                 // photos already said to be shown enlarged
   int compassHeadings = 0;
   for (std::size_t r = 0; r < tour.rooms.size(); ++r) {
     const RoomDescriptionEntry& room = tour.rooms[r];
@@ -397,6 +420,7 @@ int runBuild(const BuildSettings& settings) {
       probePhoto(p.photoPath, shape, probeError);
       const TurnCanvas canvas =
           p.turnGiven ? canvasFor(shape, p.turn) : canvasFor(shape, sphere->second);
+      warnIfEnlarged(settings.description, p, canvas, warned);
       double heading = p.heading;
       if (!p.headingGiven && room.northGiven && sphere->second.headed) {
         heading = room.north - sphere->second.poseHeading;
