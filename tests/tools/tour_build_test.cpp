@@ -19,6 +19,7 @@
 #include "jpeg_writer.h"
 #include "support/test_support.h"
 #include "tourkit/photo.h"
+#include "tourkit/tour_reader.h"
 
 namespace fs = std::filesystem;
 using vips::VImage;
@@ -418,6 +419,15 @@ TEST(TourBuild, InitDescribesAFolderOfPhotosAsATourThatBuildsAndChecksCleanAndNe
   run = tool({"check", w.path("tour")}, w.dir);
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out, "0 errors, 0 warnings\n");
+
+  // The tools know the rooms by the names build gave them (plan titles its pictures so).
+  tourkit::TourRead read;
+  std::string error;
+  ASSERT_TRUE(tourkit::readTour(w.path("tour"), {}, read, error)) << error;
+  EXPECT_EQ(read.builtTitle, "photos");
+  ASSERT_EQ(read.rooms.size(), 2u);
+  EXPECT_EQ(read.rooms[1].name, "library");
+  EXPECT_EQ(read.rooms[1].shownName, "Library");
 }
 
 TEST(TourBuild, CmykAndSixteenBitAlphaPhotosComeOutAsSrgbInTheirColours) {

@@ -74,7 +74,8 @@ bool copyFolder(const fs::path& from, const fs::path& to, const std::string& sho
   for (const fs::path& entry : entries) {
     const std::string name = entry.filename().string();
     const std::string entryShown = shown + "/" + name;
-    if (shown == "data" && name == kBuildMarker) continue;  // the build's record, not the tour
+    // The build's records, not the tour.
+    if (shown == "data" && (name == kBuildMarker || name == kAboutFile)) continue;
     if (name[0] == '.') {
       leftOut(entryShown, "a hidden file or folder");
       continue;

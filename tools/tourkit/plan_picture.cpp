@@ -140,7 +140,10 @@ bool writeRoomPlan(const TourRead& tour, std::size_t index, const std::string& p
 
   cairo_set_font_size(cr, 20);
   setColour(cr, kPlanPoint);
-  text(cr, kMargin, 28, "Room " + ::quoted(room.name) + " (" + room.infoPath + ")");
+  text(cr, kMargin, 28,
+       (room.shownName.empty() ? "Room " + ::quoted(room.name)
+                               : room.shownName + " (room " + ::quoted(room.name) + ")") +
+           " (" + room.infoPath + ")");
 
   auto px = [&](double x) { return l.originX + x * l.scale; };
   auto py = [&](double y) { return l.originY + y * l.scale; };

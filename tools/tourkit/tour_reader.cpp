@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <thread>
+#include <toml++/toml.h>
 
 #include "tour/picture.h"
 #include "tourkit/result_folder.h"
@@ -206,6 +207,23 @@ void findOutside(TourRead& tour) {
   }
 }
 
+// The title and room names that build keeps beside the program's files, where it is there:
+// plain words for the tools, never needed by the program.
+void readAbout(TourRead& tour) {
+  constexpr std::uintmax_t kMostAboutBytes = 1 << 20;
+  const std::string path = joinRoot(tour.root, "data/.ostrivane-tour.toml");
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) > kMostAboutBytes || ec) return;
+  try {
+    const toml::table about = toml::parse_file(path);
+    tour.builtTitle = about["title"].value_or(std::string());
+    for (RoomRead& room : tour.rooms)
+      room.shownName = about["rooms"][room.name].value_or(std::string());
+  } catch (const toml::parse_error&) {
+    // Not build's: the tools go by the folders' names.
+  }
+}
+
 }  // namespace
 
 bool readTour(const std::string& root, const ReadOptions& options, TourRead& out,
@@ -241,6 +259,7 @@ bool readTour(const std::string& root, const ReadOptions& options, TourRead& out
   }
   for (std::size_t i = 0; i < out.rooms.size(); ++i)
     readRoom(root, static_cast<int>(i), out, cache);
+  readAbout(out);
 
   IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
   if (options.decode) {

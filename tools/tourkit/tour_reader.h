@@ -44,6 +44,7 @@ struct PictureRead {
 
 struct RoomRead {
   std::string name;       // line of "data/rooms.inf", unchanged
+  std::string shownName;  // the name build gave the room (its about file), or ""
   int listLine = 0;       // that line, from 1
   std::string directory;  // "data/" + name + "/"
   bool directoryFound = false;
@@ -70,6 +71,7 @@ inline constexpr std::size_t kLongestLine = 4096;
 
 struct TourRead {
   std::string root;  // the directory that holds data/
+  std::string builtTitle;  // the title build wrote the tour with (its about file), or ""
   static constexpr const char* kRoomList = "data/rooms.inf";
   bool listOpened = false;
   int listLongLine = 0;  // first line of the room list longer than kLongestLine, or 0

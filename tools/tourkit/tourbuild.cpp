@@ -22,6 +22,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <toml++/toml.h>
 
 #include "tour/picture.h"
 #include "tour/text.h"
@@ -554,6 +555,17 @@ int runBuild(const BuildSettings& settings) {
     names += tour.rooms[r].folder + "\n";
   }
   if (!writeFile(staging / "rooms.inf", names, error)) return failed(error);
+  // What the program's files do not hold, for the tools: the title and the rooms' names.
+  {
+    toml::table about{{"title", tour.title}};
+    toml::table rooms;
+    for (const RoomDescriptionEntry& room : tour.rooms) rooms.insert(room.folder, room.name);
+    about.insert("rooms", std::move(rooms));
+    std::ostringstream text;
+    text << "# Written by ostrivane-tour build: the tour's title and its rooms' names.\n" << about
+         << "\n";
+    if (!writeFile(staging / kAboutFile, text.str(), error)) return failed(error);
+  }
   int reused = 0;
   for (const Item& item : items) {
     result.setKey(item.rel(), item.key);

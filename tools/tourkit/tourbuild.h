@@ -15,6 +15,9 @@
 
 // In TOUR/data, among what the program reads.
 inline constexpr const char* kBuildMarker = ".ostrivane-tour-build";
+// Also in TOUR/data: the tour's title and each room's name by its folder (TOML), which the
+// program's own files do not hold; plan titles its pictures with the names.
+inline constexpr const char* kAboutFile = ".ostrivane-tour.toml";
 
 struct BuildSettings {
   std::string description;  // the TOML file
