@@ -696,6 +696,22 @@ TEST(TourBuild, AFileEditedSinceTheBuildStopsTheNextUnlessForcedAndIsNeverTakenA
   EXPECT_EQ(readFile(w.path("tour/data/hall/p.jpg")), panorama);
 }
 
+TEST(TourBuild, APointWhoseCircleIsMostlyUnderAnothersIsWarnedOfAndBuilt) {
+  startVips();
+  Workspace w;
+  markedPhoto(1200, 200, 0.5, 0.5).write_to_file(w.path("p.png").c_str());
+  writeFile(w.path("tour.toml"), onePointDescription("p.png", "") +
+                                     "  [[room.point]]\n  photo = \"p.png\"\n  at = [1, 0]\n"
+                                     "  [[room.point]]\n  photo = \"p.png\"\n  at = [1, 0.05]\n");
+  const ToolRun run = w.build("tour.toml");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find(w.path("tour.toml") + ":12:8: warning: in room 'Hall', point 2 lies "
+                                               "under point 1's circle: "),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(" pixels can be pressed; move them apart"), std::string::npos) << run.err;
+}
+
 TEST(TourBuild, APhotosNameIsOnlyItsName) {
   // libvips reads "pano[1].png" as the file "pano.png" with options, unless told otherwise.
   startVips();

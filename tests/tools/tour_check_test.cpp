@@ -253,6 +253,12 @@ TEST(TourCheck, PlantedFaults) {
        "point 2 can never be shown: it is too far from every point that can be shown to appear on "
        "its mini-map: 17.6 units from point 1; the mini-map shows 6.7 units to either side and "
        "5.0 above and below the current point"},
+      {"point whose circle is mostly under another's",
+       [](const std::string& d) {
+         hall(d, "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\n1\n2.5\n1.55\n0\n-\n0\n1\neof\n");
+       },
+       {info + "10 warning covered-point"},
+       "point 2 lies under point 1's circle: "},
       {"point hidden under another",
        [](const std::string& d) {
          hall(d, "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\n1\n2.5\n1.5\n0\n-\n0\n1\neof\n");

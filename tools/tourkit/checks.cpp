@@ -364,6 +364,9 @@ std::vector<Finding> checkRoom(const TourRead& tour, std::size_t index, Reachabi
 
   Reachability r = findReachable(d.points);
   for (std::size_t j = 0; j < nPoints; ++j) {
+    if (const std::string under = mostlyUnderWarning(r, j); !under.empty())
+      out.push_back(make(path, d.pointLines[j], Severity::Warning, "covered-point",
+                         under + "; move them apart"));
     if (r.reachable[j]) continue;
     std::string why;
     if (r.hiddenBy[j] >= 0) {

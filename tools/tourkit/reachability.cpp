@@ -48,6 +48,14 @@ std::string oneDecimal(double v) {
 
 }  // namespace
 
+std::string mostlyUnderWarning(const Reachability& reach, std::size_t j) {
+  if (j >= reach.mostlyUnder.size() || reach.mostlyUnder[j] < 0) return "";
+  return "point " + std::to_string(j) + " lies under point " +
+         std::to_string(reach.mostlyUnder[j]) + "'s circle: " +
+         std::to_string(reach.pressablePixels[j]) + " of its " +
+         std::to_string(reach.circlePixels[j]) + " pixels can be pressed";
+}
+
 std::string tooFarReason(const std::vector<ViewPoint>& points, const Reachability& reach,
                          std::size_t j) {
   // The plan units between the map's centre and the far edges of the hit region's last
@@ -80,6 +88,9 @@ Reachability findReachable(const std::vector<ViewPoint>& points) {
   r.reachedFrom.assign(n, -1);
   r.pressX.assign(n, 0);
   r.pressY.assign(n, 0);
+  r.mostlyUnder.assign(n, -1);
+  r.circlePixels.assign(n, 0);
+  r.pressablePixels.assign(n, 0);
   if (n == 0) return r;
 
   // Points by x, so the points near c are found without a look at every point.
@@ -120,6 +131,7 @@ Reachability findReachable(const std::vector<ViewPoint>& points) {
     const int cAt =
         static_cast<int>(std::lower_bound(original.begin(), original.end(), c) - original.begin());
 
+    std::vector<int> reachedNow;  // indices into original of the points this turn reached
     auto reach = [&](int k, int x, int y) {
       const int i = original[k];
       if (r.reachable[i]) return;
@@ -128,6 +140,7 @@ Reachability findReachable(const std::vector<ViewPoint>& points) {
       r.pressX[i] = x;
       r.pressY[i] = y;
       queue.push_back(i);
+      reachedNow.push_back(k);
     };
 
     // The viewer's verdict on a pixel while c is on show, asked once per pixel and turn.
@@ -194,6 +207,39 @@ Reachability findReachable(const std::vector<ViewPoint>& points) {
               pressResult(pair, 1, x, y) == 0)  // the pixel is on j's circle
             r.hiddenBy[j] = winner;
         }
+    }
+
+    // How much of each circle reached from here can be pressed, on this map: the pixels on
+    // its circle, and those of them that select it rather than a lower point.
+    for (const int k : reachedNow) {
+      const int j = original[k];
+      pair.points[0] = points[j];
+      pair.points[1] = cp;
+      const double hx =
+          kApproxCentreX + (static_cast<double>(points[j].x) - cp.x) * kApproxPixelsPerUnit;
+      const double hy =
+          kApproxCentreY + (static_cast<double>(points[j].y) - cp.y) * kApproxPixelsPerUnit;
+      std::map<int, int> takenBy;  // point: pixels of j's circle it takes
+      int onCircle = 0, pressable = 0;
+      for (int y = std::max(kRegionTop, static_cast<int>(std::floor(hy)) - kSearchRadius);
+           y <= std::min(kRegionBottom, static_cast<int>(std::ceil(hy)) + kSearchRadius); ++y)
+        for (int x = std::max(kRegionLeft, static_cast<int>(std::floor(hx)) - kSearchRadius);
+             x <= std::min(kRegionRight, static_cast<int>(std::ceil(hx)) + kSearchRadius); ++x) {
+          if (!miniMapContains(x, y) || pressResult(pair, 1, x, y) != 0) continue;
+          ++onCircle;
+          const int got = verdictAt(x, y);
+          const int winner = original[got < 0 ? cAt : got];
+          if (winner == j)
+            ++pressable;
+          else
+            ++takenBy[winner];
+        }
+      r.circlePixels[j] = onCircle;
+      r.pressablePixels[j] = pressable;
+      if (onCircle > 0 && 2 * pressable < onCircle && !takenBy.empty())
+        r.mostlyUnder[j] = std::max_element(takenBy.begin(), takenBy.end(), [](auto& a, auto& b) {
+                             return a.second < b.second;
+                           })->first;
     }
   }
 

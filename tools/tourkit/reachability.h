@@ -24,6 +24,10 @@ struct Reachability {
   // whose press there selects it.
   std::vector<int> reachedFrom;
   std::vector<int> pressX, pressY;
+  // For each reachable point other than 0, on the map of the point it is reached from: the
+  // pixels of the hit region on its circle, those of them whose press selects it, and, when
+  // fewer than half do, the point that takes most of the others (else -1).
+  std::vector<int> circlePixels, pressablePixels, mostlyUnder;
 };
 
 // Works out the points reachable from point 0 by successive presses. A room without points
@@ -35,6 +39,10 @@ Reachability findReachable(const std::vector<ViewPoint>& points);
 // show ("it is too far from every point that can be shown to appear on its mini-map: 8.0
 // units from point 0; the mini-map shows 6.7 units to either side and 5.0 above and below
 // the current point").
+// The warning for a point that can be shown but whose circle is mostly another's ("point 3
+// lies under point 2's circle: 2 of its 317 pixels can be pressed"); "" when there is none.
+std::string mostlyUnderWarning(const Reachability& reach, std::size_t j);
+
 std::string tooFarReason(const std::vector<ViewPoint>& points, const Reachability& reach,
                          std::size_t j);
 

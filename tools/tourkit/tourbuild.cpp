@@ -320,7 +320,10 @@ void checkPhotos(const std::string& path, const TourDescriptionFile& tour,
 }
 
 void checkReachable(const std::string& path, const TourDescriptionFile& tour,
-                    std::vector<DescriptionError>& errors) {
+                    std::vector<DescriptionError>& errors,
+                    std::vector<DescriptionError>* warningsOut) {
+  std::vector<DescriptionError> ignored;
+  std::vector<DescriptionError>& warnings = warningsOut ? *warningsOut : ignored;
   for (const RoomDescriptionEntry& room : tour.rooms) {
     std::vector<ViewPoint> points;
     bool placed = true;  // a point whose 'at' is wrong has its own error already
@@ -332,6 +335,10 @@ void checkReachable(const std::string& path, const TourDescriptionFile& tour,
     const tourkit::Reachability reach = tourkit::findReachable(points);
     using tourkit::tooFarReason;
     for (std::size_t i = 0; i < points.size(); ++i) {
+      if (const std::string under = tourkit::mostlyUnderWarning(reach, i); !under.empty())
+        warnings.push_back({path, room.points[i].atPlace,
+                            "in room " + ::quoted(room.name) + ", " + under +
+                                "; move them apart"});
       if (reach.reachable[i]) continue;
       std::string why;
       if (reach.hiddenBy[i] >= 0)
@@ -374,7 +381,8 @@ int runBuild(const BuildSettings& settings) {
   // names them all.
   readTourDescription(settings.description, tour, errors);
   checkPhotos(settings.description, tour, errors);
-  checkReachable(settings.description, tour, errors);
+  std::vector<DescriptionError> warnings;
+  checkReachable(settings.description, tour, errors, &warnings);
   if (!errors.empty()) {
     std::stable_sort(errors.begin(), errors.end(), [](const auto& a, const auto& b) {
       return std::make_pair(a.place.line, a.place.column) <
@@ -385,6 +393,12 @@ int runBuild(const BuildSettings& settings) {
     std::fprintf(stderr, "%s: %zu error%s; nothing written\n", kTool, errors.size(),
                  errors.size() == 1 ? "" : "s");
     return 1;
+  }
+  for (const DescriptionError& w : warnings) {
+    std::string line = formatDescriptionError(w);
+    const std::size_t at = line.find(": error: ");
+    if (at != std::string::npos) line.replace(at, 9, ": warning: ");
+    std::fprintf(stderr, "%s\n", line.c_str());
   }
   const fs::path target = tourkit::plainFolder(settings.tour);
   if (target.empty()) {

@@ -42,9 +42,11 @@ void checkPhotos(const std::string& path, const TourDescriptionFile& tour,
 
 // Checks that every point of each room can be shown: the viewer opens a room at point 0
 // and reaches the others only by presses on the mini-map (the viewer's own hit test says
-// which). Appends one error per point that no sequence of presses reaches.
+// which). Appends one error per point that no sequence of presses reaches, and to warnings,
+// when given, one per point whose circle is mostly under another's.
 void checkReachable(const std::string& path, const TourDescriptionFile& tour,
-                    std::vector<DescriptionError>& errors);
+                    std::vector<DescriptionError>& errors,
+                    std::vector<DescriptionError>* warnings = nullptr);
 
 // Whether a build may write into the tour folder: it does not exist, is empty, or holds a
 // data/ that an earlier build made (its marker is there, or the first form of the marker
