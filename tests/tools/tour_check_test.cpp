@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "jpeg_writer.h"
@@ -527,6 +528,16 @@ TEST(TourCheck, AnEndlessLineIsReportedOnceAndCostsNeitherMemoryNorPagesOfOutput
   // 64 MB of one line, as a sparse file: the room list, then a room's description.
   const std::string dir = makeTempDir("ostrivane-check-endless");
   writeGoodTour(dir);
+  auto argsOf = [&](const std::string& command) {
+    std::vector<std::string> args = {command, dir};
+    if (command == "plan") args.insert(args.end(), {"-o", dir + "/plans"});
+    return args;
+  };
+  // Each command's peak memory on the good tour: an endless line may add a few pages, never
+  // the file's 64 MB. (Against the same run rather than a fixed size: the sanitizer build's
+  // allocator holds far more of its own.)
+  std::map<std::string, long> good;
+  for (const char* command : {"check", "plan"}) good[command] = runTourTool(argsOf(command)).peakKiB;
   for (const char* path : {"data/rooms.inf", "data/hall/info.rm"}) {
     SCOPED_TRACE(path);
     const std::string file = dir + "/" + path;
@@ -534,10 +545,8 @@ TEST(TourCheck, AnEndlessLineIsReportedOnceAndCostsNeitherMemoryNorPagesOfOutput
     writeFile(file, "x");
     ASSERT_EQ(truncate(file.c_str(), 64 << 20), 0);
     for (const char* command : {"check", "plan"}) {
-      std::vector<std::string> args = {command, dir};
-      if (std::string(command) == "plan") args.insert(args.end(), {"-o", dir + "/plans"});
-      const ToolResult r = runTourTool(args);
-      EXPECT_LT(r.peakKiB, 100 * 1024) << command;
+      const ToolResult r = runTourTool(argsOf(command));
+      EXPECT_LT(r.peakKiB, good[command] + 16 * 1024) << command;
       EXPECT_LT(r.out.size() + r.err.size(), 64u << 10) << command;
       if (std::string(command) == "check") {
         EXPECT_EQ(r.status, 1);

@@ -52,9 +52,20 @@ void text(cairo_t* cr, double x, double y, const std::string& s) {
 // The text, cut short with "..." where it would run past maxWidth pixels. Cuts fall between
 // UTF-8 sequences.
 std::string fitted(cairo_t* cr, std::string s, double maxWidth) {
+  // No glyph is narrower than a couple of pixels: what lies past that many bytes never shows,
+  // and measuring it (once per byte cut) would cost time and memory square in its length.
+  const std::size_t most = static_cast<std::size_t>(maxWidth / 2) + 4;
+  bool cut = false;
+  if (s.size() > most) {
+    s.resize(most);
+    while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) s.pop_back();
+    if (!s.empty() && static_cast<unsigned char>(s.back()) >= 0xC0) s.pop_back();
+    cut = true;
+  }
   cairo_text_extents_t e;
-  cairo_text_extents(cr, s.c_str(), &e);
-  if (e.x_advance <= maxWidth) return s;
+  const std::string whole = cut ? s + "..." : s;
+  cairo_text_extents(cr, whole.c_str(), &e);
+  if (e.x_advance <= maxWidth) return whole;
   while (!s.empty()) {
     do s.pop_back();
     while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80);
