@@ -83,15 +83,18 @@ bool writeText(const std::string& path, const std::string& text) {
   return static_cast<bool>(out);
 }
 
+// Whether a tour was made whole by this bench before: its stamp is written last.
+bool madeBefore(const std::string& stamp) {
+  std::ifstream in(stamp);
+  std::string line;
+  return std::getline(in, line) && line == kStamp;
+}
+
 // Makes the tour once under cache; returns its directory (the one holding data/).
 bool ensureTour(const std::string& cache, const Size& z, std::string& dir) {
   dir = cache + "/tour-check-" + std::to_string(z.rooms) + "x" + std::to_string(z.panoramasPerRoom);
   const std::string stamp = dir + "/stamp";
-  {
-    std::ifstream in(stamp);
-    std::string line;
-    if (std::getline(in, line) && line == kStamp) return true;
-  }
+  if (madeBefore(stamp)) return true;
   std::fprintf(stderr, "making the benchmark tour in %s\n", dir.c_str());
   fs::remove_all(dir);
   const std::string data = dir + "/data/";
@@ -131,11 +134,7 @@ bool ensureDenseTour(const std::string& cache, const std::string& kind, int poin
                      std::string& dir) {
   dir = cache + "/tour-check-" + kind + "-" + std::to_string(points);
   const std::string stamp = dir + "/stamp";
-  {
-    std::ifstream in(stamp);
-    std::string line;
-    if (std::getline(in, line) && line == kStamp) return true;
-  }
+  if (madeBefore(stamp)) return true;
   std::fprintf(stderr, "making the benchmark tour in %s\n", dir.c_str());
   fs::remove_all(dir);
   const std::string room = dir + "/data/room/";

@@ -93,8 +93,8 @@ Command addInitCommand(CLI::App& app) {
           "FILE"));
   command->footer(
       "Each photo becomes a point, in name order, in a row 2 plan units apart and linked in a "
-      "chain; 'turn' and 'heading' come from the photos' Photo Sphere metadata where it is "
-      "there. A comment on each point says what build will make of the photo; a photo build "
+      "chain; 'turn' comes from the photos' Photo Sphere metadata where it is there, and "
+      "'north = 90' lets a photo's compass give its heading. A comment on each point says what build will make of the photo; a photo build "
       "would refuse is left as a comment saying why.\n\nExample:\n  ostrivane-tour init "
       "photos -o house.toml\n  ostrivane-tour build house.toml -o house");
   return {command, [options] { return describe(options->photos, options->out); }};

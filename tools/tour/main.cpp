@@ -12,7 +12,7 @@
 #endif
 
 int main(int argc, char** argv) {
-  CLI::App app{"Checks, draws and builds Ostrivane panorama tours.", "ostrivane-tour"};
+  CLI::App app{"Describes, checks, draws, builds and publishes Ostrivane panorama tours.", "ostrivane-tour"};
   app.set_version_flag("--version", "ostrivane-tour " OSTRIVANE_VERSION);
   app.require_subcommand(1);
   const Command commands[] = {addInitCommand(app), addCheckCommand(app), addPlanCommand(app),

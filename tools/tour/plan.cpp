@@ -43,8 +43,11 @@ Command addPlanCommand(CLI::App& app) {
               return 2;
             }
             if (!tour.listOpened) {
-              std::fprintf(stderr, "ostrivane-tour plan: %s: cannot open the room list: %s\n",
-                           tourkit::TourRead::kRoomList, tour.listError.c_str());
+              std::fprintf(stderr,
+                           "ostrivane-tour plan: %s: cannot open the room list: %s (a tour is "
+                           "the folder that holds data/rooms.inf)\n",
+                           ::quoted(options->tour + "/" + tourkit::TourRead::kRoomList).c_str(),
+                           tour.listError.c_str());
               return 2;
             }
             for (const tourkit::TourRead::Outside& o : tour.outside)

@@ -109,10 +109,10 @@ bool liesInside(const fs::path& path, const fs::path& folder) {
   return !rel.empty() && *rel.begin() != "..";
 }
 
-std::string contentDigest(const fs::path& file) {
+std::string contentDigest(const fs::path& file, DigestKind kind) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return "";
-  GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
+  GChecksum* sum = g_checksum_new(kind == DigestKind::Md5 ? G_CHECKSUM_MD5 : G_CHECKSUM_SHA256);
   std::vector<char> buffer(1 << 20);
   while (in) {
     in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));

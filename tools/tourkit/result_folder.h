@@ -38,8 +38,11 @@ std::filesystem::path plainFolder(const std::string& given);
 // first where links matter).
 bool liesInside(const std::filesystem::path& path, const std::filesystem::path& folder);
 
-// The hex SHA-256 of a file's content; "" when it cannot be read.
-std::string contentDigest(const std::filesystem::path& file);
+// The hex digest of a file's content; "" when it cannot be read. Markers hold SHA-256; build's
+// picture keys, which earlier tours already hold, MD5.
+enum class DigestKind { Sha256, Md5 };
+std::string contentDigest(const std::filesystem::path& file,
+                          DigestKind kind = DigestKind::Sha256);
 
 class ResultFolder {
  public:

@@ -49,24 +49,6 @@ std::string md5Hex(const std::string& bytes) {
   return out;
 }
 
-// The digest of a file's content, or "" when it cannot be read.
-std::string fileDigest(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "";
-  GChecksum* sum = g_checksum_new(G_CHECKSUM_MD5);
-  std::vector<char> buffer(1 << 20);
-  while (in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    if (in.gcount() > 0)
-      g_checksum_update(sum, reinterpret_cast<const guchar*>(buffer.data()),
-                        static_cast<gssize>(in.gcount()));
-  }
-  const bool ok = in.eof() && !in.bad();
-  std::string out = ok ? g_checksum_get_string(sum) : "";
-  g_checksum_free(sum);
-  return out;
-}
-
 std::string exact(double v) {
   char buffer[40];
   std::snprintf(buffer, sizeof buffer, "%.17g", v);
@@ -180,7 +162,7 @@ bool makeItem(Item& item, const TourDescriptionFile& tour, tourkit::ResultFolder
               std::string& error) {
   std::string inputs = std::string("v") + kPictureVersion + "|" + item.inputs;
   if (!item.photo.empty()) {
-    const std::string digest = fileDigest(item.photo);
+    const std::string digest = tourkit::contentDigest(item.photo, tourkit::DigestKind::Md5);
     if (digest.empty()) return error = "cannot read it", false;
     inputs += "|" + digest;
   }
