@@ -1,0 +1,41 @@
+// The pointer the screens read, with touch made to behave as a mouse (app/touch_mouse.h).
+// The screens call SDL_GetMouseState once a frame; the link wraps that call (ld --wrap), so
+// they stay written for a mouse on every platform. Touch events are watched as SDL queues
+// them, before the screens poll their events.
+#include <SDL.h>
+
+#include "app/touch_mouse.h"
+
+namespace {
+TouchMouse touch;
+
+int watchTouch(void*, SDL_Event* event) {
+  int width = 0, height = 0;
+  if (event->type == SDL_FINGERDOWN || event->type == SDL_FINGERMOTION ||
+      event->type == SDL_FINGERUP) {
+    SDL_Window* window = SDL_GetWindowFromID(event->tfinger.windowID);
+    if (!window) window = SDL_GL_GetCurrentWindow();
+    if (window) SDL_GetWindowSize(window, &width, &height);
+  }
+  touch.onEvent(*event, width, height);
+  return 1;
+}
+}  // namespace
+
+extern "C" {
+Uint32 __real_SDL_GetMouseState(int* x, int* y);
+
+Uint32 __wrap_SDL_GetMouseState(int* x, int* y) {
+  static bool watching = false;
+  if (!watching) {
+    SDL_AddEventWatch(watchTouch, nullptr);
+    watching = true;
+  }
+  int tx = 0, ty = 0;
+  Uint32 buttons = 0;
+  if (!touch.frame(tx, ty, buttons)) return __real_SDL_GetMouseState(x, y);
+  if (x) *x = tx;
+  if (y) *y = ty;
+  return buttons;
+}
+}
