@@ -8,6 +8,11 @@
 #include "support/test_support.h"
 
 ToolResult runTourTool(const std::vector<std::string>& args, const std::string& workDir) {
+  return runToolAt(OSTRIVANE_TOUR, args, workDir);
+}
+
+ToolResult runToolAt(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& workDir) {
   const std::string dir = makeTempDir("ostrivane-run");
   const std::string outPath = dir + "/out", errPath = dir + "/err";
   ToolResult r;
@@ -17,10 +22,10 @@ ToolResult runTourTool(const std::vector<std::string>& args, const std::string& 
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
     if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(127);
-    std::vector<char*> argv{const_cast<char*>(OSTRIVANE_TOUR)};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(OSTRIVANE_TOUR, argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   int raw = 0;

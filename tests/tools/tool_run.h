@@ -13,3 +13,7 @@ struct ToolResult {
 };
 
 ToolResult runTourTool(const std::vector<std::string>& args, const std::string& workDir = "");
+
+// The same for the tool at another path (a copy of it placed as an installed tool would be).
+ToolResult runToolAt(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& workDir = "");

@@ -53,27 +53,58 @@ struct WebCase {
   std::function<void(const fs::path& scratch)> plant;  // after the good tour is made
   std::vector<std::string> args;                       // after "web"; run in the scratch folder
   int status;
-  std::string line;         // a line of standard error must hold this ("" for none)
-  std::string target;       // the folder written, relative; "" when nothing may change
-  std::vector<std::string> siteHolds;     // files the site must hold
-  std::vector<std::string> siteLacks;     // and must not
+  std::string line;                    // a line of standard error must hold this ("" for none)
+  std::string target;                  // the folder written, relative; "" when nothing may change
+  std::vector<std::string> siteHolds;  // files the site must hold
+  std::vector<std::string> siteLacks;  // and must not
 };
 
 void PrintTo(const WebCase& c, std::ostream* os) { *os << c.name; }
 
 class WebHostile : public ::testing::TestWithParam<WebCase> {};
 
-TEST_P(WebHostile, WritesOnlyItsSiteFromOnlyTheTour) {
-  const WebCase& c = GetParam();
-  const fs::path scratch = makeTempDir("ostrivane-web-hostile");
-  // A small tour, the web edition's page, and a file of the author's beside them.
+// The web edition's page in small: the one line the site's title replaces, among others.
+const char kPageTemplate[] =
+    "<!doctype html>\n<html lang=\"en\">\n<head>\n  <meta charset=\"utf-8\">\n"
+    "  <title>Ostrivane</title>\n  <script src=\"ostrivane.js\" defer></script>\n</head>\n"
+    "<body></body>\n</html>\n";
+
+// The page a site holds for a title, written as HTML shows it: the template with the title
+// in its <title> line and the Open Graph tags right after it, all else unchanged.
+std::string titledPage(const std::string& shownTitle) {
+  const std::string line = "  <title>Ostrivane</title>\n";
+  std::string page = kPageTemplate;
+  page.replace(page.find(line), line.size(),
+               "  <title>" + shownTitle + "</title>\n" +
+                   "  <meta property=\"og:type\" content=\"website\">\n" +
+                   "  <meta property=\"og:title\" content=\"" + shownTitle + "\">\n" +
+                   "  <meta property=\"og:image\" content=\"data/title.jpg\">\n");
+  return page;
+}
+
+// The web program's three files in folder, the program's two holding what.
+void writePage(const fs::path& folder, const std::string& what) {
+  writeFile((folder / "index.html").string(), kPageTemplate);
+  writeFile((folder / "ostrivane.js").string(), what + " js");
+  writeFile((folder / "ostrivane.wasm").string(), what + " wasm");
+}
+
+// A scratch folder: a small tour (tour/), the web edition's page (page/), and a file of the
+// author's beside them.
+fs::path webScratch(const char* prefix) {
+  const fs::path scratch = makeTempDir(prefix);
   writeFile((scratch / "tour/data/rooms.inf").string(), "hall\n");
   writeFile((scratch / "tour/data/hall/info.rm").string(), "a.jpg\n-\n0\n0\n0\n-\n");
   writeFile((scratch / "tour/data/hall/a.jpg").string(), "picture a");
   writeFile((scratch / "tour/data/hall/icon.jpg").string(), "icon");
-  for (const char* name : {"index.html", "ostrivane.js", "ostrivane.wasm"})
-    writeFile((scratch / "page" / name).string(), name);
+  writePage(scratch / "page", "built");
   writeFile((scratch / "payload.txt").string(), "the author's own file");
+  return scratch;
+}
+
+TEST_P(WebHostile, WritesOnlyItsSiteFromOnlyTheTour) {
+  const WebCase& c = GetParam();
+  const fs::path scratch = webScratch("ostrivane-web-hostile");
   c.plant(scratch);
 
   const auto before = listing(scratch);
@@ -313,15 +344,233 @@ const WebCase kWebCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, WebHostile, ::testing::ValuesIn(kWebCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The site's title: given, or the one build wrote the tour with, or the tour folder's name;
+// in the page's <title> and its Open Graph tags, written as HTML reads it. A title that
+// cannot head a page, and a page with no place for it, are refused with nothing written.
+struct TitleCase {
+  const char* name;
+  std::function<void(const fs::path& scratch)> plant;  // after the scratch folder is made
+  std::string workIn;             // the folder to run in, relative to the scratch folder
+  std::vector<std::string> args;  // after "web"; the page folder follows; the site is site/
+  int status;
+  std::string line;        // a line of standard error must hold this ("" for none)
+  std::string shownTitle;  // with status 0: the title as the page holds it
+};
+
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.name; }
+
+class WebTitle : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(WebTitle, HeadsThePage) {
+  const TitleCase& c = GetParam();
+  const fs::path scratch = webScratch("ostrivane-web-title");
+  c.plant(scratch);
+  const auto before = listing(scratch);
+  std::vector<std::string> args = {"web"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  args.insert(args.end(), {"--program", (scratch / "page").string()});
+  const ToolResult r = runTourTool(args, (scratch / c.workIn).string());
+
+  EXPECT_EQ(r.status, c.status) << r.err;
+  EXPECT_TRUE(r.out.empty()) << r.out;
+  if (!c.line.empty()) {
+    EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+  }
+  if (c.status == 0) {
+    EXPECT_EQ(readFile((scratch / "site/index.html").string()), titledPage(c.shownTitle));
+    EXPECT_EQ(readFile((scratch / "site/ostrivane.wasm").string()), "built wasm");
+  } else {
+    EXPECT_EQ(listing(scratch), before) << "something was written\n" << r.err;
+  }
+  removeTree(scratch.string());
+}
+
+void writeBuildRecord(const fs::path& scratch, const std::string& toml) {
+  writeFile((scratch / "tour/data/.ostrivane-tour.toml").string(),
+            "# Written by ostrivane-tour build: the tour's title and its rooms' names.\n" + toml);
+}
+
+const TitleCase kTitleCases[] = {
+    {"GivenWithWhatHtmlMeans",
+     [](const fs::path& s) { writeBuildRecord(s, "title = \"The record's title\"\n"); },
+     "",
+     {"tour", "-o", "site", "--title", "Tom & Jerry's \"<Hall>\" \xe2\x80\x94 caf\xc3\xa9"},
+     0,
+     "",
+     "Tom &amp; Jerry&#39;s &quot;&lt;Hall&gt;&quot; \xe2\x80\x94 caf\xc3\xa9"},
+    {"TheTitleBuildWrote",
+     [](const fs::path& s) {
+       writeBuildRecord(s, "title = \"Mill & Barn <1890>\"\n\n[rooms]\nhall = \"The Hall\"\n");
+     },
+     "",
+     {"tour", "-o", "site"},
+     0,
+     "",
+     "Mill &amp; Barn &lt;1890&gt;"},
+    {"TheFolderNameOfDot",
+     [](const fs::path& s) { fs::rename(s / "tour", s / "Mill & Co"); },
+     "Mill & Co",
+     {".", "-o", "../site"},
+     0,
+     "",
+     "Mill &amp; Co"},
+    {"TheFolderNameWhenTheRecordHasNoTitle",
+     [](const fs::path& s) { writeBuildRecord(s, "[rooms]\nhall = \"The Hall\"\n"); },
+     "",
+     {"tour/data/..", "-o", "site"},
+     0,
+     "",
+     "tour"},
+    {"ReplacedWhenPublishedAgainWithAnother",
+     [](const fs::path& s) { publish(s); },
+     "",
+     {"tour", "-o", "site", "--title", "Second"},
+     0,
+     "",
+     "Second"},
+    {"EmptyTitle",
+     [](const fs::path&) {},
+     "",
+     {"tour", "-o", "site", "--title", ""},
+     2,
+     "an empty title is none",
+     ""},
+    {"TitleOfTwoLines",
+     [](const fs::path&) {},
+     "",
+     {"tour", "-o", "site", "--title", "Hall\nTwo"},
+     2,
+     "--title 'Hall\\x0aTwo' holds a control character; a page's title is one line of UTF-8 "
+     "text without control characters",
+     ""},
+    {"TitleNotUtf8",
+     [](const fs::path&) {},
+     "",
+     {"tour", "-o", "site", "--title", "Caf\xe9"},
+     2,
+     "--title 'Caf\\xe9' is not UTF-8 text",
+     ""},
+    {"ControlCharacterInTheTitleBuildWrote",
+     [](const fs::path& s) { writeBuildRecord(s, "title = \"Hall\\u0007\"\n"); },
+     "",
+     {"tour", "-o", "site"},
+     2,
+     "/tour/data/.ostrivane-tour.toml': its title 'Hall\\x07' holds a control character; a "
+     "page's title is one line of UTF-8 text without control characters; give one with "
+     "--title TEXT",
+     ""},
+    {"PageWithoutTheTitleLine",
+     [](const fs::path& s) {
+       writeFile((s / "page/index.html").string(),
+                 "<html><head><title>Mine</title></head></html>\n");
+     },
+     "",
+     {"tour", "-o", "site"},
+     2,
+     "/page/index.html': holds no line <title>Ostrivane</title> for the site's title to go in",
+     ""},
+    {"PageWithTwoTitleLines",
+     [](const fs::path& s) {
+       writeFile((s / "page/index.html").string(),
+                 std::string(kPageTemplate) + "<title>Ostrivane</title>\n");
+     },
+     "",
+     {"tour", "-o", "site"},
+     2,
+     "/page/index.html': holds the line <title>Ostrivane</title> 2 times (lines 5, 10)",
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, WebTitle, ::testing::ValuesIn(kTitleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Where web finds the web program without --program: OSTRIVANE_WEB_PAGE, else where the
+// package installs it beside the tool (bin/../share/ostrivane/web). A copy of the tool is run
+// from scratch/usr/bin, as the package puts it there; the tool in its build tree takes the
+// source tree's build-web/page instead, which this test leaves alone.
+struct ProgramCase {
+  const char* name;
+  bool installed;       // scratch/usr/share/ostrivane/web holds the web program ("installed")
+  const char* env;      // OSTRIVANE_WEB_PAGE, relative to the scratch folder, or none
+  const char* program;  // --program, relative to the scratch folder, or none
+  int status;
+  std::string line;  // a line of standard error must hold this, SCRATCH for the scratch folder
+  std::string from;  // with status 0: whose program the site holds
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
+
+class WebProgram : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(WebProgram, FoundWhereItIsInstalledOrNamed) {
+  const ProgramCase& c = GetParam();
+  const fs::path scratch = fs::canonical(webScratch("ostrivane-web-program"));
+  const fs::path tool = scratch / "usr/bin/ostrivane-tour";
+  fs::create_directories(tool.parent_path());
+  std::error_code ec;
+  fs::create_hard_link(OSTRIVANE_TOUR, tool, ec);
+  if (ec) fs::copy_file(OSTRIVANE_TOUR, tool);
+  if (c.installed) writePage(scratch / "usr/share/ostrivane/web", "installed");
+  writePage(scratch / "env-page", "env");
+  writePage(scratch / "given-page", "given");
+  writePage(scratch / "half-page", "half");
+  fs::remove(scratch / "half-page/ostrivane.wasm");
+
+  std::vector<std::string> args = {"web", "tour", "-o", "site"};
+  if (c.program) args.insert(args.end(), {"--program", c.program});
+  if (c.env)
+    setenv("OSTRIVANE_WEB_PAGE", (scratch / c.env).c_str(), 1);
+  else
+    unsetenv("OSTRIVANE_WEB_PAGE");
+  const ToolResult r = runToolAt(tool.string(), args, scratch.string());
+  unsetenv("OSTRIVANE_WEB_PAGE");
+
+  EXPECT_EQ(r.status, c.status) << r.err;
+  std::string line = c.line;
+  if (const std::size_t at = line.find("SCRATCH"); at != std::string::npos)
+    line.replace(at, 7, scratch.string());
+  if (!line.empty()) {
+    EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+  }
+  if (c.status == 0) {
+    EXPECT_EQ(readFile((scratch / "site/ostrivane.wasm").string()), c.from + " wasm");
+    EXPECT_EQ(readFile((scratch / "site/index.html").string()), titledPage("tour"));
+  } else {
+    EXPECT_FALSE(fs::exists(scratch / "site"));
+  }
+  removeTree(scratch.string());
+}
+
+const ProgramCase kProgramCases[] = {
+    {"InstalledBesideTheTool", true, nullptr, nullptr, 0, "", "installed"},
+    {"NothingInstalled", false, nullptr, nullptr, 2,
+     "found no web program (index.html, ostrivane.js, ostrivane.wasm) in "
+     "'SCRATCH/usr/share/ostrivane/web', where the ostrivane package installs it; install the "
+     "package, or give the folder of one with --program DIR (or OSTRIVANE_WEB_PAGE)",
+     ""},
+    {"NamedByTheEnvironment", true, "env-page", nullptr, 0, "", "env"},
+    {"GivenWithTheOption", true, "env-page", "given-page", 0, "", "given"},
+    {"EnvironmentNamesAHalfBuiltFolder", true, "half-page", nullptr, 2,
+     "half-page/ostrivane.wasm' not found: the folder named by OSTRIVANE_WEB_PAGE holds no web "
+     "program",
+     ""},
+    {"OptionNamesAHalfBuiltFolder", false, nullptr, "half-page", 2,
+     "'half-page/ostrivane.wasm' not found: the folder given with --program holds no web program",
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, WebProgram, ::testing::ValuesIn(kProgramCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // `plan` on the same kind of scratch folder: a tour of one room, or of many.
 struct PlanCase {
   const char* name;
-  std::string rooms;                // data/rooms.inf; each room gets a folder and a description
-  std::vector<std::string> args;    // after "plan"; run in the scratch folder
+  std::string rooms;              // data/rooms.inf; each room gets a folder and a description
+  std::vector<std::string> args;  // after "plan"; run in the scratch folder
   int status;
-  std::string line;                 // a line of standard error must hold this ("" for none)
-  std::string target;               // the folder written, relative; "" when nothing may change
-  std::size_t plans;                // pictures it must hold
+  std::string line;    // a line of standard error must hold this ("" for none)
+  std::string target;  // the folder written, relative; "" when nothing may change
+  std::size_t plans;   // pictures it must hold
 };
 
 void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.name; }
@@ -352,8 +601,8 @@ TEST_P(PlanHostile, WritesOnlyItsPlansFolder) {
   EXPECT_EQ(outside(after, c.target), outside(before, c.target)) << r.err;
   std::size_t plans = 0;
   for (const auto& [path, what] : after)
-    plans += !c.target.empty() && path.rfind(c.target + "/", 0) == 0 &&
-             path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
+    plans += !c.target.empty() && path.rfind(c.target + "/", 0) == 0 && path.size() > 4 &&
+             path.compare(path.size() - 4, 4, ".png") == 0;
   EXPECT_EQ(plans, c.plans) << r.err;
   for (const auto& [path, what] : after) {
     EXPECT_EQ(path.find(".plan-"), std::string::npos) << path << " left behind";
@@ -369,13 +618,28 @@ std::string manyRooms(int n) {
 
 const PlanCase kPlanCases[] = {
     {"TrailingSlash", "hall\n", {"-o", "plans/"}, 0, "", "plans", 1},
-    {"InsideTheToursData", "hall\n", {"-o", "tour/data/plans"}, 2, "lies inside the tour's data/",
-     "", 0},
+    {"InsideTheToursData",
+     "hall\n",
+     {"-o", "tour/data/plans"},
+     2,
+     "lies inside the tour's data/",
+     "",
+     0},
     {"EmptyTarget", "hall\n", {"-o", ""}, 2, "an empty name is no folder", "", 0},
-    {"OnlyTheRoomsTheMenuShows", manyRooms(12), {"-o", "plans"}, 0,
-     "rooms 10 to 11 get no plan: the menu shows only the first 10", "plans", 10},
-    {"ARoomNameTooLongForAFileName", std::string(300, 'n') + "\nhall\n", {"-o", "plans"}, 0, "",
-     "plans", 2},
+    {"OnlyTheRoomsTheMenuShows",
+     manyRooms(12),
+     {"-o", "plans"},
+     0,
+     "rooms 10 to 11 get no plan: the menu shows only the first 10",
+     "plans",
+     10},
+    {"ARoomNameTooLongForAFileName",
+     std::string(300, 'n') + "\nhall\n",
+     {"-o", "plans"},
+     0,
+     "",
+     "plans",
+     2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlanHostile, ::testing::ValuesIn(kPlanCases),

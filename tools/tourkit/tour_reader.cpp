@@ -207,6 +207,8 @@ void findOutside(TourRead& tour) {
   }
 }
 
+}  // namespace
+
 // The title and room names that build keeps beside the program's files, where it is there:
 // plain words for the tools, never needed by the program.
 void readAbout(TourRead& tour) {
@@ -223,8 +225,6 @@ void readAbout(TourRead& tour) {
     // Not build's: the tools go by the folders' names.
   }
 }
-
-}  // namespace
 
 bool readTour(const std::string& root, const ReadOptions& options, TourRead& out,
               std::string& error) {

@@ -98,6 +98,11 @@ struct ReadOptions {
 bool readTour(const std::string& root, const ReadOptions& options, TourRead& out,
               std::string& error);
 
+// Fills tour.builtTitle, and the shownName of each room in tour.rooms, from the file build
+// keeps in tour.root's data/ (.ostrivane-tour.toml); leaves them "" where the file is not
+// there, not TOML or says nothing of them. readTour calls it; web asks it for the title alone.
+void readAbout(TourRead& tour);
+
 // Decodes the picture at path (relative to root) into 8-bit RGB rows, scaled down to at most
 // maxWidth by maxHeight keeping its shape. Returns false with the reason in error.
 struct SmallPicture {
