@@ -4,8 +4,9 @@
 #   scripts/deps.sh run [PACKAGE...]      what building and running the program and drawing
 #                                         the sample tour need (scripts/run.sh)
 #   scripts/deps.sh package [PACKAGE...]  that and what building the Debian package needs: the
-#                                         authors' tool, the icons, the manual pages, CPack's
-#                                         dpkg-shlibdeps (scripts/package.sh)
+#                                         authors' tool, the web edition it carries, the icons,
+#                                         the manual pages, CPack's dpkg-shlibdeps
+#                                         (scripts/package.sh)
 #   scripts/deps.sh test [PACKAGE...]     all of that and what the tests, benchmarks, the
 #                                         sanitizer build and the package's checks need
 #                                         (scripts/test.sh)
@@ -27,9 +28,11 @@ run_packages=(
   libcairo2-dev libfontconfig-dev fonts-dejavu-core libcli11-dev
 )
 # The Debian package: ostrivane-tour (libvips, toml++, exiv2 for the photos' Photo Sphere
-# metadata), the manual pages, dpkg-shlibdeps.
+# metadata), the manual pages, dpkg-shlibdeps; and the web edition it carries, built by
+# scripts/web.sh page with Emscripten from libraries that dpkg-dev's dpkg-source unpacks.
 package_packages=(
   libvips-dev libtomlplusplus-dev libexiv2-dev help2man dpkg-dev file
+  emscripten
 )
 # Everything else: test frameworks, the X server the tests draw on, clang for the sanitizer
 # build and the fuzzers, and the tools that check the Debian package.

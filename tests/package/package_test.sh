@@ -3,8 +3,9 @@
 # dpkg-deb -x into a throw-away folder, checks its file list against what `cmake --install`
 # puts in place and against the files it must hold, checks its control fields, runs lintian
 # (no error, no warning), desktop-file-validate and appstreamcli on what it installs, tries
-# ostrivane-open on a folder that is no tour, and starts the unpacked program the way the
-# desktop entry says (its Exec, in its Path moved under the folder) on a private Xvfb, where
+# ostrivane-open on a folder that is no tour, publishes the sample tour with the unpacked
+# ostrivane-tour and the web edition packaged beside it, and starts the unpacked program the
+# way the desktop entry says (its Exec, in its Path moved under the folder) on a private Xvfb, where
 # the sample tour's menu must show. Needs build/ (or $1) built with the tests, for
 # package_e2e_tests. Prints "N passed, N failed" at the end and fails when any check does.
 set -euo pipefail
@@ -76,6 +77,13 @@ file_list() {
   done <"$tour/rooms.inf"
   # Nothing but the tour's data/ is in the tour's folder (no build stamps).
   [ "$(ls -A "$unpacked/usr/share/ostrivane/sample-tour")" = data ]
+  # The web edition, as scripts/web.sh page built it, and nothing else beside it.
+  [ "$(ls -A "$unpacked/usr/share/ostrivane/web" | tr '\n' ' ')" = \
+    "index.html ostrivane.js ostrivane.wasm " ]
+  for f in index.html ostrivane.js ostrivane.wasm; do
+    cmp "build-web/page/$f" "$unpacked/usr/share/ostrivane/web/$f"
+  done
+  [ "$(ls -A "$unpacked/usr/share/ostrivane" | tr '\n' ' ')" = "sample-tour web " ]
   # Programs are executable, everything else is not.
   [ -z "$(cd "$unpacked" && find . -type f -perm /111 ! -path './usr/bin/*')" ]
   [ -z "$(cd "$unpacked" && find ./usr/bin -type f ! -perm -755)" ]
@@ -158,6 +166,38 @@ launcher_refuses_a_non_tour() {
   [ "$status" -eq 2 ] && [[ $out == *"not-a-tour: not an Ostrivane tour: it holds no data/rooms.inf"* ]]
 }
 check "ostrivane-open says plainly when a folder holds no data/rooms.inf" launcher_refuses_a_non_tour
+
+# ostrivane-tour web as installed: with no --program (and no OSTRIVANE_WEB_PAGE) it takes the
+# web edition packaged beside it, found from where the tool lies, so the unpacked tool finds
+# the unpacked files; the site holds them, the page titled with the tour. No path of the build
+# machine is compiled into the tool.
+web_publishes_with_the_packaged_program() {
+  local web=$unpacked/usr/share/ostrivane/web site=$work/site
+  env -u OSTRIVANE_WEB_PAGE "$unpacked/usr/bin/ostrivane-tour" web \
+    "$unpacked/usr/share/ostrivane/sample-tour" -o "$site"
+  cmp "$web/ostrivane.js" "$site/ostrivane.js"
+  cmp "$web/ostrivane.wasm" "$site/ostrivane.wasm"
+  [ -f "$site/data/rooms.inf" ]
+  grep -qx '<title>sample-tour</title>' "$site/index.html"
+  grep -qx '<meta property="og:title" content="sample-tour">' "$site/index.html"
+  # All else is the packaged page as it is.
+  diff <(grep -v -e '^<title>' -e '^<meta property="og:' "$site/index.html") \
+       <(grep -v '^<title>' "$web/index.html")
+  ! grep -qF "$root" "$unpacked/usr/bin/ostrivane-tour" ||
+    { echo "ostrivane-tour holds a path of the build machine"; return 1; }
+  # Without it, the tool says where it looked and what to do.
+  local bare out status=0
+  bare=$(readlink -f "$work")/bare
+  mkdir -p "$bare/bin"
+  cp "$unpacked/usr/bin/ostrivane-tour" "$bare/bin/"
+  out=$(env -u OSTRIVANE_WEB_PAGE "$bare/bin/ostrivane-tour" web \
+          "$unpacked/usr/share/ostrivane/sample-tour" -o "$work/site2" 2>&1) || status=$?
+  echo "$out"
+  [ "$status" -eq 2 ] && [ ! -e "$work/site2" ] &&
+    [[ $out == *"found no web program (index.html, ostrivane.js, ostrivane.wasm) in '$bare/share/ostrivane/web', where the ostrivane package installs it; install the package"* ]]
+}
+check "ostrivane-tour web publishes with the web edition packaged beside it" \
+  web_publishes_with_the_packaged_program
 
 # The desktop entry's Exec names a program on PATH (field codes such as %f are left out when
 # the menu starts it with no file) and its Path the folder to start it in.
