@@ -5,6 +5,9 @@
 # folder (the deb-src twin of the archive apt already uses; nothing under /etc changes) and
 # built once for Emscripten into build-web/sdl-prefix/. A second run rebuilds only what
 # changed.
+#   scripts/web.sh page      build only the page and program: build-web/page/ holds
+#                            index.html, ostrivane.js and ostrivane.wasm (what the Debian
+#                            package carries and ostrivane-tour web publishes)
 #   scripts/web.sh           build the program and the sample tour's site
 #   scripts/web.sh serve     the same, then serve the site on http://127.0.0.1:8013/
 #   scripts/web.sh test      the same, then the browser tests in headless Chromium (needs
@@ -13,7 +16,18 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-"$root/scripts/deps.sh"
+mode=${1:-}
+case "$mode" in
+  ""|page|serve|test|bench) ;;
+  *) echo "usage: scripts/web.sh [page|serve|test|bench]" >&2; exit 2 ;;
+esac
+# Only what the mode needs: Emscripten and dpkg-source for the page; the desktop build's
+# tool for a site; the browser and its driver for the tests and the benchmark.
+case "$mode" in
+  page) "$root/scripts/deps.sh" run emscripten dpkg-dev ;;
+  ""|serve) "$root/scripts/deps.sh" package emscripten dpkg-dev ;;
+  *) "$root/scripts/deps.sh" test ;;
+esac
 
 out=$root/build-web
 prefix=$out/sdl-prefix
@@ -190,6 +204,11 @@ mkdir -p "$out/page"
 cp "$root/src/app/web/index.html" "$out/program/ostrivane.js" "$out/program/ostrivane.wasm" \
   "$out/page/"
 
+if [ "$mode" = page ]; then
+  echo "ostrivane: the web edition's page is in $out/page" >&2
+  exit
+fi
+
 # The sample tour's site, published by ostrivane-tour web; the desktop build draws the tour.
 [ -f "$root/build/build.ninja" ] || cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
 cmake --build "$root/build" --target sample_tour ostrivane-tour >&2
@@ -199,14 +218,14 @@ echo "ostrivane: the sample tour's site is in $out/site" >&2
 
 # The browser tests and the benchmark: puppeteer-core from npm, as locked, driving Debian's
 # Chromium against a server on 127.0.0.1; the tours come from the desktop build.
-if [ "${1:-}" = test ] || [ "${1:-}" = bench ]; then
+if [ "$mode" = test ] || [ "$mode" = bench ]; then
   (cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error) ||
     { echo "ostrivane: npm could not install the browser tests' driver (see above)" >&2; exit 1; }
   cmake --build "$root/build" --target web_test_tours >/dev/null
   tours=$out/test-tours
   rm -rf "$tours"
   "$root/build/tests/web/web_test_tours" "$tours"
-  if [ "$1" = test ]; then
+  if [ "$mode" = test ]; then
     node "$root/tests/web/web_test.mjs" "$out/page" "$tours" "$out/site" \
       "$root/build/tools/ostrivane-tour"
   else
@@ -215,7 +234,7 @@ if [ "${1:-}" = test ] || [ "${1:-}" = bench ]; then
   exit
 fi
 
-if [ "${1:-}" = serve ]; then
+if [ "$mode" = serve ]; then
   echo "ostrivane: serving it on http://127.0.0.1:8013/ (Ctrl-C ends)" >&2
   cd "$out/site"
   exec python3 -m http.server 8013 --bind 127.0.0.1

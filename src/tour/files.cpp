@@ -31,8 +31,12 @@ int openTourFile(const std::string& path, std::string& error) {
     return -1;
   }
   struct stat st;
-  if (fstat(fd, &st) != 0) {
-    error = std::strerror(errno);
+  const bool statted = fstat(fd, &st) == 0;
+  const int statError = errno;
+  // Read from the descriptor from here on (the web build's fstat goes by the path).
+  releaseTourFile(path);
+  if (!statted) {
+    error = std::strerror(statError);
     close(fd);
     return -1;
   }

@@ -268,7 +268,7 @@ bool jpegDecodeRows(JpegDecoder& d, bool cmyk, int eighths, std::vector<std::uin
 }
 
 bool decodeJpeg(SDL_RWops* src, int maxSide, RgbPicture& out, std::string& error,
-                std::string& damage, std::string& scaling) {
+                std::string& damage, std::string& scaling, const std::string& name) {
   auto d = std::make_unique<JpegDecoder>();
   PictureHeader header;
   if (!jpegReadHeader(*d, src, header, error)) return false;
@@ -276,6 +276,11 @@ bool decodeJpeg(SDL_RWops* src, int maxSide, RgbPicture& out, std::string& error
   if (!error.empty()) return false;
   int fw = 0, fh = 0;
   const int eighths = jpegEighths(header, maxSide, fw, fh);
+  if (!name.empty() && platformDecodePicture(name, header, fw, fh, out)) {
+    if (overLimit(header.width, header.height, maxSide))
+      scaling = scaledWarning(header.width, header.height, maxSide, fw, fh);
+    return true;
+  }
   std::vector<std::uint8_t> rows, ink;
   int w = 0, h = 0;
   if (!jpegDecodeRows(*d, header.cmyk, eighths, rows, ink, w, h, error)) return false;
@@ -343,11 +348,21 @@ bool pngReadHeader(SDL_RWops* src, PictureHeader& header, std::string& error) {
 
 // A PNG through SDL2_image, its header read and judged first; src is left open.
 bool decodePng(SDL_RWops* src, Sint64 start, int maxSide, RgbPicture& out, std::string& error,
-               std::string& scaling) {
+               std::string& scaling, const std::string& name) {
   PictureHeader header;
   if (!pngReadHeader(src, header, error)) return false;
   error = pictureRefusal(header, maxSide);
   if (!error.empty()) return false;
+  if (!name.empty()) {
+    // The guard has bounded both sides, so they fit an int.
+    int fw = static_cast<int>(header.width), fh = static_cast<int>(header.height);
+    const bool over = overLimit(header.width, header.height, maxSide);
+    if (over) fitSize(header.width, header.height, maxSide, fw, fh);
+    if (platformDecodePicture(name, header, fw, fh, out)) {
+      if (over) scaling = scaledWarning(header.width, header.height, maxSide, fw, fh);
+      return true;
+    }
+  }
   SDL_RWseek(src, start, RW_SEEK_SET);
   SDL_Surface* surface = IMG_LoadTyped_RW(src, 0, "PNG");
   if (!surface) {
@@ -482,7 +497,7 @@ std::string pictureRefusal(const PictureHeader& header, int maxSide) {
 }
 
 bool decodePicture(SDL_RWops* src, int maxSide, RgbPicture& out, std::string& error,
-                   std::string& damage, std::string& scaling) {
+                   std::string& damage, std::string& scaling, const std::string& name) {
   out = RgbPicture{};
   damage.clear();
   scaling.clear();
@@ -495,9 +510,9 @@ bool decodePicture(SDL_RWops* src, int maxSide, RgbPicture& out, std::string& er
   bool ok = sniffKind(src, kind, error);
   try {
     if (ok && kind == PictureKind::Jpeg)
-      ok = decodeJpeg(src, maxSide, out, error, damage, scaling);
+      ok = decodeJpeg(src, maxSide, out, error, damage, scaling, name);
     else if (ok)
-      ok = decodePng(src, start, maxSide, out, error, scaling);
+      ok = decodePng(src, start, maxSide, out, error, scaling, name);
   } catch (const std::bad_alloc&) {
     ok = false;
     error = kOutOfMemory;
@@ -513,9 +528,9 @@ bool decodePicture(SDL_RWops* src, int maxSide, RgbPicture& out, std::string& er
 }
 
 bool decodePicture(SDL_RWops* src, int maxSide, RgbPicture& out, std::string& error,
-                   std::string& warning) {
+                   std::string& warning, const std::string& name) {
   std::string damage, scaling;
-  const bool ok = decodePicture(src, maxSide, out, error, damage, scaling);
+  const bool ok = decodePicture(src, maxSide, out, error, damage, scaling, name);
   warning = damage;
   if (!scaling.empty()) appendWarning(warning, scaling);
   return ok;

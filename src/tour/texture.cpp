@@ -27,7 +27,7 @@ TextureId loadTexture(const std::string& path, std::uint32_t format) {
   if (!file) {
     ok = false;
   } else {
-    ok = decodePicture(SDL_RWFromFP(file, SDL_TRUE), maxSide, picture, error, warning);
+    ok = decodePicture(SDL_RWFromFP(file, SDL_TRUE), maxSide, picture, error, warning, path);
   }
   if (!warning.empty())
     std::fprintf(stderr, "%s: %s: %s\n", kProgramName, quoted(path).c_str(), warning.c_str());

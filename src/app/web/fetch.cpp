@@ -1,8 +1,9 @@
-// The web build's fetchTourFile: a file of the tour is fetched from the site, next to the
-// page, the first time the program opens it, and written into the in-memory file system at
-// the same relative path, where it stays for later openings; the program then opens it as
-// on the desktop. ASYNCIFY lets the synchronous loaders wait for the fetch. A file the site
-// does not have is left absent, so the loader reports it as missing.
+// The web build's tour files: a file is fetched from the site, next to the page, each time
+// the program opens it (the page's Module.fetchTourFile, which also has the browser start
+// decoding a picture as soon as its bytes arrive), written into the in-memory file system at
+// the same relative path, and removed from it again once open, so memory does not grow with
+// each room visited. ASYNCIFY lets the synchronous loaders wait for the fetch. A file the
+// site does not have is left absent, so the loader reports it as missing.
 #include <emscripten.h>
 
 #include <string>
@@ -14,34 +15,43 @@ namespace {
 // request failed outright).
 EM_ASYNC_JS(int, fetchIntoFileSystem, (const char* pathText), {
   const path = UTF8ToString(pathText);
-  if (!Module.ostrivaneFetched) Module.ostrivaneFetched = new Map();
-  if (Module.ostrivaneFetched.has(path)) return Module.ostrivaneFetched.get(path);
-  let status = -1;
+  let got;
   try {
-    // The page may have asked for it already (index.html asks for the menu's files).
-    const asked = Module.prefetched && Module.prefetched.get(path);
-    if (asked) Module.prefetched.delete(path);
-    const url = path.split("/").map(encodeURIComponent).join("/");
-    const response = await (asked || fetch(url));
-    status = response.status;
-    if (response.ok) {
-      const bytes = new Uint8Array(await response.arrayBuffer());
+    if (Module.fetchTourFile) {
+      got = await Module.fetchTourFile(path);
+    } else {
+      // A page of its own without the loader: the file alone, decoded by the program.
+      const response = await fetch(path.split("/").map(encodeURIComponent).join("/"));
+      got = response.ok ? { status: 0, bytes: new Uint8Array(await response.arrayBuffer()) }
+                        : { status: response.status };
+    }
+    if (got.status === 0) {
       const slash = path.lastIndexOf("/");
       if (slash > 0) FS.mkdirTree(path.substring(0, slash));
-      FS.writeFile(path, bytes);
-      status = 0;
+      FS.writeFile(path, got.bytes);
     }
+    return got.status;
   } catch (e) {
-    status = -1;
+    return -1;
   }
-  // A file the site did not give is asked for again when next opened: the network may
-  // have failed for a moment, or the file may have been put there since.
-  if (status === 0) Module.ostrivaneFetched.set(path, status);
-  return status;
 });
+
+EM_JS(void, removeFromFileSystem, (const char* pathText), {
+  try {
+    FS.unlink(UTF8ToString(pathText));
+  } catch (e) {
+  }
+});
+
+bool usable(const std::string& path) {
+  return !path.empty() && path.find('\0') == std::string::npos;
+}
 }  // namespace
 
 void fetchTourFile(const std::string& path) {
-  if (path.empty() || path.find('\0') != std::string::npos) return;
-  fetchIntoFileSystem(path.c_str());
+  if (usable(path)) fetchIntoFileSystem(path.c_str());
+}
+
+void releaseTourFile(const std::string& path) {
+  if (usable(path)) removeFromFileSystem(path.c_str());
 }

@@ -4,10 +4,16 @@
 // Desktop GL's meanings are kept where WebGL differs: the current colour and texture
 // coordinate carry over to every vertex until changed, texture 0 draws in plain colour,
 // internal formats 1 to 4 are accepted, and quads are drawn as two triangles each.
-// Everything not defined here (glViewport, glClear, glBlendFunc, texture parameters...) is
-// WebGL2's own; the few calls wrapped here reach it through Emscripten's emscripten_gl names.
+// The program draws for its window's pixels (1024 by 768); the page sizes the drawing buffer
+// to the canvas as shown times the screen's pixel ratio, and glViewport maps each viewport
+// onto it. A picture the browser decoded (decode.cpp) is uploaded from its bitmap.
+// Everything not defined here (glClear, glBlendFunc, texture parameters...) is WebGL2's
+// own; the few calls wrapped here reach it through Emscripten's emscripten_gl names.
 #include <GLES3/gl3.h>
+#include <SDL.h>
+#include <emscripten.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -19,9 +25,26 @@ void emscripten_glDeleteTextures(GLsizei n, const GLuint* textures);
 void emscripten_glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width,
                              GLsizei height, GLint border, GLenum format, GLenum type,
                              const void* pixels);
+void emscripten_glViewport(GLint x, GLint y, GLsizei width, GLsizei height);
 }
 
 namespace {
+EM_JS(void, drawingBufferSize, (int* width, int* height), {
+  HEAP32[width >> 2] = GLctx ? GLctx.drawingBufferWidth : 0;
+  HEAP32[height >> 2] = GLctx ? GLctx.drawingBufferHeight : 0;
+});
+
+// Uploads the browser's bitmap that decode.cpp handed over as pixels, if that is what pixels
+// is; 1 when it did.
+EM_JS(int, uploadPendingBitmap, (GLenum target, GLint level, const void* pixels), {
+  const pending = Module.pendingBitmap;
+  if (!pending || pending.at !== pixels) return 0;
+  Module.pendingBitmap = null;
+  GLctx.texImage2D(target, level, GLctx.RGB, GLctx.RGB, GLctx.UNSIGNED_BYTE, pending.bitmap);
+  pending.bitmap.close();
+  return 1;
+});
+
 constexpr GLenum kTexture2D = 0x0DE1;  // GL_TEXTURE_2D as glEnable's capability
 constexpr GLenum kQuads = 0x0007;
 constexpr GLenum kQuadStrip = 0x0008;
@@ -184,9 +207,29 @@ void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei widt
                   GLint border, GLenum format, GLenum type, const void* pixels) {
   static const GLint kByComponents[] = {0, static_cast<GLint>(kLuminance),
                                         static_cast<GLint>(kLuminanceAlpha), GL_RGB, GL_RGBA};
+  if (pixels && uploadPendingBitmap(target, level, pixels)) return;
   if (internalFormat >= 1 && internalFormat <= 4) internalFormat = kByComponents[internalFormat];
   emscripten_glTexImage2D(target, level, internalFormat, width, height, border, format, type,
                           pixels);
+}
+
+// A viewport in the window's pixels, onto the drawing buffer: each edge is scaled and
+// rounded on its own, so viewports that meet in the window meet in the buffer too.
+void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+  int windowWidth = 0, windowHeight = 0, bufferWidth = 0, bufferHeight = 0;
+  if (SDL_Window* window = SDL_GL_GetCurrentWindow())
+    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+  drawingBufferSize(&bufferWidth, &bufferHeight);
+  if (windowWidth <= 0 || windowHeight <= 0 || bufferWidth <= 0 || bufferHeight <= 0) {
+    emscripten_glViewport(x, y, width, height);
+    return;
+  }
+  const double sx = static_cast<double>(bufferWidth) / windowWidth;
+  const double sy = static_cast<double>(bufferHeight) / windowHeight;
+  const auto edge = [](double at, double scale) { return static_cast<GLint>(std::lround(at * scale)); };
+  const GLint left = edge(x, sx), bottom = edge(y, sy);
+  emscripten_glViewport(left, bottom, edge(static_cast<double>(x) + width, sx) - left,
+                        edge(static_cast<double>(y) + height, sy) - bottom);
 }
 
 void glLoadIdentity() {

@@ -2,7 +2,7 @@
 // around two SDL calls at link time (wasm-ld --wrap), so the screens and main stay as they
 // are on the desktop:
 // - the window gets a WebGL2 context (WebGL1 leaves non-power-of-two pictures with REPEAT
-//   wrapping incomplete: they draw black);
+//   wrapping incomplete: they draw black), and the page then sizes its drawing buffer;
 // - each buffer swap waits for the browser's next animation frame, which lets the page show
 //   the frame and deliver input. The screens' loops block; ASYNCIFY unwinds them here.
 //   SDL's own yield in the swap (a zero-time sleep, which starves the page's rendering) is
@@ -29,13 +29,21 @@ EM_ASYNC_JS(void, waitForAnimationFrame, (), {
   Module.frameBegan = performance.now();
 });
 
+EM_JS(void, fitCanvasToPage, (), {
+  if (Module.fitCanvas) Module.fitCanvas();
+});
+
 SDL_Window* __wrap_SDL_CreateWindow(const char* title, int x, int y, int w, int h,
                                     Uint32 flags) {
   SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-  return __real_SDL_CreateWindow(title, x, y, w, h, flags);
+  SDL_Window* window = __real_SDL_CreateWindow(title, x, y, w, h, flags);
+  // SDL sized the canvas's drawing buffer to the window; the page sizes it to the canvas as
+  // shown.
+  if (window) fitCanvasToPage();
+  return window;
 }
 
 void __wrap_SDL_GL_SwapWindow(SDL_Window* window) {

@@ -1,0 +1,12 @@
+// On the desktop the tour's files are where the program opens them, and pictures are
+// decoded here (tour/picture.cpp).
+#include "tour/files.h"
+#include "tour/picture.h"
+
+void fetchTourFile(const std::string&) {}
+
+void releaseTourFile(const std::string&) {}
+
+bool platformDecodePicture(const std::string&, const PictureHeader&, int, int, RgbPicture&) {
+  return false;
+}
