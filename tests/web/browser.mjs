@@ -99,12 +99,26 @@ export async function launch() {
   return { browser, close };
 }
 
+// The devices the tests emulate: a window exactly the program's size, phones held upright
+// and sideways, a tablet, and a low laptop window.
+export const devices = {
+  window: { width: 1024, height: 768 },
+  phoneUpright: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  phoneSideways: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+                   isLandscape: true },
+  tablet: { width: 1024, height: 1366, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+  laptop: { width: 1280, height: 650, deviceScaleFactor: 1 },
+};
+const kProgramWidth = 1024;
+
 // One page of the program: its standard output (console.log) and standard error
-// (console.warn and console.error from the program) as lines, and its pixels.
-export async function openPage(browser, url) {
+// (console.warn and console.error from the program) as lines, and its pixels. Positions
+// given to the session (shot, pixel, point, tap, swipe) are the program's window pixels,
+// mapped onto the canvas wherever the page shows it.
+export async function openPage(browser, url, device = devices.window) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
-  await page.setViewport({ width: 1024, height: 768 });
+  await page.setViewport(device);
   const session = { page, stdout: [], stderr: [], errors: [] };
   page.on("console", (message) => {
     if (message.type() === "log") session.stdout.push(message.text());
@@ -113,20 +127,90 @@ export async function openPage(browser, url) {
   page.on("pageerror", (error) => session.errors.push(error.message));
   session.close = () => context.close().catch(() => {});
 
-  // The window's pixels in the rectangle, as { width, height, at(x, y) -> [r, g, b] }.
+  // Where the canvas is shown, in CSS pixels, and how many of them a window pixel takes.
+  session.canvasBox = async () => {
+    const box = await page.$eval("#canvas", (c) => {
+      const r = c.getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height };
+    });
+    return { ...box, scale: box.width / kProgramWidth };
+  };
+  // A window pixel's centre in CSS pixels.
+  session.point = async (x, y) => {
+    const box = await session.canvasBox();
+    return [box.left + (x + 0.5) * box.scale, box.top + (y + 0.5) * box.scale];
+  };
+  // The window's pixels in the rectangle, as { width, height, at(x, y) -> [r, g, b] } in
+  // window pixels (each read at its centre on the screen).
   session.shot = async (x = 0, y = 0, width = 1024, height = 768) => {
-    const png = PNG.sync.read(
-      Buffer.from(await page.screenshot({ clip: { x, y, width, height }, type: "png" })));
+    const box = await session.canvasBox();
+    // Whole CSS pixels that cover the rectangle.
+    const left = Math.floor(box.left + x * box.scale), top = Math.floor(box.top + y * box.scale);
+    const right = Math.ceil(box.left + (x + width) * box.scale);
+    const bottom = Math.ceil(box.top + (y + height) * box.scale);
+    const clip = { x: left, y: top, width: right - left, height: bottom - top };
+    const png = PNG.sync.read(Buffer.from(await page.screenshot({ clip, type: "png" })));
+    const sx = png.width / clip.width, sy = png.height / clip.height;
     return {
-      width: png.width,
-      height: png.height,
+      width,
+      height,
       at: (px, py) => {
-        const i = (py * png.width + px) * 4;
+        const cssX = box.left + (x + px + 0.5) * box.scale - left;
+        const cssY = box.top + (y + py + 0.5) * box.scale - top;
+        const cx = Math.min(png.width - 1, Math.floor(cssX * sx));
+        const cy = Math.min(png.height - 1, Math.floor(cssY * sy));
+        const i = (cy * png.width + cx) * 4;
         return [png.data[i], png.data[i + 1], png.data[i + 2]];
       },
     };
   };
   session.pixel = async (x, y) => (await session.shot(x, y, 1, 1)).at(0, 0);
+  // A finger: a tap, and a swipe from (x, y) by dx, dy in steps, lifted at its end. The
+  // browser gives touches in whole CSS pixels, so a finger lands on the whole CSS pixel
+  // nearest the window pixel asked for; swipe returns how far across it went in window
+  // pixels as the program sees them.
+  const cssPoint = async (x, y) => (await session.point(x, y)).map(Math.round);
+  session.tap = async (x, y) => page.touchscreen.tap(...(await cssPoint(x, y)));
+  session.swipe = async (x, y, dx, dy = 0, steps = 4) => {
+    const box = await session.canvasBox();
+    const [sx, sy] = await cssPoint(x, y);
+    const [ex, ey] = await cssPoint(x + dx, y + dy);
+    await page.touchscreen.touchStart(sx, sy);
+    for (let i = 1; i <= steps; ++i)
+      await page.touchscreen.touchMove(Math.round(sx + ((ex - sx) * i) / steps),
+                                       Math.round(sy + ((ey - sy) * i) / steps));
+    await page.touchscreen.touchEnd();
+    const seen = (css) => Math.floor(((css - Math.round(box.left)) / box.width) * kProgramWidth);
+    return seen(ex) - seen(sx);
+  };
+
+  // The browser's memory for the page after a garbage collection: the JavaScript heap (with
+  // the array buffers behind it, where the browser counts them) and the WebAssembly heap, in
+  // bytes; and the files left in the program's in-memory file system under data/.
+  session.memory = async () => {
+    const cdp = await page.createCDPSession();
+    try {
+      await cdp.send("HeapProfiler.collectGarbage");
+      const heap = await cdp.send("Runtime.getHeapUsage");
+      const program = await page.evaluate(() => {
+        const files = [];
+        const walk = (dir) => {
+          for (const name of Module.FS.readdir(dir)) {
+            if (name === "." || name === "..") continue;
+            const at = `${dir}/${name}`;
+            if (Module.FS.isDir(Module.FS.stat(at).mode)) walk(at);
+            else files.push(at);
+          }
+        };
+        if (Module.FS.analyzePath("/data").exists) walk("/data");
+        return { wasm: Module.memoryBytes(), files };
+      });
+      const js = heap.usedSize + (heap.embedderHeapUsedSize || 0) + (heap.backingStorageSize || 0);
+      return { js, wasm: program.wasm, total: js + program.wasm, tourFiles: program.files };
+    } finally {
+      await cdp.detach();
+    }
+  };
 
   // Waits until check(seen) is true; check says what it saw in seen.text, which a
   // timeout reports along with what was awaited.

@@ -11,7 +11,7 @@ import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { launch, near, openPage, serve } from "./browser.mjs";
+import { devices, launch, near, openPage, serve } from "./browser.mjs";
 
 const [pageDir, toursDir, sampleSite, tool] = process.argv.slice(2);
 if (!pageDir || !toursDir || !sampleSite || !tool) {
@@ -37,9 +37,9 @@ before(async () => ({ browser, close: closeBrowser } = await launch()));
 after(async () => closeBrowser && (await closeBrowser()));
 
 // Opens the tour in toursDir/name in a fresh page, served with the program from PAGE.
-async function openTour(name) {
+async function openTour(name, device) {
   const served = await serve(pageDir, path.join(toursDir, name));
-  const session = await openPage(browser, served.url);
+  const session = await openPage(browser, served.url, device);
   session.served = served;
   const close = session.close;
   session.close = async () => {
@@ -298,6 +298,187 @@ describe("viewer", () => {
   });
 });
 
+// Where the page shows the canvas, and its drawing buffer.
+function shownCanvas(session) {
+  return session.page.evaluate(() => {
+    const canvas = document.getElementById("canvas");
+    const r = canvas.getBoundingClientRect();
+    const root = document.documentElement;
+    return { left: r.left, top: r.top, width: r.width, height: r.height,
+             bufferWidth: canvas.width, bufferHeight: canvas.height,
+             scrollWidth: root.scrollWidth, scrollHeight: root.scrollHeight };
+  });
+}
+
+// What is wrong with the canvas as shown on device ("" when nothing): it must lie whole in
+// the window, centred, as large as 4:3 allows, with a drawing buffer of its shown size
+// times the pixel ratio, and the page must not scroll.
+async function misfit(session, device) {
+  const got = await shownCanvas(session);
+  const width = Math.min(device.width, (device.height * 4) / 3), height = (width * 3) / 4;
+  const ratio = device.deviceScaleFactor || 1;
+  const off = (a, b) => Math.abs(a - b) > 1;
+  const seen = JSON.stringify(got);
+  if (off(got.width, width) || off(got.height, height))
+    return `shown ${got.width} by ${got.height}, not ${width} by ${height}: ${seen}`;
+  if (off(got.left, (device.width - width) / 2) || off(got.top, (device.height - height) / 2))
+    return `not centred: ${seen}`;
+  if (off(got.bufferWidth, got.width * ratio) || off(got.bufferHeight, got.height * ratio))
+    return `drawing buffer not the shown size times ${ratio}: ${seen}`;
+  if (got.scrollWidth > device.width || got.scrollHeight > device.height)
+    return `the page scrolls: ${seen}`;
+  return "";
+}
+
+function waitForFit(session, device, what) {
+  return session.waitFor(`${what}: the canvas fitted`, async (seen) => {
+    seen.text = await misfit(session, device);
+    return seen.text === "";
+  });
+}
+
+// The view after the split panorama was turned by offset window pixels to the right: every
+// sampled pixel of the row left of the seam shows the left half, right of it the right half.
+async function rowMatchesTurn(session, offset, seen) {
+  const seam = kSeamAtRest + offset;
+  const row = await session.shot(0, kSeamRow, 1024, 1);
+  for (let x = 0; x < 1024; x += 16) {
+    if (Math.abs(x - seam) <= kSeamTolerance) continue;
+    const wanted = x < seam ? expect.splitLeft : expect.splitRight;
+    if (!near(row.at(x, 0), wanted, 24)) {
+      seen.text = `(${row.at(x, 0)}) at x = ${x}, wanted (${wanted})`;
+      return false;
+    }
+  }
+  return true;
+}
+
+describe("phones, tablets and windows", () => {
+  test("the canvas fits each screen at 4:3 and the menu draws in the whole of it", async () => {
+    for (const name of ["phoneUpright", "phoneSideways", "tablet", "laptop"]) {
+      const device = devices[name];
+      const session = await openTour("shared", device);
+      try {
+        await session.waitForPixel(openX, openY, expect.title, `${name}: the menu's title`);
+        assert.equal(await misfit(session, device), "", name);
+        // Drawn across the whole buffer: icon 2's band, and the title beside the return
+        // button's corner.
+        assert.ok(near(await session.pixel(...expect.iconCentres[2]), expect.icons[2]), name);
+        assert.ok(near(await session.pixel(1000, 700), expect.title), name);
+        assert.equal(await session.page.evaluate(() => document.activeElement.id), "canvas",
+                     `${name}: the canvas has the keyboard`);
+      } finally {
+        await session.close();
+      }
+    }
+  });
+
+  test("held sideways: taps choose a room and a point, swipes add up, a tap returns", async () => {
+    const session = await openTour("shared", devices.phoneSideways);
+    try {
+      await session.waitForPixel(openX, openY, expect.title, "the menu's title");
+      await session.tap(...expect.iconCentres[0]);
+      await session.waitForStdout("Button 0 pressed!");
+      await waitForSeamAt(session, kSeamAtRest, "the hall's first panorama");
+      // A swipe turns the view as a mouse drag of its length does (a touch lands on a whole
+      // CSS pixel, about two of the window's here: lengths are as the program saw them).
+      let turned = await session.swipe(300, 500, 10);
+      await waitForSeamAt(session, kSeamAtRest + turned * kDragGain, `a swipe of ${turned}`);
+      // Four swipes of 40 to the right, each landing elsewhere, turn it as far as one of 160.
+      let four = 0;
+      for (const x of [400, 600, 500, 420]) four += await session.swipe(x, 500, 40);
+      assert.ok(Math.abs(four - 160) <= 4, `four swipes of 40 measured ${four}`);
+      turned += four;
+      await session.waitFor(`four swipes of 40 turned like one of ${four}`, (seen) =>
+        rowMatchesTurn(session, turned * kDragGain, seen));
+      turned += await session.swipe(700, 450, -turned);
+      await waitForSeamAt(session, kSeamAtRest + turned * kDragGain, "one swipe back to the left");
+      // A tap on point 1's circle shows its panorama; one on point 0's shows that again.
+      await session.tap(217, 159);
+      await session.waitForPixel(openX, openY, expect.hallSecond, "point 1's panorama");
+      await session.tap(107, 93);
+      await waitForSeamAt(session, kSeamAtRest + turned * kDragGain, "point 0's panorama again");
+      await session.tap(returnX, returnY);
+      await session.waitFor("the menu again", async (seen) => {
+        const title = await session.pixel(openX, openY);
+        seen.text = `title (${title})`;
+        return near(title, expect.title);
+      });
+      assert.deepEqual(session.stdout, ["Button 0 pressed!"]);
+    } finally {
+      await session.close();
+    }
+  });
+
+  test("a turn of the phone fits the canvas again, and a tap still lands on its icon", async () => {
+    const session = await openTour("shared", devices.phoneSideways);
+    try {
+      await session.waitForPixel(openX, openY, expect.title, "the menu's title");
+      await waitForFit(session, devices.phoneSideways, "sideways");
+      await session.page.setViewport(devices.phoneUpright);
+      await waitForFit(session, devices.phoneUpright, "turned upright");
+      await session.page.setViewport({ ...devices.phoneUpright, height: 600 });
+      await waitForFit(session, { ...devices.phoneUpright, height: 600 }, "resized");
+      await session.tap(...expect.iconCentres[2]);
+      await session.waitForStdout("Button 2 pressed!");
+      await session.waitForPixel(openX, openY, expect.attic, "the attic's panorama");
+      assert.deepEqual(session.stdout, ["Button 2 pressed!"]);
+    } finally {
+      await session.close();
+    }
+  });
+
+  test("the fullscreen button enters and leaves fullscreen", async () => {
+    const session = await openTour("shared", devices.laptop);
+    try {
+      await session.firstFrame();
+      const inFullscreen = () => session.page.evaluate(() => document.fullscreenElement !== null);
+      assert.equal(await session.page.$eval("#fullscreen", (b) => b.hidden), false);
+      await session.page.click("#fullscreen");
+      const label = () => session.page.$eval("#fullscreen", (b) => b.getAttribute("aria-label"));
+      await session.waitFor("fullscreen, the button saying it leaves", async () =>
+        (await inFullscreen()) && (await label()) === "Leave full screen");
+      await session.page.click("#fullscreen");
+      await session.waitFor("fullscreen left", async () =>
+        !(await inFullscreen()) && (await label()) === "Full screen");
+      assert.equal(await session.page.evaluate(() => document.activeElement.id), "canvas");
+    } finally {
+      await session.close();
+    }
+  });
+
+  test("memory stays put over 50 room choices, and no tour file stays in memory", async () => {
+    const session = await openTour("shared");
+    const { mouse } = session.page;
+    const rooms = [expect.splitRight, expect.library, expect.attic];  // at openSpot
+    const choose = async (n) => {
+      const room = n % 3;
+      await mouse.move(...expect.iconCentres[room]);
+      await mouse.down();
+      await session.waitFor(`choice ${n}`, async () => session.stdout.length === n + 1);
+      await mouse.up();
+      await session.waitForPixel(openX, openY, rooms[room], `room ${room}'s panorama`);
+      await mouse.move(returnX, returnY);
+      await mouse.down();
+      await session.waitForPixel(openX, openY, expect.title, "the menu's title");
+      await mouse.up();
+    };
+    try {
+      await session.waitForPixel(openX, openY, expect.title, "the menu's title");
+      await choose(0);
+      const first = await session.memory();
+      for (let n = 1; n < 50; ++n) await choose(n);
+      const last = await session.memory();
+      const growth = last.total - first.total;
+      assert.ok(growth <= 8 * 1024 * 1024,
+                `grew by ${growth} bytes: ${JSON.stringify(first)} -> ${JSON.stringify(last)}`);
+      assert.deepEqual(last.tourFiles, [], "files left in the in-memory file system");
+    } finally {
+      await session.close();
+    }
+  });
+});
+
 describe("ostrivane-tour web", () => {
   test("the sample tour's site, as published, opens and shows a room", async () => {
     for (const name of ["index.html", "ostrivane.js", "ostrivane.wasm", "data/rooms.inf"])
@@ -321,6 +502,32 @@ describe("ostrivane-tour web", () => {
     } finally {
       await session.close();
       await served.close();
+    }
+  });
+
+  test("the site carries the tour's title, escaped, in the page and its Open Graph tags", async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "ostrivane-web-title-"));
+    try {
+      const title = `Tom & "Jerry's" <Hall>`;
+      const site = path.join(dir, "site");
+      const run = spawnSync(tool, ["web", path.join(toursDir, "shared"), "-o", site, "--title", title,
+                                   "--program", pageDir], { encoding: "utf8" });
+      assert.equal(run.status, 0, run.stderr);
+      const served = await serve(site);
+      const session = await openPage(browser, served.url);
+      try {
+        await session.firstFrame();
+        assert.equal(await session.page.title(), title);
+        const meta = (property) => session.page.$eval(`meta[property="${property}"]`,
+                                                      (m) => m.getAttribute("content"));
+        assert.equal(await meta("og:title"), title);
+        assert.equal(await meta("og:image"), "data/title.jpg");
+      } finally {
+        await session.close();
+        await served.close();
+      }
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
     }
   });
 

@@ -29,8 +29,13 @@ EM_ASYNC_JS(void, waitForAnimationFrame, (), {
   Module.frameBegan = performance.now();
 });
 
+EM_JS(void, rememberPageTitle, (), { Module.pageTitle = document.title; });
+EM_JS(void, restorePageTitle, (), { document.title = Module.pageTitle; });
+
 EM_JS(void, fitCanvasToPage, (), {
   if (Module.fitCanvas) Module.fitCanvas();
+  // For measuring: the WebAssembly heap's size now.
+  Module.memoryBytes = () => HEAP8.length;
 });
 
 SDL_Window* __wrap_SDL_CreateWindow(const char* title, int x, int y, int w, int h,
@@ -39,7 +44,10 @@ SDL_Window* __wrap_SDL_CreateWindow(const char* title, int x, int y, int w, int 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  // SDL names the page after the window; the page keeps the tour's own title.
+  rememberPageTitle();
   SDL_Window* window = __real_SDL_CreateWindow(title, x, y, w, h, flags);
+  restorePageTitle();
   // SDL sized the canvas's drawing buffer to the window; the page sizes it to the canvas as
   // shown.
   if (window) fitCanvasToPage();
