@@ -3,8 +3,10 @@
 //   - time from navigation to the first menu frame, against the bare page's first frame;
 //   - the viewer's frame time (animation frame to animation frame, and the part of it the
 //     frame's own work takes), against the bare page's;
-//   - bytes fetched before the first menu frame, against the program and the menu's files.
-// Goals: 1.3, 1.3 and 1.1; and the .wasm at most 1 MB gzipped.
+//   - bytes fetched before the first menu frame, against the program and the menu's files;
+//   - the browser's memory for the page (JavaScript and WebAssembly heaps) after 50 room
+//     choices, against its value after one, on the tests' shared tour.
+// Goals: 1.3, 1.3 and 1.1; the .wasm at most 1 MB gzipped; memory at most 8 MiB more.
 //   node bench.mjs PAGE TOURS SITE    (SITE: a tour's site, the sample tour's by default)
 import fs from "node:fs";
 import path from "node:path";
@@ -12,8 +14,8 @@ import zlib from "node:zlib";
 import { fileURLToPath } from "node:url";
 import { launch, openPage, serve } from "./browser.mjs";
 
-const [pageDir, , siteDir] = process.argv.slice(2);
-if (!pageDir || !siteDir) {
+const [pageDir, toursDir, siteDir] = process.argv.slice(2);
+if (!pageDir || !toursDir || !siteDir) {
   console.error("usage: node bench.mjs PAGE TOURS SITE");
   process.exit(2);
 }
@@ -40,6 +42,41 @@ function menuBytes() {
     } catch {}
   }
   return bytes;
+}
+
+// The page's memory after one room choice and after 50, on the shared tour: each choice
+// presses a room's icon, waits for its panorama and returns to the menu.
+async function memoryOverRoomChoices(browser) {
+  const expect = JSON.parse(fs.readFileSync(path.join(toursDir, "expectations.json"), "utf8"));
+  const tour = await serve(pageDir, path.join(toursDir, "shared"));
+  const session = await openPage(browser, tour.url);
+  const { mouse } = session.page;
+  const [openX, openY] = expect.openSpot;
+  const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 16);
+  const waitForColour = (colour) => session.waitFor("a colour", async () =>
+    near(await session.pixel(openX, openY), colour));
+  const rooms = [expect.splitRight, expect.library, expect.attic];
+  const choose = async (n) => {
+    await mouse.move(...expect.iconCentres[n % 3]);
+    await mouse.down();
+    await session.waitFor(`choice ${n}`, async () => session.stdout.length === n + 1);
+    await mouse.up();
+    await waitForColour(rooms[n % 3]);
+    await mouse.move(...expect.returnSpot);
+    await mouse.down();
+    await waitForColour(expect.title);
+    await mouse.up();
+  };
+  try {
+    await waitForColour(expect.title);
+    await choose(0);
+    const one = await session.memory();
+    for (let n = 1; n < 50; ++n) await choose(n);
+    return { one, fifty: await session.memory() };
+  } finally {
+    await session.close();
+    await tour.close();
+  }
 }
 
 const { browser, close } = await launch();
@@ -106,6 +143,10 @@ try {
   line("bytes before first menu frame / program+menu", median(fetched) / (program + menuBytes()), "1.1",
        `${median(fetched)} / ${program} + ${menuBytes()}`);
   console.log(`ostrivane.wasm gzipped: ${wasmGzip} bytes (goal <= 1048576)`);
+  const memory = await memoryOverRoomChoices(browser);
+  const mib = (bytes) => (bytes / 1048576).toFixed(1);
+  console.log(`${"memory after 50 room choices - after 1".padEnd(44)} ${mib(memory.fifty.total - memory.one.total).padStart(6)} MiB  (goal <= 8)  ` +
+              `${mib(memory.fifty.total)} MiB / ${mib(memory.one.total)} MiB (JavaScript ${mib(memory.fifty.js)}, WebAssembly ${mib(memory.fifty.wasm)})`);
 } finally {
   await served.close();
   await close();
