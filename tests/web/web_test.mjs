@@ -125,6 +125,20 @@ describe("menu", () => {
     }
   });
 
+  test("a title marked as turned by its EXIF orientation shows as the desktop shows it", async () => {
+    // The browser would turn it half round; the page leaves it to the program's decoder.
+    const session = await openTour("turned");
+    try {
+      const q = expect.upright;
+      await session.waitForPixel(700, 150, q.topRight, "the title's top right quadrant");
+      assert.ok(near(await session.pixel(300, 100), q.topLeft), "top left");
+      assert.ok(near(await session.pixel(300, 700), q.bottomLeft), "bottom left");
+      assert.ok(near(await session.pixel(900, 700), q.bottomRight), "bottom right");
+    } finally {
+      await session.close();
+    }
+  });
+
   test("icon bands, the loading line gone, and only the icon under the mouse tinted green", async () => {
     const session = await openTour("shared");
     try {
@@ -176,10 +190,13 @@ describe("menu", () => {
   });
 });
 
-test("a picture the site lacks is named on the console and the rest goes on", async () => {
+test("a picture the site lacks or cut short is named on the console and the rest goes on", async () => {
   const session = await openTour("missing");
   try {
     await session.firstFrame();
+    // As on the desktop: the cut picture's line, and its part that is there.
+    assert.ok(session.stderr.some((line) => line.includes("'data/attic/icon.jpg': the JPEG is cut short")),
+              JSON.stringify(session.stderr));
     await session.page.mouse.move(...expect.iconCentres[1]);
     await session.page.mouse.down();
     await session.waitForStdout("Button 1 pressed!");
