@@ -38,8 +38,8 @@ RoomDescription parseRoomDescription(
 
 // Reads directory + "info.rm" (directory ends in "/") as it streams and loads every picture
 // it names through loadTexture as soon as its line is read. A file that cannot be opened
-// reads as empty. Problems
-// that would keep the room from being shown are named on standard error, once.
+// reads as empty. Problems that would keep the room from being shown are named on standard
+// error, once.
 Room loadRoom(const std::string& directory);
 
 // One line per kind of fault that keeps the room, or part of its plan, from being shown:
