@@ -393,6 +393,17 @@ TEST(TourBuild, InitDescribesAFolderOfPhotosAsATourThatBuildsAndChecksCleanAndNe
         "  turn = 200\n", "  # photo = \"photos/Hall/c.jpg\"\n", "give the angle it covers"})
     EXPECT_NE(description.find(line), std::string::npos) << line << " in\n" << description;
 
+  // A folder of nothing build takes writes nothing, and says why for each photo.
+  fs::create_directories(w.path("narrow"));
+  markedPhoto(1200, 900, 0.5, 0.5).jpegsave(w.path("narrow/c.jpg").c_str());
+  run = tool({"init", w.path("narrow"), "-o", w.path("none.toml")}, w.dir);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("no photo in it that build can take as it is:\n  'narrow/c.jpg': 1200 "
+                         "by 900: narrower than 2:1, so not a full turn\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(w.path("none.toml")));
+
   // Never over a file that is there.
   run = tool({"init", w.path("photos"), "-o", w.path("house.toml")}, w.dir);
   EXPECT_EQ(run.status, 2);

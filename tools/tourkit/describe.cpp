@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "tour/text.h"
 #include "tourkit/description.h"
 #include "tourkit/photo.h"
 
@@ -72,11 +73,12 @@ struct Room {
 };
 
 // What build makes of a photo, the lines its point gets, and whether build would take it.
+// why, for a photo build cannot take as it is, says why in a few words.
 bool describePoint(const fs::path& photo, const std::string& relative, double x,
-                   std::string& text) {
+                   std::string& text, std::string& why) {
   PhotoShape shape;
-  std::string why;
-  probePhoto(photo.string(), shape, why);
+  std::string probed;
+  probePhoto(photo.string(), shape, probed);
   const PhotoSphere sphere = readPhotoSphere(photo.string());
   const std::string size = std::to_string(shape.width) + " by " + std::to_string(shape.height);
   std::string said, extra;
@@ -97,13 +99,14 @@ bool describePoint(const fs::path& photo, const std::string& relative, double x,
         said = size + ": a strip of a full turn; its band around the horizon is cut to 40:3";
         break;
       case PhotoKind::TooNarrow:
-        said = size + ": narrower than 2:1, so not a full turn; give the angle it covers (for "
-                      "example turn = 120) and remove the '#' before the lines of this point";
+        why = size + ": narrower than 2:1, so not a full turn";
+        said = why + "; give the angle it covers (for example turn = 120) and remove the '#' "
+                     "before the lines of this point";
         takes = false;
         break;
       case PhotoKind::TooSmall:
-        said = size + ": too small for a panorama (at least " + std::to_string(kLeastPhotoWidth) +
-               " pixels wide)";
+        said = why = size + ": too small for a panorama (at least " +
+                     std::to_string(kLeastPhotoWidth) + " pixels wide)";
         takes = false;
         break;
     }
@@ -173,18 +176,21 @@ bool describePhotos(const std::string& folder, const std::string& descriptionFol
          "title = " + tomlString(name) + "\n"
          "# Where north lies on the plan (degrees counterclockwise from +x; 90: up), for photos\n"
          "# that carry a compass heading.\nnorth = 90\n";
+  std::string setAside;  // each photo build cannot take as it is, on a line of its own
   for (std::size_t r = 0; r < rooms.size(); ++r) {
     const Room& room = rooms[r];
     const bool shown = static_cast<int>(r) < kMostRooms;
-    std::string points;
+    std::string points, why;
     std::vector<int> taken;
     for (std::size_t i = 0; i < room.photos.size(); ++i) {
       const std::string relative = room.photos[i].lexically_relative(base).generic_string();
       const double x = kSpacing * static_cast<double>(taken.size());
-      if (describePoint(room.photos[i], relative, x, points))
+      if (describePoint(room.photos[i], relative, x, points, why)) {
         taken.push_back(static_cast<int>(i));
-      else
+      } else {
         ++counts.setAside;
+        setAside += "\n  " + ::quoted(relative) + ": " + why;
+      }
     }
     // The room's own keys come before its points' tables.
     std::string section = "\n[[room]]\nname = " + tomlString(room.name) + "\n";
@@ -213,7 +219,10 @@ bool describePhotos(const std::string& folder, const std::string& descriptionFol
     counts.points += static_cast<int>(taken.size());
   }
   if (counts.rooms == 0) {
-    error = "no photo in it that build can take as it is (each is described in a comment)";
+    // Nothing is written, so each photo's reason is told here.
+    error = "no photo in it that build can take as it is:" + setAside +
+            "\nA photo of less than a full turn is taken when its point gives the angle it "
+            "covers (turn = 120, say) in a description written by hand.";
     return false;
   }
   return true;
