@@ -61,6 +61,21 @@ std::string scaledWarning(std::int64_t w, std::int64_t h, int maxSide, int fw, i
          std::to_string(maxSide) + "; scaled down to " + sizeText(fw, fh);
 }
 
+// The platform's own decoder (platformDecodePicture) for a named picture whose header has
+// passed the guard: out at the size it is shown, fitted to maxSide where it is over, with the
+// scaling warning. False leaves the picture to the decoders here.
+bool decodeOnPlatform(const std::string& name, const PictureHeader& header, int maxSide,
+                      RgbPicture& out, std::string& scaling) {
+  if (name.empty()) return false;
+  // The guard has bounded both sides, so they fit an int.
+  int fw = static_cast<int>(header.width), fh = static_cast<int>(header.height);
+  const bool over = overLimit(header.width, header.height, maxSide);
+  if (over) fitSize(header.width, header.height, maxSide, fw, fh);
+  if (!platformDecodePicture(name, header, fw, fh, out)) return false;
+  if (over) scaling = scaledWarning(header.width, header.height, maxSide, fw, fh);
+  return true;
+}
+
 void appendWarning(std::string& warning, const std::string& more) {
   if (!warning.empty()) warning += "; ";
   warning += more;
@@ -276,11 +291,7 @@ bool decodeJpeg(SDL_RWops* src, int maxSide, RgbPicture& out, std::string& error
   if (!error.empty()) return false;
   int fw = 0, fh = 0;
   const int eighths = jpegEighths(header, maxSide, fw, fh);
-  if (!name.empty() && platformDecodePicture(name, header, fw, fh, out)) {
-    if (overLimit(header.width, header.height, maxSide))
-      scaling = scaledWarning(header.width, header.height, maxSide, fw, fh);
-    return true;
-  }
+  if (decodeOnPlatform(name, header, maxSide, out, scaling)) return true;
   std::vector<std::uint8_t> rows, ink;
   int w = 0, h = 0;
   if (!jpegDecodeRows(*d, header.cmyk, eighths, rows, ink, w, h, error)) return false;
@@ -353,16 +364,7 @@ bool decodePng(SDL_RWops* src, Sint64 start, int maxSide, RgbPicture& out, std::
   if (!pngReadHeader(src, header, error)) return false;
   error = pictureRefusal(header, maxSide);
   if (!error.empty()) return false;
-  if (!name.empty()) {
-    // The guard has bounded both sides, so they fit an int.
-    int fw = static_cast<int>(header.width), fh = static_cast<int>(header.height);
-    const bool over = overLimit(header.width, header.height, maxSide);
-    if (over) fitSize(header.width, header.height, maxSide, fw, fh);
-    if (platformDecodePicture(name, header, fw, fh, out)) {
-      if (over) scaling = scaledWarning(header.width, header.height, maxSide, fw, fh);
-      return true;
-    }
-  }
+  if (decodeOnPlatform(name, header, maxSide, out, scaling)) return true;
   SDL_RWseek(src, start, RW_SEEK_SET);
   SDL_Surface* surface = IMG_LoadTyped_RW(src, 0, "PNG");
   if (!surface) {

@@ -12,7 +12,7 @@ import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
 import { fileURLToPath } from "node:url";
-import { launch, openPage, serve } from "./browser.mjs";
+import { launch, memoryOverRoomChoices, openPage, serve } from "./browser.mjs";
 
 const [pageDir, toursDir, siteDir] = process.argv.slice(2);
 if (!pageDir || !toursDir || !siteDir) {
@@ -42,41 +42,6 @@ function menuBytes() {
     } catch {}
   }
   return bytes;
-}
-
-// The page's memory after one room choice and after 50, on the shared tour: each choice
-// presses a room's icon, waits for its panorama and returns to the menu.
-async function memoryOverRoomChoices(browser) {
-  const expect = JSON.parse(fs.readFileSync(path.join(toursDir, "expectations.json"), "utf8"));
-  const tour = await serve(pageDir, path.join(toursDir, "shared"));
-  const session = await openPage(browser, tour.url);
-  const { mouse } = session.page;
-  const [openX, openY] = expect.openSpot;
-  const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 16);
-  const waitForColour = (colour) => session.waitFor("a colour", async () =>
-    near(await session.pixel(openX, openY), colour));
-  const rooms = [expect.splitRight, expect.library, expect.attic];
-  const choose = async (n) => {
-    await mouse.move(...expect.iconCentres[n % 3]);
-    await mouse.down();
-    await session.waitFor(`choice ${n}`, async () => session.stdout.length === n + 1);
-    await mouse.up();
-    await waitForColour(rooms[n % 3]);
-    await mouse.move(...expect.returnSpot);
-    await mouse.down();
-    await waitForColour(expect.title);
-    await mouse.up();
-  };
-  try {
-    await waitForColour(expect.title);
-    await choose(0);
-    const one = await session.memory();
-    for (let n = 1; n < 50; ++n) await choose(n);
-    return { one, fifty: await session.memory() };
-  } finally {
-    await session.close();
-    await tour.close();
-  }
 }
 
 const { browser, close } = await launch();
@@ -143,10 +108,17 @@ try {
   line("bytes before first menu frame / program+menu", median(fetched) / (program + menuBytes()), "1.1",
        `${median(fetched)} / ${program} + ${menuBytes()}`);
   console.log(`ostrivane.wasm gzipped: ${wasmGzip} bytes (goal <= 1048576)`);
-  const memory = await memoryOverRoomChoices(browser);
+  // The page's memory after 50 room choices against after one, on the shared tour.
+  const expect = JSON.parse(fs.readFileSync(path.join(toursDir, "expectations.json"), "utf8"));
+  const tour = await serve(pageDir, path.join(toursDir, "shared"));
+  const session = await openPage(browser, tour.url);
+  const { one, last } = await memoryOverRoomChoices(session, expect).finally(async () => {
+    await session.close();
+    await tour.close();
+  });
   const mib = (bytes) => (bytes / 1048576).toFixed(1);
-  console.log(`${"memory after 50 room choices - after 1".padEnd(44)} ${mib(memory.fifty.total - memory.one.total).padStart(6)} MiB  (goal <= 8)  ` +
-              `${mib(memory.fifty.total)} MiB / ${mib(memory.one.total)} MiB (JavaScript ${mib(memory.fifty.js)}, WebAssembly ${mib(memory.fifty.wasm)})`);
+  console.log(`${"memory after 50 room choices - after 1".padEnd(44)} ${mib(last.total - one.total).padStart(6)} MiB  (goal <= 8)  ` +
+              `${mib(last.total)} MiB / ${mib(one.total)} MiB (JavaScript ${mib(last.js)}, WebAssembly ${mib(last.wasm)})`);
 } finally {
   await served.close();
   await close();

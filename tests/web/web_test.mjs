@@ -11,7 +11,7 @@ import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { devices, launch, near, openPage, serve } from "./browser.mjs";
+import { devices, launch, memoryOverRoomChoices, near, openPage, serve } from "./browser.mjs";
 
 const [pageDir, toursDir, sampleSite, tool] = process.argv.slice(2);
 if (!pageDir || !toursDir || !sampleSite || !tool) {
@@ -466,29 +466,11 @@ describe("phones, tablets and windows", () => {
 
   test("memory stays put over 50 room choices, and no tour file stays in memory", async () => {
     const session = await openTour("shared");
-    const { mouse } = session.page;
-    const rooms = [expect.splitRight, expect.library, expect.attic];  // at openSpot
-    const choose = async (n) => {
-      const room = n % 3;
-      await mouse.move(...expect.iconCentres[room]);
-      await mouse.down();
-      await session.waitFor(`choice ${n}`, async () => session.stdout.length === n + 1);
-      await mouse.up();
-      await session.waitForPixel(openX, openY, rooms[room], `room ${room}'s panorama`);
-      await mouse.move(returnX, returnY);
-      await mouse.down();
-      await session.waitForPixel(openX, openY, expect.title, "the menu's title");
-      await mouse.up();
-    };
     try {
-      await session.waitForPixel(openX, openY, expect.title, "the menu's title");
-      await choose(0);
-      const first = await session.memory();
-      for (let n = 1; n < 50; ++n) await choose(n);
-      const last = await session.memory();
-      const growth = last.total - first.total;
+      const { one, last } = await memoryOverRoomChoices(session, expect);
+      const growth = last.total - one.total;
       assert.ok(growth <= 8 * 1024 * 1024,
-                `grew by ${growth} bytes: ${JSON.stringify(first)} -> ${JSON.stringify(last)}`);
+                `grew by ${growth} bytes: ${JSON.stringify(one)} -> ${JSON.stringify(last)}`);
       assert.deepEqual(last.tourFiles, [], "files left in the in-memory file system");
     } finally {
       await session.close();

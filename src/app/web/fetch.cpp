@@ -15,16 +15,8 @@ namespace {
 // request failed outright).
 EM_ASYNC_JS(int, fetchIntoFileSystem, (const char* pathText), {
   const path = UTF8ToString(pathText);
-  let got;
   try {
-    if (Module.fetchTourFile) {
-      got = await Module.fetchTourFile(path);
-    } else {
-      // A page of its own without the loader: the file alone, decoded by the program.
-      const response = await fetch(path.split("/").map(encodeURIComponent).join("/"));
-      got = response.ok ? { status: 0, bytes: new Uint8Array(await response.arrayBuffer()) }
-                        : { status: response.status };
-    }
+    const got = await Module.fetchTourFile(path);
     if (got.status === 0) {
       const slash = path.lastIndexOf("/");
       if (slash > 0) FS.mkdirTree(path.substring(0, slash));

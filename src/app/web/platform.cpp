@@ -34,9 +34,10 @@ EM_JS(void, restorePageTitle, (), { document.title = Module.pageTitle; });
 
 EM_JS(void, fitCanvasToPage, (), {
   if (Module.fitCanvas) Module.fitCanvas();
-  // For measuring: the WebAssembly heap's size now.
-  Module.memoryBytes = () => HEAP8.length;
 });
+
+// For the page's measurements: the WebAssembly heap's size when asked.
+EM_JS(void, offerMemorySize, (), { Module.memoryBytes = () => HEAP8.length; });
 
 SDL_Window* __wrap_SDL_CreateWindow(const char* title, int x, int y, int w, int h,
                                     Uint32 flags) {
@@ -51,6 +52,7 @@ SDL_Window* __wrap_SDL_CreateWindow(const char* title, int x, int y, int w, int 
   // SDL sized the canvas's drawing buffer to the window; the page sizes it to the canvas as
   // shown.
   if (window) fitCanvasToPage();
+  offerMemorySize();
   return window;
 }
 
