@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tour/text.h"
@@ -35,6 +36,23 @@ struct RoomDescription {
 RoomDescription parseRoomDescription(
     LineSource& lines, bool keepText = false,
     const std::function<void(const std::string& name, int line)>& onPicture = {});
+
+// What a description file is written from: the pictures' names, each point with its
+// coordinates as they are to stand in the file (the writer chooses their precision) and its
+// picture's index, and the links as pairs of point indexes.
+struct RoomFileContent {
+  struct Point {
+    std::string x, y;
+    int picture = 0;
+  };
+  std::vector<std::string> pictures;
+  std::vector<Point> points;
+  std::vector<std::pair<int, int>> links;
+};
+
+// The text of a description file: the three sections, each ended by "-", the links by
+// "eof". parseRoomDescription reads it back as it was given.
+std::string roomFileText(const RoomFileContent& content);
 
 // Reads directory + "info.rm" (directory ends in "/") as it streams and loads every picture
 // it names through loadTexture as soon as its line is read. A file that cannot be opened

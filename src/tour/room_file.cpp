@@ -1,4 +1,4 @@
-// Reading "info.rm": the three sections and what keeps a room from being shown. No GL here:
+// Reading and writing "info.rm": the three sections and what keeps a room from being shown. No GL here:
 // the tools link this alone; loading a room's textures is room.cpp's.
 #include "tour/room.h"
 
@@ -71,6 +71,17 @@ RoomDescription parseRoomDescription(
     }
   }
   return d;
+}
+
+std::string roomFileText(const RoomFileContent& content) {
+  std::string text;
+  for (const std::string& name : content.pictures) text += name + "\n";
+  text += std::string(kSectionEnd) + "\n";
+  for (const RoomFileContent::Point& p : content.points)
+    text += p.x + "\n" + p.y + "\n" + std::to_string(p.picture) + "\n";
+  text += std::string(kSectionEnd) + "\n";
+  for (const auto& [a, b] : content.links) text += std::to_string(a) + "\n" + std::to_string(b) + "\n";
+  return text + kLinksEnd + "\n";
 }
 
 std::vector<std::string> roomProblems(const Room& room) {

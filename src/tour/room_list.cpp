@@ -1,4 +1,4 @@
-// Reading the room list "data/rooms.inf". No GL here: the tools link this alone.
+// Reading and writing the room list "data/rooms.inf". No GL here: the tools link this alone.
 #include "tour/room_list.h"
 
 #include <unistd.h>
@@ -10,8 +10,6 @@
 #include "tour/tour.h"
 
 namespace {
-const char kRoomList[] = "data/rooms.inf";
-
 std::string workingDirectory() {
   std::vector<char> buffer(4096);
   while (!getcwd(buffer.data(), buffer.size())) {
@@ -21,6 +19,12 @@ std::string workingDirectory() {
   return buffer.data();
 }
 }  // namespace
+
+std::string roomListText(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += name + "\n";
+  return text;
+}
 
 std::vector<std::string> parseRoomNames(LineSource& lines) {
   std::vector<std::string> names;
@@ -32,9 +36,9 @@ std::vector<std::string> parseRoomNames(LineSource& lines) {
 std::vector<std::string> loadRoomNames() {
   LineSource lines;
   std::string error;
-  if (!openLines(kRoomList, lines, error)) {
+  if (!openLines(kRoomListPath, lines, error)) {
     std::fprintf(stderr, "%s: %s: cannot open room list (looked in %s): %s\n", kProgramName,
-                 quoted(kRoomList).c_str(), quoted(workingDirectory()).c_str(), error.c_str());
+                 quoted(kRoomListPath).c_str(), quoted(workingDirectory()).c_str(), error.c_str());
     return {};
   }
   std::vector<std::string> names = parseRoomNames(lines);
@@ -42,10 +46,10 @@ std::vector<std::string> loadRoomNames() {
   // A read error keeps the rooms read before it.
   if (lines.readError)
     std::fprintf(stderr, "%s: %s: reading stopped at line %zu: %s\n", kProgramName,
-                 quoted(kRoomList).c_str(), names.size() + 1, std::strerror(lines.readError));
+                 quoted(kRoomListPath).c_str(), names.size() + 1, std::strerror(lines.readError));
   else if (names.empty())
     std::fprintf(stderr, "%s: %s: the room list names no rooms\n", kProgramName,
-                 quoted(kRoomList).c_str());
+                 quoted(kRoomListPath).c_str());
   return names;
 }
 

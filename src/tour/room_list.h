@@ -1,10 +1,10 @@
-// The room list "data/rooms.inf": one room directory name per line, and where each room's
-// files lie under data/.
+// The room list "data/rooms.inf": one room directory name per line.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "tour/data_layout.h"
 #include "tour/text.h"
 
 // One name per line, empty lines included; a last line without LF counts if it is not empty.
@@ -15,6 +15,6 @@ std::vector<std::string> parseRoomNames(LineSource& lines);
 // read error keeps the rooms read before it.
 std::vector<std::string> loadRoomNames();
 
-inline std::string roomIconPath(const std::string& name) { return "data/" + name + "/icon.jpg"; }
-inline std::string roomDirectory(const std::string& name) { return "data/" + name + "/"; }
+// The text of a room list naming these rooms, one per line.
+std::string roomListText(const std::vector<std::string>& names);
 
