@@ -11,14 +11,6 @@ namespace {
 
 ArtColour art(Colour c) { return {c.r, c.g, c.b}; }
 
-Image fromPicture(const PackedRgb& picture) {
-  Image im;
-  im.width = picture.width;
-  im.height = picture.height;
-  im.rgb = picture.rgb;
-  return im;
-}
-
 ArtColour floorOf(const Plan& plan, int room) {
   return art(mix(plan.rooms[room].accent, {24, 32, 56}, 0.45));
 }
@@ -75,7 +67,7 @@ PlanDrawing buildingPlan(const Plan& plan) {
 
 }  // namespace
 
-Image titlePicture(const Plan& plan) {
+RgbImage titlePicture(const Plan& plan) {
   TitleArt t;
   t.title = "Ostrivane";
   t.subtitle = plan.building;
@@ -85,20 +77,19 @@ Image titlePicture(const Plan& plan) {
               " viewpoints";
   t.rooms = static_cast<int>(plan.rooms.size());
   t.plans.push_back(buildingPlan(plan));
-  return fromPicture(drawTitle(t));
+  return drawTitle(t);
 }
 
-Image roomIcon(const Plan& plan, int room) {
+RgbImage roomIcon(const Plan& plan, int room) {
   const RoomPlan& r = plan.rooms[room];
-  return fromPicture(
-      drawIcon(r.name, std::to_string(r.points.size()) + " viewpoints", art(r.accent)));
+  return drawIcon(r.name, std::to_string(r.points.size()) + " viewpoints", art(r.accent));
 }
 
-Image menuButton() { return fromPicture(drawMenuButton()); }
+RgbImage menuButton() { return drawMenuButton(); }
 
-Image namePlate(const RoomPlan& room) {
+RgbImage namePlate(const RoomPlan& room) {
   constexpr int kW = 760, kH = 152;  // 400 pixels per metre
-  return fromPicture(drawNamePlate(room.name, kW, kH));
+  return drawNamePlate(room.name, kW, kH);
 }
 
 }  // namespace sampletour

@@ -10,10 +10,10 @@
 
 namespace sampletour {
 
-Image titlePicture(const Plan& plan);
-Image roomIcon(const Plan& plan, int room);
-Image menuButton();
+RgbImage titlePicture(const Plan& plan);
+RgbImage roomIcon(const Plan& plan, int room);
+RgbImage menuButton();
 // The name plate of a room, mapped over its plaques (1.9 by 0.38 metres) on the walls.
-Image namePlate(const RoomPlan& room);
+RgbImage namePlate(const RoomPlan& room);
 
 }  // namespace sampletour

@@ -9,8 +9,8 @@
 
 namespace sampletour {
 
-Image makeImage(int width, int height, Colour fill) {
-  Image image;
+RgbImage makeImage(int width, int height, Colour fill) {
+  RgbImage image;
   image.width = width;
   image.height = height;
   image.rgb.resize(static_cast<std::size_t>(width) * height * 3);
@@ -24,19 +24,19 @@ std::uint8_t toByte(double channel) {
   return static_cast<std::uint8_t>(std::clamp(channel, 0.0, 255.0) + 0.5);
 }
 
-void putPixel(Image& image, int x, int y, Colour c) {
+void putPixel(RgbImage& image, int x, int y, Colour c) {
   std::uint8_t* p = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
   p[0] = toByte(c.r);
   p[1] = toByte(c.g);
   p[2] = toByte(c.b);
 }
 
-Colour pixelAt(const Image& image, int x, int y) {
+Colour pixelAt(const RgbImage& image, int x, int y) {
   const std::uint8_t* p = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
   return {double(p[0]), double(p[1]), double(p[2])};
 }
 
-Colour sampleBilinear(const Image& image, double fx, double fy) {
+Colour sampleBilinear(const RgbImage& image, double fx, double fy) {
   const double x = std::clamp(fx * image.width - 0.5, 0.0, image.width - 1.0);
   const double y = std::clamp(fy * image.height - 0.5, 0.0, image.height - 1.0);
   const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
@@ -53,7 +53,7 @@ Colour mix(Colour a, Colour b, double t) {
 
 Colour scaled(Colour c, double k) { return {c.r * k, c.g * k, c.b * k}; }
 
-bool saveJpeg(const Image& image, const std::string& path, int quality, std::string& error) {
+bool saveJpeg(const RgbImage& image, const std::string& path, int quality, std::string& error) {
   // SDL only reads the rows; the cast drops a const that it never writes through.
   SDL_Surface* s =
       SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgb.data()), image.width,

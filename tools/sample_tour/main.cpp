@@ -40,7 +40,7 @@ bool writeText(const fs::path& path, const std::string& text) {
   return out ? true : fail(path.string() + ": cannot write");
 }
 
-bool writeJpeg(const Image& image, const fs::path& path) {
+bool writeJpeg(const RgbImage& image, const fs::path& path) {
   std::string error;
   return saveJpeg(image, path.string(), kJpegQuality, error) ||
          fail(path.string() + ": cannot write picture: " + error);
@@ -70,12 +70,12 @@ std::string roomDescription(const RoomPlan& room) {
 
 // The panoramas take nearly all the time; they are rendered side by side, one per worker, and
 // each comes out the same whichever worker renders it.
-std::vector<Image> renderAll(const Plan& plan, const std::vector<Image>& plates) {
+std::vector<RgbImage> renderAll(const Plan& plan, const std::vector<RgbImage>& plates) {
   std::vector<std::pair<int, int>> jobs;  // room, point
   for (std::size_t r = 0; r < plan.rooms.size(); ++r)
     for (std::size_t p = 0; p < plan.rooms[r].points.size(); ++p)
       jobs.push_back({static_cast<int>(r), static_cast<int>(p)});
-  std::vector<Image> out(jobs.size());
+  std::vector<RgbImage> out(jobs.size());
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t j; (j = next++) < jobs.size();)
@@ -103,9 +103,9 @@ bool generate(const fs::path& root) {
     if (ec) return fail((data / r.directory).string() + ": cannot make directory: " + ec.message());
   }
 
-  std::vector<Image> plates;
+  std::vector<RgbImage> plates;
   for (const RoomPlan& r : plan.rooms) plates.push_back(namePlate(r));
-  const std::vector<Image> panoramas = renderAll(plan, plates);
+  const std::vector<RgbImage> panoramas = renderAll(plan, plates);
 
   std::size_t next = 0;
   std::string names;

@@ -81,7 +81,7 @@ Colour door(const Face& f, double u, double z) {
   return scaled(leaf, rim ? 0.7 : 0.88);
 }
 
-Colour plaque(const Face& f, double u, double z, const std::vector<Image>& plaques) {
+Colour plaque(const Face& f, double u, double z, const std::vector<RgbImage>& plaques) {
   const Feature* ft = featureAt(f, FeatureKind::Plaque, u, z);
   if (!ft || f.room < 0 || static_cast<std::size_t>(f.room) >= plaques.size() ||
       plaques[f.room].width == 0)
@@ -90,7 +90,7 @@ Colour plaque(const Face& f, double u, double z, const std::vector<Image>& plaqu
                         (ft->z1 - z) / (ft->z1 - ft->z0));
 }
 
-Colour faceSeen(const Plan& plan, const RayHit& hit, double z, const std::vector<Image>& plaques) {
+Colour faceSeen(const Plan& plan, const RayHit& hit, double z, const std::vector<RgbImage>& plaques) {
   const Face& f = plan.faces[hit.face];
   const double k = lighting(hit.t, hit.cosIncidence);
   const double u = hit.u;
@@ -181,7 +181,7 @@ double elevationTangent(double y, int width, int height) {
 }
 
 Colour colourSeen(const Plan& plan, const std::vector<RayHit>& hits, Vec2 eye, Vec2 d,
-                  double tanElevation, const std::vector<Image>& plaques) {
+                  double tanElevation, const std::vector<RgbImage>& plaques) {
   double reach = INFINITY;  // where the ray meets the floor or the ceiling
   if (tanElevation < 0) reach = kEyeHeight / -tanElevation;
   if (tanElevation > 0) reach = (kWallHeight - kEyeHeight) / tanElevation;
@@ -203,10 +203,10 @@ Colour colourSeen(const Plan& plan, const std::vector<RayHit>& hits, Vec2 eye, V
   return scaled(floorSeen(plan, {eye.x + reach * d.x, eye.y + reach * d.y}), k);
 }
 
-Image renderPanorama(const Plan& plan, Vec2 eye, const std::vector<Image>& plaques) {
+RgbImage renderPanorama(const Plan& plan, Vec2 eye, const std::vector<RgbImage>& plaques) {
   constexpr int kW = kPanoramaWidth, kH = kPanoramaHeight;
   constexpr int kSub = 2;  // rays per pixel along each axis
-  Image image = makeImage(kW, kH, {0, 0, 0});
+  RgbImage image = makeImage(kW, kH, {0, 0, 0});
   double tangents[kH * kSub];
   for (int r = 0; r < kH * kSub; ++r) tangents[r] = elevationTangent((r + 0.5) / kSub, kW, kH);
   std::vector<Colour> column(kH);

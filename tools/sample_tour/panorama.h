@@ -23,10 +23,10 @@ double elevationTangent(double y, int width, int height);
 // The colour a ray shows. hits is castRay's answer for (eye, direction); plaques holds one
 // name plate picture per room (a room without one shows a bare plate).
 Colour colourSeen(const Plan& plan, const std::vector<RayHit>& hits, Vec2 eye, Vec2 direction,
-                  double tanElevation, const std::vector<Image>& plaques);
+                  double tanElevation, const std::vector<RgbImage>& plaques);
 
 // The panorama seen from eye, kPanoramaWidth by kPanoramaHeight, each pixel the mean of 2 by 2
 // rays.
-Image renderPanorama(const Plan& plan, Vec2 eye, const std::vector<Image>& plaques);
+RgbImage renderPanorama(const Plan& plan, Vec2 eye, const std::vector<RgbImage>& plaques);
 
 }  // namespace sampletour

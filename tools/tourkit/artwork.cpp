@@ -42,10 +42,10 @@ Canvas openCanvas(int width, int height) {
   return c;
 }
 
-PackedRgb finish(Canvas& c) {
+RgbImage finish(Canvas& c) {
   cairo_destroy(c.cr);
   cairo_surface_flush(c.surface);
-  PackedRgb out;
+  RgbImage out;
   out.width = cairo_image_surface_get_width(c.surface);
   out.height = cairo_image_surface_get_height(c.surface);
   const int stride = cairo_image_surface_get_stride(c.surface);
@@ -327,7 +327,7 @@ PlanDrawing roomPlan(const std::string& name, ArtColour colour,
   return plan;
 }
 
-PackedRgb drawTitle(const TitleArt& art) {
+RgbImage drawTitle(const TitleArt& art) {
   Canvas c = openCanvas(kTitleWidth, kTitleHeight);
   cairo_t* cr = c.cr;
   verticalGradient(cr, 0, 0, kTitleWidth, kTitleHeight, {18, 26, 48}, {38, 54, 88});
@@ -358,8 +358,8 @@ PackedRgb drawTitle(const TitleArt& art) {
   return finish(c);
 }
 
-PackedRgb drawIcon(const std::string& name, const std::string& caption, ArtColour colour,
-                    const PackedRgb* photo) {
+RgbImage drawIcon(const std::string& name, const std::string& caption, ArtColour colour,
+                    const RgbImage* photo) {
   Canvas c = openCanvas(kIconWidth, kIconHeight);
   cairo_t* cr = c.cr;
   if (photo && photo->width == kIconWidth && photo->height == kIconHeight) {
@@ -401,7 +401,7 @@ PackedRgb drawIcon(const std::string& name, const std::string& caption, ArtColou
   return finish(c);
 }
 
-PackedRgb drawMenuButton() {
+RgbImage drawMenuButton() {
   Canvas c = openCanvas(kButtonSide, kButtonSide);
   cairo_t* cr = c.cr;
   fillRect(cr, 0, 0, kButtonSide, kButtonSide, kInk);
@@ -416,7 +416,7 @@ PackedRgb drawMenuButton() {
   return finish(c);
 }
 
-PackedRgb drawNamePlate(const std::string& name, int width, int height) {
+RgbImage drawNamePlate(const std::string& name, int width, int height) {
   Canvas c = openCanvas(width, height);
   cairo_t* cr = c.cr;
   const ArtColour ground{34, 40, 58};

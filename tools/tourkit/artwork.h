@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "tourkit/photo.h"
+#include "tourkit/rgb_image.h"
 
 inline constexpr int kTitleWidth = 1024, kTitleHeight = 768;  // the whole window
 inline constexpr int kIconColumn = 205;  // pixels of the title left free for the icons
@@ -68,14 +68,14 @@ struct TitleArt {
   std::vector<PlanDrawing> plans;  // laid out side by side below the caption, each to fit
 };
 
-PackedRgb drawTitle(const TitleArt& art);
+RgbImage drawTitle(const TitleArt& art);
 // The icon: the name (and a small caption) on the room's colour, or on the photo when one
 // is given (kIconWidth by kIconHeight).
-PackedRgb drawIcon(const std::string& name, const std::string& caption, ArtColour colour,
-                    const PackedRgb* photo = nullptr);
-PackedRgb drawMenuButton();
+RgbImage drawIcon(const std::string& name, const std::string& caption, ArtColour colour,
+                    const RgbImage* photo = nullptr);
+RgbImage drawMenuButton();
 // A plate with the name in large letters, width by height.
-PackedRgb drawNamePlate(const std::string& name, int width, int height);
+RgbImage drawNamePlate(const std::string& name, int width, int height);
 
 // Whether fontconfig finds DejaVu Sans; when not, false with a message naming the package
 // that brings it and the font used instead (the pictures are still drawn).

@@ -240,7 +240,7 @@ bool makePanorama(const std::string& photo, const TurnCanvas& canvas, double hea
   }
 }
 
-bool coverPicture(const std::string& photo, int width, int height, PackedRgb& out,
+bool coverPicture(const std::string& photo, int width, int height, RgbImage& out,
                   std::string& error) {
   try {
     VImage image = toSrgb(VImage::thumbnail_source(sourceOf(photo), width,
@@ -264,7 +264,7 @@ bool coverPicture(const std::string& photo, int width, int height, PackedRgb& ou
   }
 }
 
-bool saveJpeg(const PackedRgb& picture, const std::string& out, std::string& error) {
+bool saveJpeg(const RgbImage& picture, const std::string& out, std::string& error) {
   try {
     VImage image =
         VImage::new_from_memory(const_cast<std::uint8_t*>(picture.rgb.data()), picture.rgb.size(),

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tourkit/rgb_image.h"
+
 inline constexpr int kMostPanoramaWidth = 8192;  // pixels: the largest texture side we ask for
 inline constexpr int kLeastPhotoWidth = 40;      // pixels: below this the band has no height
 inline constexpr int kJpegQuality = 90;
@@ -78,13 +80,7 @@ TurnCanvas canvasFor(PhotoShape photo, const PhotoSphere& sphere);
 bool makePanorama(const std::string& photo, const TurnCanvas& canvas, double heading,
                   double horizon, const std::string& out, std::string& error);
 
-// Tightly packed RGB rows, top first.
-struct PackedRgb {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;
-};
 // The photo cut to fill width by height around its centre (as an icon's background).
-bool coverPicture(const std::string& photo, int width, int height, PackedRgb& out,
+bool coverPicture(const std::string& photo, int width, int height, RgbImage& out,
                   std::string& error);
-bool saveJpeg(const PackedRgb& picture, const std::string& out, std::string& error);
+bool saveJpeg(const RgbImage& picture, const std::string& out, std::string& error);

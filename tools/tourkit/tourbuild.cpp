@@ -175,7 +175,7 @@ bool makeItem(Item& item, const TourDescriptionFile& tour, tourkit::ResultFolder
                           error);
     case ItemKind::Icon: {
       const RoomDescriptionEntry& room = tour.rooms[item.room];
-      PackedRgb photo;
+      RgbImage photo;
       if (!item.photo.empty() && !coverPicture(item.photo, kIconWidth, kIconHeight, photo, error))
         return false;
       return saveJpeg(drawIcon(room.name, iconCaption(room.points.size()), roomColour(item.room),
