@@ -26,7 +26,6 @@ using namespace sampletour;
 namespace {
 
 const char kTool[] = "ostrivane_sample_tour";
-constexpr int kJpegQuality = 92;
 
 bool fail(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kTool, message.c_str());

@@ -11,7 +11,6 @@
 
 inline constexpr int kMostPanoramaWidth = 8192;  // pixels: the largest texture side we ask for
 inline constexpr int kLeastPhotoWidth = 40;      // pixels: below this the band has no height
-inline constexpr int kJpegQuality = 90;
 
 // Starts libvips once for the process (threads on every core); false with the reason.
 bool startPictures(const char* program, std::string& error);

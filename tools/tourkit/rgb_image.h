@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+// The quality every picture the tools write is saved at (libjpeg's 0 to 100 scale).
+inline constexpr int kJpegQuality = 90;
+
 struct RgbImage {
   int width = 0;
   int height = 0;
