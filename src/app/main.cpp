@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "menu/menu.h"
+#include "tour/data_layout.h"
 #include "tour/room.h"
 #include "tour/texture.h"
+#include "tour/window_geometry.h"
 #include "viewer/viewer.h"
 
 bool screenRunning = true;
@@ -48,7 +50,7 @@ int main(int, char**) {
     return 1;
   }
   SDL_Window* window = SDL_CreateWindow("Ostrivane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        1024, 768, SDL_WINDOW_OPENGL);
+                                        kWindowWidth, kWindowHeight, SDL_WINDOW_OPENGL);
   if (!window) return setUpFailed("open the window");
   if (!SDL_GL_CreateContext(window)) return setUpFailed("create the OpenGL context");
   glEnable(GL_TEXTURE_2D);
@@ -59,8 +61,8 @@ int main(int, char**) {
   const std::vector<std::string> roomNames = loadRoomNames();
   const std::vector<TextureId> roomIcons = loadRoomIcons(roomNames);
   std::vector<std::uint8_t> hoverFlags(roomNames.size());
-  const TextureId titleTexture = loadTexture("data/title.jpg", GL_RGB);
-  const TextureId menuButtonTexture = loadTexture("data/menu.jpg", GL_RGB);
+  const TextureId titleTexture = loadTexture(kTitlePath, GL_RGB);
+  const TextureId menuButtonTexture = loadTexture(kMenuButtonPath, GL_RGB);
   ViewerState viewer;  // lastMouseX starts at 0 and is kept across visits
 
   for (;;) {

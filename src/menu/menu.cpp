@@ -14,12 +14,7 @@
 
 #include "tour/room.h"
 #include "tour/texture.h"
-
-namespace {
-constexpr double kColumnRight = 204.8;  // window pixels; icons react at x <= this
-constexpr float kIconHeight = 0.1f;     // window-normalised
-constexpr float kIconWidth = 0.2f;      // window-normalised
-}  // namespace
+#include "tour/window_geometry.h"
 
 std::vector<TextureId> loadRoomIcons(const std::vector<std::string>& names) {
   std::vector<TextureId> icons;
@@ -29,7 +24,7 @@ std::vector<TextureId> loadRoomIcons(const std::vector<std::string>& names) {
 }
 
 int iconAt(int x, int y, std::size_t iconCount) {
-  if (x > kColumnRight || y < 0 || iconCount == 0) return -1;
+  if (x > kMenuColumnRight || y < 0 || iconCount == 0) return -1;
   // Band i runs from i·d·768 to (i·d + d)·768 with d the double nearest 0.1, taken exactly:
   // the bounds lie a hair above the multiples of 76.8 = 384/5, so a whole row y >= 1 is
   // icon i exactly when 384·i < 5·y <= 384·(i + 1), and row 0 is icon 0's.
@@ -69,15 +64,15 @@ void drawMenu(TextureId titleTexture, const std::vector<TextureId>& icons,
       glColor4f(0, 1, 0, 1);
     else
       glColor4f(1, 1, 1, 1);
-    const float top = static_cast<float>(i) * kIconHeight;
-    const float bottom = top + kIconHeight;
+    const float top = static_cast<float>(i) * kMenuIconHeight;
+    const float bottom = top + kMenuIconHeight;
     glBegin(GL_QUADS);
     glTexCoord2f(0, 1);
     glVertex2f(0, bottom);
     glTexCoord2f(1, 1);
-    glVertex2f(kIconWidth, bottom);
+    glVertex2f(kMenuIconWidth, bottom);
     glTexCoord2f(1, 0);
-    glVertex2f(kIconWidth, top);
+    glVertex2f(kMenuIconWidth, top);
     glTexCoord2f(0, 0);
     glVertex2f(0, top);
     glEnd();
@@ -96,7 +91,7 @@ void chooseRoom(int index, const std::vector<std::string>& names, Room& current)
 MenuOutcome menuFrame(SDL_Window* window, const std::vector<std::string>& names,
                       const std::vector<TextureId>& icons, std::vector<std::uint8_t>& hoverFlags,
                       TextureId titleTexture, Room& current) {
-  glViewport(0, 0, 1024, 768);
+  glViewport(0, 0, kWindowWidth, kWindowHeight);
   SDL_Event event;
   while (SDL_PollEvent(&event))
     if (event.type == SDL_QUIT) std::exit(0);

@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tour/data_layout.h"
 #include "tour/texture.h"
 
 Room loadRoom(const std::string& directory) {
-  const std::string path = directory + "info.rm";
+  const std::string path = directory + kRoomFileName;
   const std::string shown = quoted(path);
   LineSource lines;
   std::string error;

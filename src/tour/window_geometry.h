@@ -36,5 +36,18 @@ inline constexpr int kMiniMapHeight = 219;
 inline constexpr double kMiniMapHitLeft = 16, kMiniMapHitTop = 16;
 inline constexpr double kMiniMapHitRight = kMiniMapHitLeft + kWindowWidth / 3.5;
 inline constexpr double kMiniMapHitBottom = kMiniMapHitTop + kWindowHeight / 3.5;
+// The hit box's centre and half-extents, where the current point lies and how far a plan
+// unit reaches across it.
+inline constexpr double kMiniMapHitCentreX = kMiniMapHitLeft + kWindowWidth / 7.0;
+inline constexpr double kMiniMapHitCentreY = kMiniMapHitTop + kWindowHeight / 7.0;
+inline constexpr double kMiniMapHitHalfWidth = kWindowWidth / 7.0;
+inline constexpr double kMiniMapHitHalfHeight = kWindowHeight / 7.0;
+// The plan's projection runs -4/3..4/3 across the panel, -1..1 down it.
+inline constexpr double kMiniMapPlanHalfWidth = 1.3333333333333333;
 inline constexpr double kMiniMapPlanScale = 0.2;  // map units per plan unit
 inline constexpr float kMiniMapHitRadius = 9;     // window pixels around a point's centre
+
+static_assert(kMiniMapHitRight == 308.57142857142856 && kMiniMapHitBottom == 235.42857142857142);
+static_assert(kMiniMapHitCentreX == 162.28571428571428 &&
+              kMiniMapHitCentreY == 125.71428571428571);
+static_assert(kMenuColumnRight == kWindowWidth * 0.2);

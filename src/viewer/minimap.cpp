@@ -5,16 +5,15 @@
 
 #include <cmath>
 
+#include "tour/window_geometry.h"
+
 namespace {
-constexpr double kPlanScale = 0.2;              // map units per plan unit
 constexpr float kCircleRadius = 0.08f;          // map units
 constexpr double kConeRadius = 0.5;             // map units
 constexpr float kConeHalfAngle = 45;            // degrees
 
-constexpr double kPlanHalfWidth = 1.3333333333333333;  // the plan projection's x extent
-
-void panelViewport() { glViewport(16, 532, 292, 219); }
-void planProjection() { glOrtho(-kPlanHalfWidth, kPlanHalfWidth, 1, -1, 0, -1); }
+void panelViewport() { glViewport(kMiniMapLeft, kMiniMapBottom, kMiniMapWidth, kMiniMapHeight); }
+void planProjection() { glOrtho(-kMiniMapPlanHalfWidth, kMiniMapPlanHalfWidth, 1, -1, 0, -1); }
 
 bool validPoint(const Room& room, std::int32_t i) {
   return i >= 0 && static_cast<std::size_t>(i) < room.points.size();
@@ -47,10 +46,10 @@ void drawMiniMap(const Room& room, float viewOffset) {
   const bool centred = validPoint(room, room.currentPoint);
   const ViewPoint c = centred ? room.points[room.currentPoint] : ViewPoint{};
   auto mapX = [&](const ViewPoint& p) {
-    return static_cast<float>((static_cast<double>(p.x) - c.x) * kPlanScale);
+    return static_cast<float>((static_cast<double>(p.x) - c.x) * kMiniMapPlanScale);
   };
   auto mapY = [&](const ViewPoint& p) {
-    return static_cast<float>((static_cast<double>(p.y) - c.y) * kPlanScale);
+    return static_cast<float>((static_cast<double>(p.y) - c.y) * kMiniMapPlanScale);
   };
 
   if (centred) {

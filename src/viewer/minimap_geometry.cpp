@@ -5,18 +5,10 @@
 
 #include "viewer/minimap.h"
 
+#include "tour/window_geometry.h"
+
 namespace {
 constexpr double kDegToRad = 3.14159265 / 180;  // the factor every angle uses
-constexpr double kPlanScale = 0.2;              // map units per plan unit
-constexpr float kHitRadius = 9;                 // window pixels
-
-// Hit-test geometry, window pixels: the centre and the half-extents of an uncut
-// 1024/3.5 by 768/3.5 panel at (16, 16).
-constexpr double kHitLeft = 16, kHitTop = 16;
-constexpr double kHitRight = 308.57142857142856, kHitBottom = 235.42857142857142;
-constexpr double kHitCentreX = 162.28571428571428, kHitCentreY = 125.71428571428571;
-constexpr double kHitHalfWidth = 146.28571428571428, kHitHalfHeight = 109.71428571428571;
-constexpr double kPlanHalfWidth = 1.3333333333333333;  // the plan projection's x extent
 
 bool validPoint(const Room& room, std::int32_t i) {
   return i >= 0 && static_cast<std::size_t>(i) < room.points.size();
@@ -24,7 +16,7 @@ bool validPoint(const Room& room, std::int32_t i) {
 }  // namespace
 
 bool miniMapContains(std::int32_t x, std::int32_t y) {
-  return kHitLeft < x && x < kHitRight && kHitTop < y && y < kHitBottom;
+  return kMiniMapHitLeft < x && x < kMiniMapHitRight && kMiniMapHitTop < y && y < kMiniMapHitBottom;
 }
 
 void selectMiniMapPoint(Room& room, std::int32_t x, std::int32_t y) {
@@ -33,12 +25,12 @@ void selectMiniMapPoint(Room& room, std::int32_t x, std::int32_t y) {
   const float mx = static_cast<float>(x), my = static_cast<float>(y);
   for (std::size_t i = 0; i < room.points.size(); ++i) {
     const ViewPoint& p = room.points[i];
-    const float sx = static_cast<float>((static_cast<double>(p.x) - c.x) * kHitHalfWidth *
-                                            kPlanScale / kPlanHalfWidth +
-                                        kHitCentreX);
+    const float sx = static_cast<float>((static_cast<double>(p.x) - c.x) * kMiniMapHitHalfWidth *
+                                            kMiniMapPlanScale / kMiniMapPlanHalfWidth +
+                                        kMiniMapHitCentreX);
     const float sy = static_cast<float>(
-        (static_cast<double>(p.y) - c.y) * kHitHalfHeight * kPlanScale + kHitCentreY);
-    if (distance(mx, my, sx, sy) < kHitRadius) {
+        (static_cast<double>(p.y) - c.y) * kMiniMapHitHalfHeight * kMiniMapPlanScale + kMiniMapHitCentreY);
+    if (distance(mx, my, sx, sy) < kMiniMapHitRadius) {
       room.currentPoint = static_cast<std::int32_t>(i);
       return;
     }

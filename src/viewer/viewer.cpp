@@ -6,13 +6,12 @@
 
 #include <cstddef>
 
+#include "tour/window_geometry.h"
 #include "viewer/minimap.h"
 
 namespace {
 constexpr double kKeyStep = 0.01;          // panorama units per key event
-constexpr float kDragPixels = 1024.0f;     // pixels of mouse movement per panorama unit
-constexpr std::int32_t kReturnLeft = 960;  // window pixels; the button reacts at x > this
-constexpr std::int32_t kReturnTop = 704;   // and y > this
+constexpr float kDragPixels = kWindowWidth;     // pixels of mouse movement per panorama unit
 
 // Every event is read as a key event; its key symbol is the 32-bit field at byte 20.
 static_assert(offsetof(SDL_Event, key.keysym.sym) == 20, "key symbol field moved");
@@ -57,7 +56,7 @@ TextureId currentPanorama(const Room& room) {
 }
 
 void drawPanorama(const Room& room, float viewOffset) {
-  glViewport(0, 0, 1024, 768);
+  glViewport(0, 0, kWindowWidth, kWindowHeight);
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
   const TextureId texture = currentPanorama(room);
@@ -87,7 +86,7 @@ void drawPanorama(const Room& room, float viewOffset) {
 
 void drawReturnButton(TextureId menuButtonTexture) {
   glLoadIdentity();
-  glViewport(960, 0, 64, 64);
+  glViewport(kReturnLeft, 0, kReturnSide, kReturnSide);
   glBindTexture(GL_TEXTURE_2D, menuButtonTexture);
   glColor4f(1, 1, 1, 1);
   glBegin(GL_QUADS);
