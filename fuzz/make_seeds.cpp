@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "../tests/hostile/jpeg_writer.h"
+#include "jpeg_writer.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh" test
-"$root/scripts/build.sh" build -DOSTRIVANE_BENCH=ON >/dev/null
+"$root/scripts/build.sh" dev >/dev/null
 export OSTRIVANE_XVFB=1
 exec "$root/scripts/with-display.sh" "$root/build/bench/ostrivane_bench" \
   --cache "$root/build/bench-cache" "$@"

@@ -8,9 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-dir=${OSTRIVANE_ASAN_DIR:-build-asan}
-scripts/build.sh "$dir" -DCMAKE_CXX_COMPILER=clang++ -DOSTRIVANE_SANITIZE=address,undefined \
-  -DOSTRIVANE_FUZZ=ON -DOSTRIVANE_BENCH=OFF -DOSTRIVANE_PACKAGING=OFF >/dev/null
+dir=build-asan
+scripts/build.sh asan >/dev/null
 
 findings="$dir/fuzz-findings"
 mkdir -p "$findings"

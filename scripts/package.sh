@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Debian package of Ostrivane with CPack: the web edition in build-web/page/
-# (scripts/web.sh page, with Emscripten), a Release build in build-package/ (or the directory
-# given as $1) of only what the package holds, compiled with Debian's hardening flags, then
+# (scripts/web.sh page, with Emscripten), a Release build in build-package/ (the package
+# preset) of only what the package holds, compiled with Debian's hardening flags, then
 # ostrivane_VERSION_ARCH.deb in that directory, whose path is the one line this prints. A
 # second run rebuilds only what changed and makes the same package again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-dir=${1:-build-package}
+dir=build-package
 scripts/deps.sh package >&2
 # Built before the flags below are exported: they are the host compiler's, not Emscripten's.
 scripts/web.sh page >&2
@@ -17,10 +17,7 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
 export CXXFLAGS LDFLAGS
-OSTRIVANE_TARGETS="ostrivane ostrivane-tour sample_tour ostrivane_icons ostrivane_man" \
-  scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Release -DOSTRIVANE_TESTS=OFF -DOSTRIVANE_BENCH=OFF \
-  -DOSTRIVANE_TOOLS=ON -DOSTRIVANE_TOUR_TOOL=ON -DOSTRIVANE_PACKAGING=ON \
-  -DOSTRIVANE_WEB_PAGE="$root/build-web/page" >&2
+scripts/build.sh package >&2
 rm -f "$dir"/ostrivane_*.deb
 (cd "$dir" && cpack -G DEB >&2)
 ls "$root/$dir"/ostrivane_*.deb

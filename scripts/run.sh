@@ -6,15 +6,14 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh" run
-# A build directory that the test command has configured keeps its options; a new one
-# leaves out the tests, benchmarks, packaging and ostrivane-tour, so it needs none of their
-# libraries.
-options=()
-if [ ! -f "$root/build/build.ninja" ]; then
-  options=(-DOSTRIVANE_TESTS=OFF -DOSTRIVANE_BENCH=OFF -DOSTRIVANE_PACKAGING=OFF
-           -DOSTRIVANE_TOUR_TOOL=OFF)
+# A build folder that the test command has configured keeps its options; a new one is the
+# run preset's, which leaves out the tests, benchmarks, packaging and ostrivane-tour, so it
+# needs none of their libraries.
+if [ -f "$root/build/build.ninja" ]; then
+  cmake --build "$root/build" --target ostrivane sample_tour >&2
+else
+  "$root/scripts/build.sh" run >&2
 fi
-OSTRIVANE_TARGETS="ostrivane sample_tour" "$root/scripts/build.sh" build "${options[@]}" >&2
 tour=${1:-$root/build/sample-tour}
 if [ ! -d "$tour" ]; then
   echo "ostrivane: $tour: no such tour directory" >&2

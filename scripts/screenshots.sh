@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/deps.sh xdotool imagemagick
-scripts/build.sh build >&2
+scripts/build.sh dev >&2
 tour=build/sample-tour
 [ -f "$tour/data/rooms.inf" ] || { echo "ostrivane: $tour was not generated" >&2; exit 1; }
 mkdir -p docs

@@ -9,8 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
 
-scripts/build.sh build -DOSTRIVANE_TESTS=ON -DOSTRIVANE_BENCH=ON -DOSTRIVANE_TOUR_TOOL=ON \
-  -DOSTRIVANE_PACKAGING=ON
+scripts/build.sh dev
 scripts/with-display.sh ctest --test-dir build --output-on-failure -j2 --timeout 300
 
 # The Debian package: a Release build of what it holds in build-package/, checked with
@@ -24,8 +23,7 @@ scripts/web.sh test
 
 # The benchmarks stay out of it: they measure speed, which the sanitizers distort.
 asan=build-asan
-scripts/build.sh "$asan" -DCMAKE_CXX_COMPILER=clang++ -DOSTRIVANE_SANITIZE=address,undefined \
-  -DOSTRIVANE_FUZZ=ON -DOSTRIVANE_BENCH=OFF -DOSTRIVANE_PACKAGING=OFF
+scripts/build.sh asan
 # Any sanitizer finding ends the process with a non-zero status, which fails its test; a
 # leak is looked for when the program ends, on either of its two ways out (see
 # tests/sanitizer-suppressions/lsan.supp for what is not ours and keep_libraries.cpp for

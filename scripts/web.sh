@@ -192,12 +192,8 @@ stamp=libsdl2-image-libpng buildLibrary libsdl2-image -DBUILD_SHARED_LIBS=OFF \
   -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF -DSDL2IMAGE_VENDORED=OFF
 
 # The program, from the same src/ as the desktop build.
-if [ ! -f "$out/program/build.ninja" ]; then
-  emcmake cmake -S "$root" -B "$out/program" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DOSTRIVANE_TESTS=OFF \
-    -DOSTRIVANE_TOOLS=OFF -DOSTRIVANE_BENCH=OFF >/dev/null
-fi
-cmake --build "$out/program"
+emcmake cmake --preset web >/dev/null
+cmake --build --preset web
 
 # The page and the program, without a tour: every site is this plus a tour's data/.
 mkdir -p "$out/page"
@@ -210,8 +206,11 @@ if [ "$mode" = page ]; then
 fi
 
 # The sample tour's site, published by ostrivane-tour web; the desktop build draws the tour.
-[ -f "$root/build/build.ninja" ] || cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
-cmake --build "$root/build" --target sample_tour ostrivane-tour >&2
+if [ -f "$root/build/build.ninja" ]; then
+  cmake --build "$root/build" --target sample_tour ostrivane-tour >&2
+else
+  "$root/scripts/build.sh" tools >&2
+fi
 "$root/build/tools/ostrivane-tour" web "$root/build/sample-tour" -o "$out/site" \
   --program "$out/page"
 echo "ostrivane: the sample tour's site is in $out/site" >&2
