@@ -14,6 +14,22 @@ struct Rgb {
 std::string makeTempDir(const std::string& prefix);
 void removeTree(const std::string& path);
 
+// A new empty directory under the system's temporary directory, removed with all it holds
+// when the TempDir goes, however the test ends (a failed ASSERT returns early).
+class TempDir {
+ public:
+  explicit TempDir(const std::string& prefix) : path_(makeTempDir(prefix)) {}
+  ~TempDir() { removeTree(path_); }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  operator const std::string&() const { return path_; }
+  std::string operator+(const std::string& name) const { return path_ + name; }
+
+ private:
+  std::string path_;
+};
+
 // Writes bytes to path, creating the missing parent directories.
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);

@@ -154,7 +154,7 @@ TEST(LineReader, ReadErrorKeepsTheLinesBeforeIt) {
 }
 
 TEST(LineReader, OnlyRegularFilesOpenAndNothingBlocks) {
-  const std::string dir = makeTempDir("ostrivane-files");
+  const TempDir dir("ostrivane-files");
   ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
   writeFile(dir + "/list", "a\nb");
   LineSource lines;
@@ -170,5 +170,4 @@ TEST(LineReader, OnlyRegularFilesOpenAndNothingBlocks) {
   EXPECT_EQ(parseRoomNames(lines), (Lines{"a", "b"}));
   EXPECT_EQ(lines.lineNumber, 2);
   closeLines(lines);
-  removeTree(dir);
 }
