@@ -35,14 +35,15 @@ package_packages=(
   emscripten
 )
 # Everything else: test frameworks, the X server the tests draw on, clang for the sanitizer
-# build and the fuzzers, and the tools that check the Debian package.
+# build and the fuzzers, clang-format for the layout check, and the tools that check the
+# Debian package.
 test_packages=(
   libgtest-dev zlib1g-dev
   xvfb xauth libx11-dev libxtst-dev
   libvips-tools
   # exiftool writes the Photo Sphere metadata of the photos the tests make
   libimage-exiftool-perl
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   lintian desktop-file-utils appstream
   # the web edition: Emscripten, the browser the tests drive, and its driver from npm
   emscripten chromium nodejs

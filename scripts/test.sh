@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: unit tests, GL tests on a real
-# Mesa context, end-to-end and hostile-tour tests that drive the real program, and the
-# Debian package built, checked and started from its unpacked files. Then the
-# same tests again on a second build with the address and undefined-behaviour sanitizers
-# (build-asan/, clang), and each fuzzer for a minute. Needs no display: where none is set,
-# the tests get a private Xvfb. A second run rebuilds only what changed.
+# Installs what is missing, checks the sources' layout (clang-format), builds, and runs
+# every test: unit tests, GL tests on a real Mesa context, end-to-end and hostile-tour tests
+# that drive the real program, and the Debian package built, checked and started from its
+# unpacked files. Then the same tests again on a second build with the address and
+# undefined-behaviour sanitizers (build-asan/, clang), and each fuzzer for a minute. Needs no
+# display: where none is set, the tests get a private Xvfb. A second run rebuilds only what
+# changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
+
+# The sources laid out as .clang-format says, before anything is built.
+find src tools tests bench fuzz -path tests/web/node_modules -prune -o \
+  \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
 
 scripts/build.sh dev
 scripts/with-display.sh ctest --test-dir build --output-on-failure -j2 --timeout 300

@@ -209,10 +209,10 @@ bool jpegReadHeader(JpegDecoder& d, SDL_RWops* src, PictureHeader& header, std::
   d.errors.mgr.error_exit = jpegErrorExit;
   d.errors.mgr.emit_message = jpegEmitMessage;
   if (setjmp(d.errors.jump)) {
-    error = d.source.cutShort ? std::string("the JPEG is cut short before its picture begins (") +
-                                    d.errors.message + ")"
-                              : std::string("the JPEG's header cannot be read: ") +
-                                    d.errors.message;
+    error = d.source.cutShort
+                ? std::string("the JPEG is cut short before its picture begins (") +
+                      d.errors.message + ")"
+                : std::string("the JPEG's header cannot be read: ") + d.errors.message;
     return false;
   }
   jpeg_create_decompress(&d.cinfo);

@@ -43,8 +43,8 @@ struct PictureHeader {
   PictureKind kind = PictureKind::Jpeg;
   std::int64_t width = 0;
   std::int64_t height = 0;
-  bool cmyk = false;                     // a JPEG in CMYK or YCCK, as Adobe's programs write
-  std::uint64_t keptCoefficients = 0;    // bytes libjpeg keeps of a JPEG in several scans
+  bool cmyk = false;                   // a JPEG in CMYK or YCCK, as Adobe's programs write
+  std::uint64_t keptCoefficients = 0;  // bytes libjpeg keeps of a JPEG in several scans
 };
 
 // Reads the header of the picture that starts at src's current position, with libjpeg's

@@ -1,5 +1,5 @@
-// Reading and writing "info.rm": the three sections and what keeps a room from being shown. No GL here:
-// the tools link this alone; loading a room's textures is room.cpp's.
+// Reading and writing "info.rm": the three sections and what keeps a room from being shown. No GL
+// here: the tools link this alone; loading a room's textures is room.cpp's.
 #include "tour/room.h"
 
 namespace {
@@ -80,7 +80,8 @@ std::string roomFileText(const RoomFileContent& content) {
   for (const RoomFileContent::Point& p : content.points)
     text += p.x + "\n" + p.y + "\n" + std::to_string(p.picture) + "\n";
   text += std::string(kSectionEnd) + "\n";
-  for (const auto& [a, b] : content.links) text += std::to_string(a) + "\n" + std::to_string(b) + "\n";
+  for (const auto& [a, b] : content.links)
+    text += std::to_string(a) + "\n" + std::to_string(b) + "\n";
   return text + kLinksEnd + "\n";
 }
 

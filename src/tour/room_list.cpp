@@ -52,4 +52,3 @@ std::vector<std::string> loadRoomNames() {
                  quoted(kRoomListPath).c_str());
   return names;
 }
-

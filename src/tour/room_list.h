@@ -17,4 +17,3 @@ std::vector<std::string> loadRoomNames();
 
 // The text of a room list naming these rooms, one per line.
 std::string roomListText(const std::vector<std::string>& names);
-

@@ -13,4 +13,3 @@
 // placeholder of its own, and one line on standard error names the path and the reason.
 // format is the glTexImage2D format of the pixels handed over (GL_RGB by every caller).
 TextureId loadTexture(const std::string& path, std::uint32_t format);
-

@@ -48,6 +48,5 @@ inline constexpr double kMiniMapPlanScale = 0.2;  // map units per plan unit
 inline constexpr float kMiniMapHitRadius = 9;     // window pixels around a point's centre
 
 static_assert(kMiniMapHitRight == 308.57142857142856 && kMiniMapHitBottom == 235.42857142857142);
-static_assert(kMiniMapHitCentreX == 162.28571428571428 &&
-              kMiniMapHitCentreY == 125.71428571428571);
+static_assert(kMiniMapHitCentreX == 162.28571428571428 && kMiniMapHitCentreY == 125.71428571428571);
 static_assert(kMenuColumnRight == kWindowWidth * 0.2);

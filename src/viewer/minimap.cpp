@@ -8,9 +8,9 @@
 #include "tour/window_geometry.h"
 
 namespace {
-constexpr float kCircleRadius = 0.08f;          // map units
-constexpr double kConeRadius = 0.5;             // map units
-constexpr float kConeHalfAngle = 45;            // degrees
+constexpr float kCircleRadius = 0.08f;  // map units
+constexpr double kConeRadius = 0.5;     // map units
+constexpr float kConeHalfAngle = 45;    // degrees
 
 void panelViewport() { glViewport(kMiniMapLeft, kMiniMapBottom, kMiniMapWidth, kMiniMapHeight); }
 void planProjection() { glOrtho(-kMiniMapPlanHalfWidth, kMiniMapPlanHalfWidth, 1, -1, 0, -1); }

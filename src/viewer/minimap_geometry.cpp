@@ -3,9 +3,8 @@
 // selection use. The tour authors' tools ask these the same questions the viewer does.
 #include <cmath>
 
-#include "viewer/minimap.h"
-
 #include "tour/window_geometry.h"
+#include "viewer/minimap.h"
 
 namespace {
 constexpr double kDegToRad = 3.14159265 / 180;  // the factor every angle uses
@@ -28,8 +27,9 @@ void selectMiniMapPoint(Room& room, std::int32_t x, std::int32_t y) {
     const float sx = static_cast<float>((static_cast<double>(p.x) - c.x) * kMiniMapHitHalfWidth *
                                             kMiniMapPlanScale / kMiniMapPlanHalfWidth +
                                         kMiniMapHitCentreX);
-    const float sy = static_cast<float>(
-        (static_cast<double>(p.y) - c.y) * kMiniMapHitHalfHeight * kMiniMapPlanScale + kMiniMapHitCentreY);
+    const float sy = static_cast<float>((static_cast<double>(p.y) - c.y) * kMiniMapHitHalfHeight *
+                                            kMiniMapPlanScale +
+                                        kMiniMapHitCentreY);
     if (distance(mx, my, sx, sy) < kMiniMapHitRadius) {
       room.currentPoint = static_cast<std::int32_t>(i);
       return;

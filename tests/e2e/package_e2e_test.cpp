@@ -38,8 +38,8 @@ TEST_F(E2eTest, DesktopEntryOpensTheInstalledSampleTour) {
   const std::string titlePath = std::string(path) + "/data/title.jpg";
   RgbPicture title;
   std::string error, warning;
-  ASSERT_TRUE(decodePicture(SDL_RWFromFile(titlePath.c_str(), "rb"), 1 << 16, title, error,
-                            warning))
+  ASSERT_TRUE(
+      decodePicture(SDL_RWFromFile(titlePath.c_str(), "rb"), 1 << 16, title, error, warning))
       << titlePath << ": " << error;
   ASSERT_EQ(title.width, kWindowWidth);
   ASSERT_EQ(title.height, kWindowHeight);

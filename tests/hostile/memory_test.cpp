@@ -121,8 +121,8 @@ TEST_F(HostileTour, PicturesThatLieAboutTheirSizeAreRefusedWithinLittleMemory) {
   for (std::size_t i = 0; i < std::size(lies); ++i)
     complaints.push_back({"data/lies/p" + std::to_string(i) + ".jpg", "picture too large"});
   expectComplaints(complaints);
-  std::printf("peak resident memory: %ld KiB with small pictures, %ld KiB with lying ones\n",
-              small, lying);
+  std::printf("peak resident memory: %ld KiB with small pictures, %ld KiB with lying ones\n", small,
+              lying);
 #ifndef OSTRIVANE_SANITIZED
   EXPECT_LT(lying - small, 8 * 1024) << "peak resident memory above the same tour's";
 #endif

@@ -1,5 +1,7 @@
 // Decoding pictures into uploadable RGB rows, without a GL context: layouts, scaling,
 // refusals.
+#include "tour/picture.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -8,7 +10,6 @@
 
 #include "jpeg_writer.h"
 #include "support/test_support.h"
-#include "tour/picture.h"
 
 namespace {
 struct Decoded {
@@ -312,7 +313,8 @@ TEST_F(Pictures, CmykJpegShowsItsColours) {
 TEST(PictureHeader, ReadByTheDecodersOwnLibraries) {
   std::int64_t w = 0, h = 0;
   const std::string png = oneBitBlackPng(20000, 200);
-  ASSERT_TRUE(pictureHeaderSize(reinterpret_cast<const std::uint8_t*>(png.data()), png.size(), w, h));
+  ASSERT_TRUE(
+      pictureHeaderSize(reinterpret_cast<const std::uint8_t*>(png.data()), png.size(), w, h));
   EXPECT_EQ(w, 20000);
   EXPECT_EQ(h, 200);
   std::string jpeg = encodeJpeg(16, 8, JpegKind::Progressive);
@@ -325,8 +327,8 @@ TEST(PictureHeader, ReadByTheDecodersOwnLibraries) {
   EXPECT_FALSE(pictureHeaderSize(bytes, 10, w, h));
   std::string badCrc = png;
   badCrc[20] ^= 1;
-  EXPECT_FALSE(pictureHeaderSize(reinterpret_cast<const std::uint8_t*>(badCrc.data()),
-                                 badCrc.size(), w, h));
+  EXPECT_FALSE(
+      pictureHeaderSize(reinterpret_cast<const std::uint8_t*>(badCrc.data()), badCrc.size(), w, h));
   const std::uint8_t bmp[] = {'B', 'M', 0, 0, 0, 0};
   EXPECT_FALSE(pictureHeaderSize(bmp, sizeof bmp, w, h));
 }
@@ -346,8 +348,8 @@ TEST_F(Pictures, HeadersThatLieAboutTheirSizeAreRefusedUndecoded) {
   for (const auto& lie : lies) {
     const std::string jpeg = sizeLieJpeg(lie.kind);
     std::int64_t w = 0, h = 0;
-    EXPECT_TRUE(pictureHeaderSize(reinterpret_cast<const std::uint8_t*>(jpeg.data()),
-                                  jpeg.size(), w, h))
+    EXPECT_TRUE(
+        pictureHeaderSize(reinterpret_cast<const std::uint8_t*>(jpeg.data()), jpeg.size(), w, h))
         << lie.name;
     EXPECT_EQ(w, 65280) << lie.name;
     EXPECT_EQ(h, 65023) << lie.name;

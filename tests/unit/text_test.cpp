@@ -2,15 +2,14 @@
 #include "tour/text.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -146,7 +145,8 @@ ssize_t readThenFail(void* cookie, char* buffer, std::size_t size) {
 TEST(LineReader, ReadErrorKeepsTheLinesBeforeIt) {
   FailingStream stream{"hall\nlab\npartial"};
   LineSource lines;
-  lines.file = fopencookie(&stream, "r", cookie_io_functions_t{readThenFail, nullptr, nullptr, nullptr});
+  lines.file =
+      fopencookie(&stream, "r", cookie_io_functions_t{readThenFail, nullptr, nullptr, nullptr});
   ASSERT_NE(lines.file, nullptr);
   EXPECT_EQ(parseRoomNames(lines), (Lines{"hall", "lab"}));
   EXPECT_EQ(lines.readError, EIO);

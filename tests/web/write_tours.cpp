@@ -3,8 +3,8 @@
 //   web_test_tours DIR
 // writes DIR/shared/data (the end-to-end tests' shared tour), DIR/upright/data (the same
 // tour under a title of four coloured quadrants), DIR/missing/data (the shared tour without
-// the library's panorama and with the attic's icon cut short), DIR/turned/data (the upright title marked as turned by its EXIF
-// orientation) and DIR/expectations.json.
+// the library's panorama and with the attic's icon cut short), DIR/turned/data (the upright title
+// marked as turned by its EXIF orientation) and DIR/expectations.json.
 #include <cstdio>
 #include <string>
 
@@ -17,17 +17,18 @@ constexpr Rgb kTopLeft{220, 60, 60}, kTopRight{60, 200, 60}, kBottomLeft{60, 80,
     kBottomRight{230, 210, 60};
 
 std::string json(Rgb c) {
-  return "[" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
-         "]";
+  return "[" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + "]";
 }
 // The JPEG with an EXIF segment holding only an orientation, just after its start marker.
 std::string withOrientation(const std::string& jpeg, int orientation) {
   const unsigned char exif[] = {
-      0xFF, 0xE1, 0x00, 34, 'E', 'x', 'i', 'f', 0, 0,                 // APP1, length, name
-      'I', 'I', 0x2A, 0, 8, 0, 0, 0,                                  // TIFF, first IFD at 8
-      1, 0,                                                           // one entry
-      0x12, 0x01, 3, 0, 1, 0, 0, 0, static_cast<unsigned char>(orientation), 0, 0, 0,  // SHORT
-      0, 0, 0, 0};                                                    // no next IFD
+      0xFF, 0xE1, 0x00, 34, 'E', 'x', 'i', 'f', 0,
+      0,                                       // APP1, length, name
+      'I',  'I',  0x2A, 0,  8,   0,   0,   0,  // TIFF, first IFD at 8
+      1,    0,                                 // one entry
+      0x12, 0x01, 3,    0,  1,   0,   0,   0,   static_cast<unsigned char>(orientation),
+      0,    0,    0,         // SHORT
+      0,    0,    0,    0};  // no next IFD
   return jpeg.substr(0, 2) + std::string(reinterpret_cast<const char*>(exif), sizeof exif) +
          jpeg.substr(2);
 }
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
   // The same title marked as turned half round (EXIF orientation 3), which browsers apply
   // and the program does not: it must show as the upright one does.
   writeSharedTour(dir + "/turned");
-  writeFile(dir + "/turned/data/title.jpg", withOrientation(readFile(dir + "/upright/data/title.jpg"), 3));
+  writeFile(dir + "/turned/data/title.jpg",
+            withOrientation(readFile(dir + "/upright/data/title.jpg"), 3));
 
   std::string out = "{\n";
   out += "  \"title\": " + json(kTitleColour) + ",\n";

@@ -14,6 +14,7 @@
 namespace {
 // Waits for the browser's decoding of the picture at path; 1 when its bitmap, width by
 // height pixels and fitted to fitWidth by fitHeight, is waiting for the next upload.
+// clang-format off
 EM_ASYNC_JS(int, takeBrowserBitmap,
             (const char* pathText, int width, int height, int fitWidth, int fitHeight), {
   const path = UTF8ToString(pathText);
@@ -29,21 +30,24 @@ EM_ASYNC_JS(int, takeBrowserBitmap,
         resizeWidth: fitWidth, resizeHeight: fitHeight, resizeQuality: "high",
         premultiplyAlpha: "none", colorSpaceConversion: "none",
       });
-      bitmap.close();
-      bitmap = fitted;
-    }
-  } catch (e) {
-    bitmap.close();
-    return 0;
-  }
-  if (Module.pendingBitmap) Module.pendingBitmap.bitmap.close();
-  Module.pendingBitmap = { bitmap: bitmap, at: 0 };
-  return 1;
-});
+                  // clang-format on
+                  bitmap.close();
+                  bitmap = fitted;
+                }
+              } catch (e) {
+                bitmap.close();
+                return 0;
+              }
+              if (Module.pendingBitmap) Module.pendingBitmap.bitmap.close();
+              Module.pendingBitmap = {bitmap : bitmap, at : 0};
+              return 1;
+            });
 
+// clang-format off
 EM_JS(void, markPendingBitmap, (const void* at), {
   if (Module.pendingBitmap) Module.pendingBitmap.at = at;
 });
+// clang-format on
 }  // namespace
 
 bool platformDecodePicture(const std::string& name, const PictureHeader& header, int width,

@@ -13,6 +13,7 @@
 namespace {
 // Returns 0 when the file is in the file system, else the HTTP status (or -1 when the
 // request failed outright).
+// clang-format off
 EM_ASYNC_JS(int, fetchIntoFileSystem, (const char* pathText), {
   const path = UTF8ToString(pathText);
   try {
@@ -27,13 +28,16 @@ EM_ASYNC_JS(int, fetchIntoFileSystem, (const char* pathText), {
     return -1;
   }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, removeFromFileSystem, (const char* pathText), {
   try {
     FS.unlink(UTF8ToString(pathText));
   } catch (e) {
   }
 });
+// clang-format on
 
 bool usable(const std::string& path) {
   return !path.empty() && path.find('\0') == std::string::npos;

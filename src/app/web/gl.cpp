@@ -29,13 +29,16 @@ void emscripten_glViewport(GLint x, GLint y, GLsizei width, GLsizei height);
 }
 
 namespace {
+// clang-format off
 EM_JS(void, drawingBufferSize, (int* width, int* height), {
   HEAP32[width >> 2] = GLctx ? GLctx.drawingBufferWidth : 0;
   HEAP32[height >> 2] = GLctx ? GLctx.drawingBufferHeight : 0;
 });
+// clang-format on
 
 // Uploads the browser's bitmap that decode.cpp handed over as pixels, if that is what pixels
 // is; 1 when it did.
+// clang-format off
 EM_JS(int, uploadPendingBitmap, (GLenum target, GLint level, const void* pixels), {
   const pending = Module.pendingBitmap;
   if (!pending || pending.at !== pixels) return 0;
@@ -44,6 +47,7 @@ EM_JS(int, uploadPendingBitmap, (GLenum target, GLint level, const void* pixels)
   pending.bitmap.close();
   return 1;
 });
+// clang-format on
 
 constexpr GLenum kTexture2D = 0x0DE1;  // GL_TEXTURE_2D as glEnable's capability
 constexpr GLenum kQuads = 0x0007;
@@ -150,8 +154,8 @@ void multiply(const float by[16]) {
 
 void addVertex(float x, float y) {
   if (!gl.inside) return;  // outside glBegin/glEnd a vertex means nothing
-  gl.vertices.push_back(
-      {x, y, gl.texCoord[0], gl.texCoord[1], gl.colour[0], gl.colour[1], gl.colour[2], gl.colour[3]});
+  gl.vertices.push_back({x, y, gl.texCoord[0], gl.texCoord[1], gl.colour[0], gl.colour[1],
+                         gl.colour[2], gl.colour[3]});
 }
 
 // The block's vertices as WebGL draws them: quads as two triangles each (a quad strip as
@@ -226,7 +230,9 @@ void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
   }
   const double sx = static_cast<double>(bufferWidth) / windowWidth;
   const double sy = static_cast<double>(bufferHeight) / windowHeight;
-  const auto edge = [](double at, double scale) { return static_cast<GLint>(std::lround(at * scale)); };
+  const auto edge = [](double at, double scale) {
+    return static_cast<GLint>(std::lround(at * scale));
+  };
   const GLint left = edge(x, sx), bottom = edge(y, sy);
   emscripten_glViewport(left, bottom, edge(static_cast<double>(x) + width, sx) - left,
                         edge(static_cast<double>(y) + height, sy) - bottom);
@@ -237,14 +243,25 @@ void glLoadIdentity() {
   std::memcpy(gl.matrix, kIdentity, sizeof kIdentity);
 }
 
-void glOrtho(double left, double right, double bottom, double top, double nearVal,
-             double farVal) {
-  const float by[16] = {static_cast<float>(2 / (right - left)), 0, 0, 0,
-                        0, static_cast<float>(2 / (top - bottom)), 0, 0,
-                        0, 0, static_cast<float>(-2 / (farVal - nearVal)), 0,
+void glOrtho(double left, double right, double bottom, double top, double nearVal, double farVal) {
+  // clang-format off: the matrix, row by row
+  const float by[16] = {static_cast<float>(2 / (right - left)),
+                        0,
+                        0,
+                        0,
+                        0,
+                        static_cast<float>(2 / (top - bottom)),
+                        0,
+                        0,
+                        0,
+                        0,
+                        static_cast<float>(-2 / (farVal - nearVal)),
+                        0,
                         static_cast<float>(-(right + left) / (right - left)),
                         static_cast<float>(-(top + bottom) / (top - bottom)),
-                        static_cast<float>(-(farVal + nearVal) / (farVal - nearVal)), 1};
+                        static_cast<float>(-(farVal + nearVal) / (farVal - nearVal)),
+                        1};
+  // clang-format on
   multiply(by);
 }
 

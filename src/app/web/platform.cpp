@@ -17,6 +17,7 @@ void __real_SDL_GL_SwapWindow(SDL_Window* window);
 // The page's Module.firstFrame, if any, learns of the first frame (the page takes its
 // loading line away then); Module.onSwap, if any, of every swap, with the time the frame
 // began (its animation frame) and the time it was swapped, for measuring.
+// clang-format off
 EM_ASYNC_JS(void, waitForAnimationFrame, (), {
   const swapped = performance.now();
   if (Module.firstFrame) {
@@ -28,19 +29,27 @@ EM_ASYNC_JS(void, waitForAnimationFrame, (), {
   await new Promise((resolve) => requestAnimationFrame(resolve));
   Module.frameBegan = performance.now();
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, rememberPageTitle, (), { Module.pageTitle = document.title; });
+// clang-format on
+// clang-format off
 EM_JS(void, restorePageTitle, (), { document.title = Module.pageTitle; });
+// clang-format on
 
+// clang-format off
 EM_JS(void, fitCanvasToPage, (), {
   if (Module.fitCanvas) Module.fitCanvas();
 });
+// clang-format on
 
 // For the page's measurements: the WebAssembly heap's size when asked.
+// clang-format off
 EM_JS(void, offerMemorySize, (), { Module.memoryBytes = () => HEAP8.length; });
+// clang-format on
 
-SDL_Window* __wrap_SDL_CreateWindow(const char* title, int x, int y, int w, int h,
-                                    Uint32 flags) {
+SDL_Window* __wrap_SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
   SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
