@@ -1,15 +1,30 @@
 // Records the GL calls of one real viewer frame into a flat list, for the benchmark to
-// replay. The link wraps every GL entry point the viewer library calls (ld --wrap, see
-// CMakeLists.txt): the library itself is the program's, unchanged; each wrapper notes the
-// call and its arguments, then makes the real call, so the frame is drawn as usual.
+// replay, or of one real title-screen (menu) frame. The link wraps every GL entry point the
+// viewer and menu libraries call (ld --wrap, see CMakeLists.txt): the libraries themselves
+// are the program's, unchanged; each wrapper notes the call and its arguments, then makes
+// the real call, so the frame is drawn as usual. Two recordings of the same frame by two
+// builds are the same bytes when both builds make the same calls with the same arguments.
 //
 // usage: ostrivane_glrecord TOUR-DIRECTORY OUTPUT-FILE
+//        ostrivane_glrecord --menu [--pointer X,Y] TOUR-DIRECTORY OUTPUT-FILE
+//
+// The first form records a viewer frame of the benchmark tour's room 0 at its point 0, with
+// the mouse where it is. --menu records the title screen's first frame on any tour: the room
+// list, the icons, the title and the button loaded as the program loads them at start-up,
+// and the mouse reported at X,Y window pixels with no button down (default 100,100: over the
+// second icon, which is tinted as hovered). Textures are written as references, not GL
+// names: in a viewer frame a room picture's index, the button -2 and none -1; in a menu
+// frame an icon's index in the room list, the title the index after the last icon, the
+// button -2 and none -1; any other texture n as -3 - n.
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "menu/menu.h"
@@ -20,8 +35,10 @@
 namespace {
 bool recording = false;
 GlCallList recorded;
-const Room* recordedRoom = nullptr;
+std::vector<TextureId> recordedTextures;  // referred to by their index
 TextureId recordedButton = 0;
+bool fixedPointer = false;  // SDL_GetMouseState reports pointerX, pointerY, no button
+int pointerX = 100, pointerY = 100;
 
 void note(GlOp op, std::initializer_list<double> args) {
   if (!recording) return;
@@ -32,8 +49,8 @@ void note(GlOp op, std::initializer_list<double> args) {
 double textureReference(GLuint name) {
   if (name == 0) return kTextureNone;
   if (name == recordedButton) return kTextureButton;
-  for (std::size_t i = 0; recordedRoom && i < recordedRoom->textures.size(); ++i)
-    if (recordedRoom->textures[i] == name) return static_cast<double>(i);
+  for (std::size_t i = 0; i < recordedTextures.size(); ++i)
+    if (recordedTextures[i] == name) return static_cast<double>(i);
   return -3 - static_cast<double>(name);
 }
 }  // namespace
@@ -54,6 +71,7 @@ void __real_glTexCoord2f(GLfloat, GLfloat);
 void __real_glVertex2f(GLfloat, GLfloat);
 void __real_glVertex2d(GLdouble, GLdouble);
 void __real_SDL_GL_SwapWindow(SDL_Window*);
+Uint32 __real_SDL_GetMouseState(int*, int*);
 
 void __wrap_glViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
   note(GlOp::Viewport, {double(x), double(y), double(w), double(h)});
@@ -115,35 +133,102 @@ void __wrap_SDL_GL_SwapWindow(SDL_Window* window) {
   note(GlOp::Swap, {});
   __real_SDL_GL_SwapWindow(window);
 }
+// Not a GL call, and not recorded: the menu frame's pointer, so that its hover does not
+// depend on where the display's pointer happens to be.
+Uint32 __wrap_SDL_GetMouseState(int* x, int* y) {
+  if (!fixedPointer) return __real_SDL_GetMouseState(x, y);
+  if (x) *x = pointerX;
+  if (y) *y = pointerY;
+  return 0;
+}
 }
 
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: ostrivane_glrecord TOUR-DIRECTORY OUTPUT-FILE\n");
-    return 2;
+namespace {
+
+// One viewer frame of room 0 at point 0, offset 0, as the viewer's first frame of the room.
+bool recordViewerFrame(SDL_Window* window) {
+  Room room = loadRoom(roomDirectory(benchRoomName(kBenchRoomIndex)));
+  const TextureId button = loadTexture("data/menu.jpg", GL_RGB);
+  recordedTextures = room.textures;
+  recordedButton = button;
+  ViewerState state;
+  recording = true;
+  const ViewerOutcome outcome = viewerFrame(window, room, state, button);
+  recording = false;
+  if (outcome != ViewerOutcome::Stay) {
+    std::fprintf(stderr, "ostrivane_glrecord: the frame did not stay in the viewer\n");
+    return false;
   }
-  if (chdir(argv[1]) != 0) {
-    std::perror(argv[1]);
+  return true;
+}
+
+// The title screen's first frame, after main's loads in main's order: the room list, the
+// icons, the title, the button.
+bool recordMenuFrame(SDL_Window* window) {
+  Room room;
+  const std::vector<std::string> names = loadRoomNames();
+  const std::vector<TextureId> icons = loadRoomIcons(names);
+  std::vector<std::uint8_t> hoverFlags(names.size());
+  const TextureId title = loadTexture("data/title.jpg", GL_RGB);
+  recordedButton = loadTexture("data/menu.jpg", GL_RGB);
+  recordedTextures = icons;
+  recordedTextures.push_back(title);
+  fixedPointer = true;
+  recording = true;
+  const MenuOutcome outcome = menuFrame(window, names, icons, hoverFlags, title, room);
+  recording = false;
+  if (outcome != MenuOutcome::Stay) {
+    std::fprintf(stderr, "ostrivane_glrecord: the menu frame chose a room\n");
+    return false;
+  }
+  return true;
+}
+
+// "X,Y" as two whole numbers.
+bool parsePointer(const char* text) {
+  char rest = 0;
+  return std::sscanf(text, "%d,%d%c", &pointerX, &pointerY, &rest) == 2;
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: ostrivane_glrecord TOUR-DIRECTORY OUTPUT-FILE\n"
+               "       ostrivane_glrecord --menu [--pointer X,Y] TOUR-DIRECTORY OUTPUT-FILE\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool menu = false;
+  int first = 1;  // the first argument that is not an option
+  for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
+    if (std::strcmp(argv[first], "--menu") == 0)
+      menu = true;
+    else if (std::strcmp(argv[first], "--pointer") == 0 && first + 1 < argc && menu &&
+             parsePointer(argv[first + 1]))
+      ++first;
+    else
+      return usage();
+  }
+  if (argc - first != 2) return usage();
+  const char* tour = argv[first];
+  const char* output = argv[first + 1];
+  if (chdir(tour) != 0) {
+    std::perror(tour);
     return 1;
   }
   ProgramWindow w;
   if (!openProgramWindow(w)) return 1;
-  Room room = loadRoom(roomDirectory(benchRoomName(kBenchRoomIndex)));
-  const TextureId button = loadTexture("data/menu.jpg", GL_RGB);
-  recordedRoom = &room;
-  recordedButton = button;
-  ViewerState state;
-  recording = true;
-  const ViewerOutcome outcome = viewerFrame(w.window, room, state, button);
-  recording = false;
-  if (outcome != ViewerOutcome::Stay) {
-    std::fprintf(stderr, "ostrivane_glrecord: the frame did not stay in the viewer\n");
-    return 1;
-  }
-  std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-  out << formatCallList(recorded);
+  if (!(menu ? recordMenuFrame(w.window) : recordViewerFrame(w.window))) return 1;
+  std::string text = formatCallList(recorded);
+  if (menu)
+    text.replace(0, text.find('\n'),
+                 "# one title-screen frame's GL calls; numbers in C hexadecimal floating point");
+  std::ofstream out(output, std::ios::binary | std::ios::trunc);
+  out << text;
   if (!out) {
-    std::fprintf(stderr, "ostrivane_glrecord: cannot write %s\n", argv[2]);
+    std::fprintf(stderr, "ostrivane_glrecord: cannot write %s\n", output);
     return 1;
   }
   closeProgramWindow(w);

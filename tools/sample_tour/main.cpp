@@ -1,20 +1,25 @@
 // ostrivane_sample_tour OUTPUT_DIR: writes the sample tour of the Larkspur Library under
 // OUTPUT_DIR/data, byte for byte the same on every run: the room list, the title, the
 // return button and, per room, its icon, its description file and one panorama per point.
-#include <CLI/CLI.hpp>
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "sample_tour/artwork.h"
 #include "sample_tour/panorama.h"
 #include "sample_tour/plan.h"
+#include "tour/data_layout.h"
+#include "tour/room.h"
+#include "tour/room_list.h"
+#include "tourkit/parallel_for.h"
 
 #ifndef OSTRIVANE_VERSION
 #define OSTRIVANE_VERSION "0"
@@ -53,38 +58,33 @@ std::string number(double v) {
   return buffer;
 }
 
-// Pictures named first, then each point as x, y and its picture's index, then the links.
+// Pictures named first, each point at x, y with two decimals and its own picture, then the
+// links.
 std::string roomDescription(const RoomPlan& room) {
-  std::string text;
-  for (std::size_t i = 0; i < room.points.size(); ++i) text += pictureName(i) + "\n";
-  text += "-\n";
-  for (std::size_t i = 0; i < room.points.size(); ++i)
-    text += number(room.points[i].x) + "\n" + number(room.points[i].y) + "\n" + std::to_string(i) +
-            "\n";
-  text += "-\n";
-  for (const auto& [a, b] : room.links) text += std::to_string(a) + "\n" + std::to_string(b) + "\n";
-  text += "eof\n";
-  return text;
+  RoomFileContent content;
+  for (std::size_t i = 0; i < room.points.size(); ++i) {
+    content.pictures.push_back(pictureName(i));
+    content.points.push_back(
+        {number(room.points[i].x), number(room.points[i].y), static_cast<int>(i)});
+  }
+  content.links = room.links;
+  return roomFileText(content);
 }
 
 // The panoramas take nearly all the time; they are rendered side by side, one per worker, and
 // each comes out the same whichever worker renders it.
 std::vector<RgbImage> renderAll(const Plan& plan, const std::vector<RgbImage>& plates) {
-  std::vector<std::pair<int, int>> jobs;  // room, point
-  for (std::size_t r = 0; r < plan.rooms.size(); ++r)
-    for (std::size_t p = 0; p < plan.rooms[r].points.size(); ++p)
-      jobs.push_back({static_cast<int>(r), static_cast<int>(p)});
+  std::vector<const Vec2*> jobs;  // every room's points, room by room
+  for (const RoomPlan& room : plan.rooms)
+    for (const Vec2& point : room.points) jobs.push_back(&point);
   std::vector<RgbImage> out(jobs.size());
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t j; (j = next++) < jobs.size();)
-      out[j] = renderPanorama(plan, plan.rooms[jobs[j].first].points[jobs[j].second], plates);
-  };
-  const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  std::vector<std::thread> workers;
-  for (unsigned i = 1; i < n; ++i) workers.emplace_back(work);
-  work();
-  for (std::thread& t : workers) t.join();
+  constexpr unsigned kMostWorkers = 8;
+  const unsigned workers =
+      std::min(std::max(1u, std::thread::hardware_concurrency()), kMostWorkers);
+  parallelFor(jobs.size(), workers, [&](std::size_t j) {
+    out[j] = renderPanorama(plan, *jobs[j], plates);
+    return true;
+  });
   return out;
 }
 
@@ -95,7 +95,7 @@ bool generate(const fs::path& root) {
     return fail(std::string("SDL2_image cannot write JPEG: ") + IMG_GetError());
 
   const Plan plan = samplePlan();
-  const fs::path data = root / "data";
+  const fs::path data = root / kDataFolder;
   std::error_code ec;
   for (const RoomPlan& r : plan.rooms) {
     fs::create_directories(data / r.directory, ec);
@@ -107,19 +107,19 @@ bool generate(const fs::path& root) {
   const std::vector<RgbImage> panoramas = renderAll(plan, plates);
 
   std::size_t next = 0;
-  std::string names;
+  std::vector<std::string> names;
   for (std::size_t r = 0; r < plan.rooms.size(); ++r) {
     const RoomPlan& room = plan.rooms[r];
     const fs::path dir = data / room.directory;
     for (std::size_t p = 0; p < room.points.size(); ++p)
       if (!writeJpeg(panoramas[next++], dir / pictureName(p))) return false;
-    if (!writeText(dir / "info.rm", roomDescription(room))) return false;
-    if (!writeJpeg(roomIcon(plan, static_cast<int>(r)), dir / "icon.jpg")) return false;
-    names += room.directory + "\n";
+    if (!writeText(dir / kRoomFileName, roomDescription(room))) return false;
+    if (!writeJpeg(roomIcon(plan, static_cast<int>(r)), dir / kIconName)) return false;
+    names.push_back(room.directory);
   }
-  if (!writeJpeg(titlePicture(plan), data / "title.jpg")) return false;
-  if (!writeJpeg(menuButton(), data / "menu.jpg")) return false;
-  if (!writeText(data / "rooms.inf", names)) return false;
+  if (!writeJpeg(titlePicture(plan), data / kTitleName)) return false;
+  if (!writeJpeg(menuButton(), data / kMenuButtonName)) return false;
+  if (!writeText(data / kRoomListName, roomListText(names))) return false;
   IMG_Quit();
   releaseArtwork();
   std::printf("%s: wrote %zu rooms and %zu panoramas under %s\n", kTool, plan.rooms.size(),
@@ -130,9 +130,10 @@ bool generate(const fs::path& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Writes the sample tour of the Larkspur Library under OUTPUT_DIR/data, byte for "
-               "byte the same on every run.",
-               kTool};
+  CLI::App app{
+      "Writes the sample tour of the Larkspur Library under OUTPUT_DIR/data, byte for "
+      "byte the same on every run.",
+      kTool};
   app.set_version_flag("--version", std::string(kTool) + " " OSTRIVANE_VERSION);
   std::string output;
   app.add_option("OUTPUT_DIR", output, "Directory to write data/ into")->required();

@@ -1,4 +1,5 @@
-// The sample building's floor plan and the ray caster that every panorama is rendered with.
+// The sample building's floor plan (building.cpp) and the ray caster that every panorama is
+// rendered with (raycast.cpp).
 // Plan units are metres; x grows to the right and y downward, as on the viewer's mini-map, so
 // "north" is -y. Heights (z) are metres above the floor. Nothing here needs SDL or a font.
 #pragma once
@@ -15,10 +16,14 @@ inline constexpr double kEyeHeight = 1.6;   // metres
 inline constexpr double kWallHeight = 3.0;  // metres, floor to ceiling
 inline constexpr double kDoorHeight = 2.2;  // metres
 inline constexpr double kPi = 3.14159265358979323846;
+inline constexpr double kWindowSurround = 0.07;  // metres of trim around a window
+inline constexpr double kDoorSurround = 0.09;    // metres of trim around a door
 
 struct Vec2 {
   double x = 0, y = 0;
 };
+inline double dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+inline Vec2 sub(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
 
 // 0..255 per channel, kept in floating point until a pixel is written.
 struct Colour {
