@@ -10,7 +10,6 @@
 
 namespace sampletour {
 
-
 RgbImage makeImage(int width, int height, Colour fill);
 std::uint8_t toByte(double channel);  // rounds and clamps to 0..255
 void putPixel(RgbImage& image, int x, int y, Colour c);

@@ -90,7 +90,8 @@ Colour plaque(const Face& f, double u, double z, const std::vector<RgbImage>& pl
                         (ft->z1 - z) / (ft->z1 - ft->z0));
 }
 
-Colour faceSeen(const Plan& plan, const RayHit& hit, double z, const std::vector<RgbImage>& plaques) {
+Colour faceSeen(const Plan& plan, const RayHit& hit, double z,
+                const std::vector<RgbImage>& plaques) {
   const Face& f = plan.faces[hit.face];
   const double k = lighting(hit.t, hit.cosIncidence);
   const double u = hit.u;
