@@ -160,8 +160,7 @@ bool ensureDenseTour(const std::string& cache, const std::string& kind, int poin
         text += std::to_string(a) + "\n" + std::to_string(b) + "\n";
   text += "eof\n";
   if (!writeText(room + "info.rm", text) || !writeText(dir + "/data/rooms.inf", "room\n") ||
-      !writePicture(room + "view.jpg", 400, 30, 7) ||
-      !writePicture(room + "icon.jpg", 205, 77, 8) ||
+      !writePicture(room + "view.jpg", 400, 30, 7) || !writePicture(room + "icon.jpg", 205, 77, 8) ||
       !writePicture(dir + "/data/title.jpg", 256, 192, 9) ||
       !writePicture(dir + "/data/menu.jpg", 64, 64, 10))
     return false;
@@ -321,8 +320,7 @@ int main(int argc, char** argv) {
   };
   const Dense dense[] = {
       {"spot", small ? 500 : 5000,
-       small ? "check, 500 points in one spot / read room"
-             : "check, 5,000 points in one spot / read room"},
+       small ? "check, 500 points in one spot / read room" : "check, 5,000 points in one spot / read room"},
       {"links", small ? 100 : 1000,
        small ? "check, 4,950 links / read room" : "check, 499,500 links / read room"}};
   for (const Dense& d : dense) {
@@ -338,8 +336,8 @@ int main(int argc, char** argv) {
       ours.push_back(check(denseRoot, false, denseFindings));
       ratio.push_back(ours.back() / floor.back());
     }
-    std::printf("%-44s %10.2f %10.2f %8.2f %6s\n", d.label, 1e3 * median(ours), 1e3 * median(floor),
-                median(ratio), "-");
+    std::printf("%-44s %10.2f %10.2f %8.2f %6s\n", d.label, 1e3 * median(ours),
+                1e3 * median(floor), median(ratio), "-");
   }
   std::printf("ratios complete\n");
   return 0;
