@@ -47,16 +47,17 @@ Command addCheckCommand(CLI::App& app) {
                            ::quoted(options->tour).c_str(), error.c_str());
               return 2;
             }
-            std::vector<Finding> findings = tourkit::checkTour(tour);
+            std::vector<tourkit::Finding> findings = tourkit::checkTour(tour);
             if (options->werror) tourkit::warningsAsErrors(findings);
             if (options->format == "json") {
-              std::fputs(findingsJson(findings).c_str(), stdout);
+              std::fputs(tourkit::findingsJson(findings).c_str(), stdout);
             } else {
-              for (const Finding& f : findings) std::printf("%s\n", formatFinding(f).c_str());
-              std::printf("%s\n", findingSummary(findings).c_str());
+              for (const tourkit::Finding& f : findings)
+                std::printf("%s\n", tourkit::formatFinding(f).c_str());
+              std::printf("%s\n", tourkit::findingSummary(findings).c_str());
             }
-            for (const Finding& f : findings)
-              if (f.severity == Severity::Error) return 1;
+            for (const tourkit::Finding& f : findings)
+              if (f.severity == tourkit::Severity::Error) return 1;
             return 0;
           }};
 }
