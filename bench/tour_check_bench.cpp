@@ -24,7 +24,9 @@
 #include "tour/data_layout.h"
 #include "tour/picture.h"
 #include "tour/room.h"
+#include "tour/room_list.h"
 #include "tour/text.h"
+#include "tour/window_geometry.h"
 #include "tourkit/checks.h"
 
 namespace fs = std::filesystem;
@@ -98,7 +100,7 @@ bool ensureTour(const std::string& cache, const Size& z, std::string& dir) {
   if (madeBefore(stamp)) return true;
   std::fprintf(stderr, "making the benchmark tour in %s\n", dir.c_str());
   fs::remove_all(dir);
-  const std::string data = dir + "/data/";
+  const std::string data = dir + "/" + kDataFolder + "/";
   fs::create_directories(data);
   std::string names;
   std::uint32_t seed = 1;
@@ -106,7 +108,9 @@ bool ensureTour(const std::string& cache, const Size& z, std::string& dir) {
     const std::string name = "room" + std::to_string(r);
     fs::create_directories(data + name);
     names += name + "\n";
-    if (!writePicture(data + name + "/icon.jpg", 205, 77, seed++)) return false;
+    if (!writePicture(data + name + "/" + kIconName, kMenuIconPixelsWide, kMenuIconPixelsHigh,
+                      seed++))
+      return false;
     // Points on a winding row two plan units apart, each linked to the next.
     std::string pictures, points, links;
     for (int p = 0; p < z.panoramasPerRoom; ++p) {
@@ -118,11 +122,13 @@ bool ensureTour(const std::string& cache, const Size& z, std::string& dir) {
                 std::to_string(p) + "\n";
       if (p > 0) links += std::to_string(p - 1) + "\n" + std::to_string(p) + "\n";
     }
-    if (!writeText(data + name + "/info.rm", pictures + "-\n" + points + "-\n" + links + "eof\n"))
+    if (!writeText(data + name + "/" + kRoomFileName,
+                   pictures + "-\n" + points + "-\n" + links + "eof\n"))
       return false;
   }
-  if (!writeText(data + "rooms.inf", names) || !writePicture(data + "title.jpg", 1024, 768, 0) ||
-      !writePicture(data + "menu.jpg", 64, 64, 99999))
+  if (!writeText(data + kRoomListName, names) ||
+      !writePicture(data + kTitleName, kWindowWidth, kWindowHeight, 0) ||
+      !writePicture(data + kMenuButtonName, kReturnSide, kReturnSide, 99999))
     return false;
   return writeText(stamp, std::string(kStamp) + "\n");
 }
@@ -138,7 +144,7 @@ bool ensureDenseTour(const std::string& cache, const std::string& kind, int poin
   if (madeBefore(stamp)) return true;
   std::fprintf(stderr, "making the benchmark tour in %s\n", dir.c_str());
   fs::remove_all(dir);
-  const std::string room = dir + "/data/room/";
+  const std::string room = dir + "/" + roomDirectory("room");
   fs::create_directories(room);
   std::string text = "view.jpg\n-\n";
   char number[32];
@@ -160,11 +166,12 @@ bool ensureDenseTour(const std::string& cache, const std::string& kind, int poin
       for (int b = a + 1; b < points; ++b)
         text += std::to_string(a) + "\n" + std::to_string(b) + "\n";
   text += "eof\n";
-  if (!writeText(room + "info.rm", text) || !writeText(dir + "/data/rooms.inf", "room\n") ||
+  if (!writeText(room + kRoomFileName, text) ||
+      !writeText(dir + "/" + kRoomListPath, roomListText({"room"})) ||
       !writePicture(room + "view.jpg", 400, 30, 7) ||
-      !writePicture(room + "icon.jpg", 205, 77, 8) ||
-      !writePicture(dir + "/data/title.jpg", 256, 192, 9) ||
-      !writePicture(dir + "/data/menu.jpg", 64, 64, 10))
+      !writePicture(room + kIconName, kMenuIconPixelsWide, kMenuIconPixelsHigh, 8) ||
+      !writePicture(dir + "/" + kTitlePath, 256, 192, 9) ||
+      !writePicture(dir + "/" + kMenuButtonPath, kReturnSide, kReturnSide, 10))
     return false;
   return writeText(stamp, std::string(kStamp) + "\n");
 }
@@ -174,7 +181,7 @@ double readRoomFile(const std::string& root) {
   const double t0 = now();
   LineSource lines;
   std::string error;
-  if (openLines(root + "/data/room/info.rm", lines, error)) {
+  if (openLines(root + "/" + roomFilePath("room"), lines, error)) {
     const RoomDescription d = parseRoomDescription(lines);
     if (d.points.empty()) std::fprintf(stderr, "read no points\n");
     closeLines(lines);

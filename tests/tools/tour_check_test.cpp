@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "jpeg_writer.h"
@@ -543,6 +544,30 @@ TEST(FindingsJson, EveryByteOfANameBecomesValidJsonText) {
             std::string::npos)
       << json;
   EXPECT_EQ(formatFinding(f), "data/caf\xc3\xa9\\xff\"\\x0a/info.rm:3: error: x");
+}
+
+TEST(FindingKinds, EachKindHasItsOwnCodeAndTheSeverityItIsMadeWith) {
+  std::set<std::string> codes;
+  for (const FindingKindInfo& k : kFindingKinds) {
+    EXPECT_TRUE(codes.insert(k.code).second) << k.code << " names two kinds";
+    const Finding f = makeFinding(k.kind, "data/rooms.inf", 1, "x");
+    EXPECT_EQ(f.severity, k.severity) << k.code;
+  }
+}
+
+TEST(FindingsText, PlaceAsFarAsItIsKnown) {
+  const struct {
+    int line, column;
+    FindingKind kind;
+    const char* text;
+  } cases[] = {
+      {0, 0, FindingKind::DescriptionMistake, "tour.toml: error: m"},
+      {0, 4, FindingKind::DescriptionMistake, "tour.toml: error: m"},
+      {3, 0, FindingKind::CoveredPoint, "tour.toml:3: warning: m"},
+      {3, 7, FindingKind::CoveredPoint, "tour.toml:3:7: warning: m"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(formatFinding(makeFinding(c.kind, "tour.toml", c.line, "m", c.column)), c.text);
 }
 
 TEST(TourCheck, AnEndlessLineIsReportedOnceAndCostsNeitherMemoryNorPagesOfOutput) {

@@ -44,6 +44,11 @@ const char kTool[] = "ostrivane-tour build";
 // The first form of the marker: TOUR/.ostrivane-tour-build, "KEY PATH" lines, no digests.
 const char kFirstMarkerHeader[] = "ostrivane-tour build 1";
 const char kFirstMarker[] = ".ostrivane-tour-build";
+// The drawn pictures are made at the sizes the program shows them at.
+static_assert(kTitleWidth == kWindowWidth && kTitleHeight == kWindowHeight &&
+              kIconWidth == kMenuIconPixelsWide && kIconHeight == kMenuIconPixelsHigh &&
+              kIconColumn == kMenuIconPixelsWide && kButtonSide == kReturnSide &&
+              kIconPitch == kMenuIconPitch);
 // Bumped whenever the same inputs would make different pictures.
 const char kPictureVersion[] = "1";
 
@@ -125,9 +130,10 @@ std::set<std::string> readFirstMarker(const fs::path& marker, bool& valid) {
   valid = in && std::getline(in, line) && line == kFirstMarkerHeader;
   if (!valid) return out;
   while (std::getline(in, line)) {
+    const std::string data = std::string(kDataFolder) + "/";
     const std::size_t space = line.find(' ');
-    if (space != std::string::npos && line.compare(space + 1, 5, "data/") == 0)
-      out.insert(line.substr(space + 6));
+    if (space != std::string::npos && line.compare(space + 1, data.size(), data) == 0)
+      out.insert(line.substr(space + 1 + data.size()));
   }
   return out;
 }
