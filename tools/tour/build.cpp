@@ -43,7 +43,7 @@ Command addBuildCommand(CLI::App& app) {
           },
           "1-256"));
   return {command, [settings] {
-            catchInterrupts();
+            tourkit::catchInterrupts();
             std::string error;
             if (!tourkit::startPictures("ostrivane-tour", error)) {
               std::fprintf(stderr, "ostrivane-tour build: cannot start libvips: %s\n",

@@ -63,7 +63,7 @@ Command addPlanCommand(CLI::App& app) {
               else
                 std::fprintf(stderr, "ostrivane-tour plan: wrote %s\n", ::quoted(file).c_str());
             };
-            catchInterrupts();
+            tourkit::catchInterrupts();
             const bool ok =
                 tourkit::writePlans(tour, options->out, options->force, error, progress);
             if (terminal && done) std::fputc('\n', stderr);

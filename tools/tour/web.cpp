@@ -390,7 +390,7 @@ int publish(const WebOptions& options) {
                     ", which replacing the site would delete; write the site elsewhere",
                 2);
 
-  catchInterrupts();
+  tourkit::catchInterrupts();
   tourkit::ResultFolder result("ostrivane-tour web", kMarker,
                                {"made by ostrivane-tour web; it replaces this folder when asked "
                                 "again"});
