@@ -90,8 +90,8 @@ void writePage(const fs::path& folder, const std::string& what) {
   writeFile((folder / "ostrivane.wasm").string(), what + " wasm");
 }
 
-// A scratch folder: a small tour (tour/), the web edition's page (page/), and a file of the
-// author's beside them.
+// Fills the scratch folder with a small tour (tour/), the web edition's page (page/), and a
+// file of the author's beside them; returns its path.
 fs::path webScratch(const TempFolder& folder) {
   const fs::path scratch = folder.path();
   writeFile((scratch / "tour/data/rooms.inf").string(), "hall\n");

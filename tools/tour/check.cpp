@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tour/commands.h"
+#include "tour/data_layout.h"
 #include "tourkit/checks.h"
 
 namespace {
@@ -35,7 +36,8 @@ Command addCheckCommand(CLI::App& app) {
             tourkit::TourRead tour;
             std::string error;
             std::error_code ec;
-            if (!std::filesystem::is_directory(std::filesystem::path(options->tour) / "data", ec)) {
+            if (!std::filesystem::is_directory(std::filesystem::path(options->tour) / kDataFolder,
+                                               ec)) {
               std::fprintf(stderr,
                            "ostrivane-tour check: %s holds no data/: a tour is the folder that "
                            "holds data/\n",
