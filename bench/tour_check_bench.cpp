@@ -21,9 +21,12 @@
 #include <thread>
 #include <vector>
 
+#include "tour/data_layout.h"
 #include "tour/picture.h"
 #include "tour/room.h"
+#include "tour/room_list.h"
 #include "tour/text.h"
+#include "tour/window_geometry.h"
 #include "tourkit/checks.h"
 
 namespace fs = std::filesystem;
@@ -97,7 +100,7 @@ bool ensureTour(const std::string& cache, const Size& z, std::string& dir) {
   if (madeBefore(stamp)) return true;
   std::fprintf(stderr, "making the benchmark tour in %s\n", dir.c_str());
   fs::remove_all(dir);
-  const std::string data = dir + "/data/";
+  const std::string data = dir + "/" + kDataFolder + "/";
   fs::create_directories(data);
   std::string names;
   std::uint32_t seed = 1;
@@ -105,7 +108,9 @@ bool ensureTour(const std::string& cache, const Size& z, std::string& dir) {
     const std::string name = "room" + std::to_string(r);
     fs::create_directories(data + name);
     names += name + "\n";
-    if (!writePicture(data + name + "/icon.jpg", 205, 77, seed++)) return false;
+    if (!writePicture(data + name + "/" + kIconName, kMenuIconPixelsWide, kMenuIconPixelsHigh,
+                      seed++))
+      return false;
     // Points on a winding row two plan units apart, each linked to the next.
     std::string pictures, points, links;
     for (int p = 0; p < z.panoramasPerRoom; ++p) {
@@ -117,11 +122,13 @@ bool ensureTour(const std::string& cache, const Size& z, std::string& dir) {
                 std::to_string(p) + "\n";
       if (p > 0) links += std::to_string(p - 1) + "\n" + std::to_string(p) + "\n";
     }
-    if (!writeText(data + name + "/info.rm", pictures + "-\n" + points + "-\n" + links + "eof\n"))
+    if (!writeText(data + name + "/" + kRoomFileName,
+                   pictures + "-\n" + points + "-\n" + links + "eof\n"))
       return false;
   }
-  if (!writeText(data + "rooms.inf", names) || !writePicture(data + "title.jpg", 1024, 768, 0) ||
-      !writePicture(data + "menu.jpg", 64, 64, 99999))
+  if (!writeText(data + kRoomListName, names) ||
+      !writePicture(data + kTitleName, kWindowWidth, kWindowHeight, 0) ||
+      !writePicture(data + kMenuButtonName, kReturnSide, kReturnSide, 99999))
     return false;
   return writeText(stamp, std::string(kStamp) + "\n");
 }
@@ -137,7 +144,7 @@ bool ensureDenseTour(const std::string& cache, const std::string& kind, int poin
   if (madeBefore(stamp)) return true;
   std::fprintf(stderr, "making the benchmark tour in %s\n", dir.c_str());
   fs::remove_all(dir);
-  const std::string room = dir + "/data/room/";
+  const std::string room = dir + "/" + roomDirectory("room");
   fs::create_directories(room);
   std::string text = "view.jpg\n-\n";
   char number[32];
@@ -159,10 +166,12 @@ bool ensureDenseTour(const std::string& cache, const std::string& kind, int poin
       for (int b = a + 1; b < points; ++b)
         text += std::to_string(a) + "\n" + std::to_string(b) + "\n";
   text += "eof\n";
-  if (!writeText(room + "info.rm", text) || !writeText(dir + "/data/rooms.inf", "room\n") ||
-      !writePicture(room + "view.jpg", 400, 30, 7) || !writePicture(room + "icon.jpg", 205, 77, 8) ||
-      !writePicture(dir + "/data/title.jpg", 256, 192, 9) ||
-      !writePicture(dir + "/data/menu.jpg", 64, 64, 10))
+  if (!writeText(room + kRoomFileName, text) ||
+      !writeText(dir + "/" + kRoomListPath, roomListText({"room"})) ||
+      !writePicture(room + "view.jpg", 400, 30, 7) ||
+      !writePicture(room + kIconName, kMenuIconPixelsWide, kMenuIconPixelsHigh, 8) ||
+      !writePicture(dir + "/" + kTitlePath, 256, 192, 9) ||
+      !writePicture(dir + "/" + kMenuButtonPath, kReturnSide, kReturnSide, 10))
     return false;
   return writeText(stamp, std::string(kStamp) + "\n");
 }
@@ -172,7 +181,7 @@ double readRoomFile(const std::string& root) {
   const double t0 = now();
   LineSource lines;
   std::string error;
-  if (openLines(root + "/data/room/info.rm", lines, error)) {
+  if (openLines(root + "/" + roomFilePath("room"), lines, error)) {
     const RoomDescription d = parseRoomDescription(lines);
     if (d.points.empty()) std::fprintf(stderr, "read no points\n");
     closeLines(lines);
@@ -182,7 +191,7 @@ double readRoomFile(const std::string& root) {
 
 // The files the check opens, as the program names them.
 std::vector<std::string> tourFiles(const tourkit::TourRead& tour) {
-  std::vector<std::string> files = {tourkit::TourRead::kRoomList};
+  std::vector<std::string> files = {kRoomListPath};
   for (const tourkit::RoomRead& r : tour.rooms) files.push_back(r.infoPath);
   for (const tourkit::PictureRead& p : tour.pictures) files.push_back(p.path);
   return files;
@@ -235,31 +244,124 @@ double median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The command line: --small, --cache DIR, --rounds N.
+struct Options {
   bool small = false;
   std::string cache = "bench-cache";
-  int rounds = 0;
+  int rounds = 0;  // 0: as many as the size takes
+};
+
+bool readOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--small") {
-      small = true;
+      o.small = true;
     } else if (a == "--cache" && i + 1 < argc) {
-      cache = argv[++i];
+      o.cache = argv[++i];
     } else if (a == "--rounds" && i + 1 < argc) {
-      rounds = std::max(1, std::atoi(argv[++i]));
+      o.rounds = std::max(1, std::atoi(argv[++i]));
     } else {
       std::fprintf(stderr, "usage: %s [--small] [--cache DIR] [--rounds N]\n", argv[0]);
-      return 2;
+      return false;
     }
   }
-  if (rounds == 0) rounds = small ? 1 : 7;
-  const Size z = small ? kSmall : kFull;
+  if (o.rounds == 0) o.rounds = o.small ? 1 : 7;
+  return true;
+}
+
+// `check` against its floor, rounds times, either side first in turn so neither always meets
+// a warmer cache; then `check --decode` against its floor, on fewer rounds.
+struct Timings {
+  std::vector<double> floorRead, checked, floorDecode, decoded, headerRatio, decodeRatio;
+  std::vector<double> floorDecodeCpu, decodedCpu;
+  std::size_t findings = 0, findingsDecoded = 0;
+  int decodeRounds = 0;
+};
+
+Timings measureCheck(const std::string& root, const tourkit::TourRead& tour,
+                     const std::vector<std::string>& files, const Options& o) {
+  Timings t;
+  for (int r = 0; r < o.rounds; ++r) {
+    if (r % 2) {
+      t.checked.push_back(check(root, false, t.findings));
+      t.floorRead.push_back(openAndRead(root, files));
+    } else {
+      t.floorRead.push_back(openAndRead(root, files));
+      t.checked.push_back(check(root, false, t.findings));
+    }
+    t.headerRatio.push_back(t.checked.back() / t.floorRead.back());
+  }
+  t.decodeRounds = o.small ? 1 : std::max(1, o.rounds / 2);
+  for (int r = 0; r < t.decodeRounds; ++r) {
+    double c0 = cpuNow();
+    t.floorDecode.push_back(decodeAll(root, tour));
+    t.floorDecodeCpu.push_back(cpuNow() - c0);
+    c0 = cpuNow();
+    t.decoded.push_back(check(root, true, t.findingsDecoded));
+    t.decodedCpu.push_back(cpuNow() - c0);
+    t.decodeRatio.push_back(t.decoded.back() / t.floorDecode.back());
+  }
+  return t;
+}
+
+void printTimings(const Timings& t, int rounds) {
+  std::printf("%-44s %10s %10s %8s %6s\n", "", "ours ms", "floor ms", "ratio", "goal");
+  std::printf("%-44s %10.2f %10.2f %8.2f %6s\n", "check (headers) / open + read 64 KiB",
+              1e3 * median(t.checked), 1e3 * median(t.floorRead), median(t.headerRatio), "1.5");
+  std::printf("%-44s %10.2f %10.2f %8.2f %6s\n", "check --decode / decode all on one core",
+              1e3 * median(t.decoded), 1e3 * median(t.floorDecode), median(t.decodeRatio), "0.6");
+  // On a machine shared with other work the wall-clock ratio of the decode says little; the
+  // processor time shows whether the work itself grew, and what wall time two free cores give.
+  std::printf("check --decode used %.0f ms of processor time against the floor's %.0f ms\n",
+              1e3 * median(t.decodedCpu), 1e3 * median(t.floorDecodeCpu));
+  std::printf("(%zu findings, %zu with --decode; medians of %d and %d rounds)\n", t.findings,
+              t.findingsDecoded, rounds, t.decodeRounds);
+}
+
+// Rooms at the edge: the whole check of a room of many points in one spot, and of one
+// whose points are all linked, against reading its room file. False when a tour cannot be
+// made.
+bool measureDenseRooms(const Options& o) {
+  struct Dense {
+    const char* kind;
+    int points;
+    const char* label;
+  };
+  const Dense dense[] = {
+      {"spot", o.small ? 500 : 5000,
+       o.small ? "check, 500 points in one spot / read room"
+               : "check, 5,000 points in one spot / read room"},
+      {"links", o.small ? 100 : 1000,
+       o.small ? "check, 4,950 links / read room" : "check, 499,500 links / read room"}};
+  for (const Dense& d : dense) {
+    std::string denseRoot;
+    if (!ensureDenseTour(o.cache, d.kind, d.points, denseRoot)) {
+      std::fprintf(stderr, "cannot make the benchmark tour under %s\n", o.cache.c_str());
+      return false;
+    }
+    std::vector<double> ours, floor, ratio;
+    std::size_t denseFindings = 0;
+    for (int r = 0; r < o.rounds; ++r) {
+      floor.push_back(readRoomFile(denseRoot));
+      ours.push_back(check(denseRoot, false, denseFindings));
+      ratio.push_back(ours.back() / floor.back());
+    }
+    std::printf("%-44s %10.2f %10.2f %8.2f %6s\n", d.label, 1e3 * median(ours), 1e3 * median(floor),
+                median(ratio), "-");
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!readOptions(argc, argv, o)) return 2;
+  const Size z = o.small ? kSmall : kFull;
   IMG_Init(IMG_INIT_JPG);
   std::string root;
-  if (!ensureTour(cache, z, root)) {
-    std::fprintf(stderr, "cannot make the benchmark tour under %s\n", cache.c_str());
+  if (!ensureTour(o.cache, z, root)) {
+    std::fprintf(stderr, "cannot make the benchmark tour under %s\n", o.cache.c_str());
     return 1;
   }
   tourkit::TourRead tour;
@@ -272,73 +374,10 @@ int main(int argc, char** argv) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   std::printf("tour: %d rooms, %d panoramas, %zu files; %u cores\n", z.rooms,
               z.rooms * z.panoramasPerRoom, files.size(), cores);
-
   // Warm the page cache so both sides read from memory.
   openAndRead(root, files);
-  std::vector<double> floorRead, checked, floorDecode, decoded, headerRatio, decodeRatio;
-  std::size_t findings = 0, findingsDecoded = 0;
-  for (int r = 0; r < rounds; ++r) {
-    // Alternate which side goes first, so neither always meets a warmer cache.
-    if (r % 2) {
-      checked.push_back(check(root, false, findings));
-      floorRead.push_back(openAndRead(root, files));
-    } else {
-      floorRead.push_back(openAndRead(root, files));
-      checked.push_back(check(root, false, findings));
-    }
-    headerRatio.push_back(checked.back() / floorRead.back());
-  }
-  const int decodeRounds = small ? 1 : std::max(1, rounds / 2);
-  std::vector<double> floorDecodeCpu, decodedCpu;
-  for (int r = 0; r < decodeRounds; ++r) {
-    double c0 = cpuNow();
-    floorDecode.push_back(decodeAll(root, tour));
-    floorDecodeCpu.push_back(cpuNow() - c0);
-    c0 = cpuNow();
-    decoded.push_back(check(root, true, findingsDecoded));
-    decodedCpu.push_back(cpuNow() - c0);
-    decodeRatio.push_back(decoded.back() / floorDecode.back());
-  }
-  std::printf("%-44s %10s %10s %8s %6s\n", "", "ours ms", "floor ms", "ratio", "goal");
-  std::printf("%-44s %10.2f %10.2f %8.2f %6s\n", "check (headers) / open + read 64 KiB",
-              1e3 * median(checked), 1e3 * median(floorRead), median(headerRatio), "1.5");
-  std::printf("%-44s %10.2f %10.2f %8.2f %6s\n", "check --decode / decode all on one core",
-              1e3 * median(decoded), 1e3 * median(floorDecode), median(decodeRatio), "0.6");
-  // On a machine shared with other work the wall-clock ratio of the decode says little; the
-  // processor time shows whether the work itself grew, and what wall time two free cores give.
-  std::printf("check --decode used %.0f ms of processor time against the floor's %.0f ms\n",
-              1e3 * median(decodedCpu), 1e3 * median(floorDecodeCpu));
-  std::printf("(%zu findings, %zu with --decode; medians of %d and %d rounds)\n", findings,
-              findingsDecoded, rounds, decodeRounds);
-
-  // Rooms at the edge: the whole check of a room of many points in one spot, and of one
-  // whose points are all linked, against reading its room file.
-  struct Dense {
-    const char* kind;
-    int points;
-    const char* label;
-  };
-  const Dense dense[] = {
-      {"spot", small ? 500 : 5000,
-       small ? "check, 500 points in one spot / read room" : "check, 5,000 points in one spot / read room"},
-      {"links", small ? 100 : 1000,
-       small ? "check, 4,950 links / read room" : "check, 499,500 links / read room"}};
-  for (const Dense& d : dense) {
-    std::string denseRoot;
-    if (!ensureDenseTour(cache, d.kind, d.points, denseRoot)) {
-      std::fprintf(stderr, "cannot make the benchmark tour under %s\n", cache.c_str());
-      return 1;
-    }
-    std::vector<double> ours, floor, ratio;
-    std::size_t denseFindings = 0;
-    for (int r = 0; r < rounds; ++r) {
-      floor.push_back(readRoomFile(denseRoot));
-      ours.push_back(check(denseRoot, false, denseFindings));
-      ratio.push_back(ours.back() / floor.back());
-    }
-    std::printf("%-44s %10.2f %10.2f %8.2f %6s\n", d.label, 1e3 * median(ours),
-                1e3 * median(floor), median(ratio), "-");
-  }
+  printTimings(measureCheck(root, tour, files, o), o.rounds);
+  if (!measureDenseRooms(o)) return 1;
   std::printf("ratios complete\n");
   return 0;
 }

@@ -41,15 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  TourDescriptionFile tour;
-  std::vector<DescriptionError> errors;
-  const bool ok = readTourDescription(path, tour, errors);
+  tourkit::TourDescriptionFile tour;
+  std::vector<tourkit::Finding> errors;
+  const bool ok = tourkit::readTourDescription(path, tour, errors);
   check(ok == errors.empty(), "refused exactly when an error is given");
-  for (const DescriptionError& e : errors) {
+  for (const tourkit::Finding& e : errors) {
     check(e.path == path, "every error names the file");
-    check(e.place.line >= 0 && e.place.column >= 0, "a place within it");
+    check(e.line >= 0 && e.column >= 0, "a place within it");
     check(!e.message.empty(), "and says what is wrong");
-    check(formatDescriptionError(e).rfind(path, 0) == 0, "printed as file:line:column");
+    check(tourkit::formatFinding(e).rfind(path, 0) == 0, "printed as file:line:column");
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "support/test_support.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace tourkit;
@@ -62,7 +63,8 @@ std::string describe(Rgb c) {
 }  // namespace
 
 TEST(PlanPicture, CirclesWhereTheLayoutPutsThemInTheirColours) {
-  const std::string dir = makeTempDir("ostrivane-plan");
+  const TempFolder folder("ostrivane-plan");
+  const std::string& dir = folder.path();
   writePlanTour(dir);
   TourRead tour;
   std::string error;
@@ -98,25 +100,25 @@ TEST(PlanPicture, CirclesWhereTheLayoutPutsThemInTheirColours) {
                      rgb(kPlanBackground)))
         << "inside point " << i;
   }
-  removeTree(dir);
 }
 
 TEST(PlanPicture, SampleTourGivesOnePicturePerRoom) {
   TourRead tour;
   std::string error;
   ASSERT_TRUE(readTour(OSTRIVANE_SAMPLE_TOUR_DIR, {}, tour, error)) << error;
-  const std::string dir = makeTempDir("ostrivane-plan");
+  const TempFolder folder("ostrivane-plan");
+  const std::string& dir = folder.path();
   ASSERT_TRUE(writePlans(tour, dir + "/plans", false, error)) << error;
   for (const std::string& name : planFileNames(tour)) {
     Picture png;
     png.surface = cairo_image_surface_create_from_png((dir + "/plans/" + name).c_str());
     EXPECT_EQ(cairo_surface_status(png.surface), CAIRO_STATUS_SUCCESS) << name;
   }
-  removeTree(dir);
 }
 
 TEST(PlanPicture, OutputDirectoryIsReplacedOnlyWhenThisCommandMadeItAndKeepsTheAuthorsFiles) {
-  const std::string dir = makeTempDir("ostrivane-plan");
+  const TempFolder folder("ostrivane-plan");
+  const std::string& dir = folder.path();
   writePlanTour(dir);
   TourRead tour;
   std::string error;
@@ -149,7 +151,6 @@ TEST(PlanPicture, OutputDirectoryIsReplacedOnlyWhenThisCommandMadeItAndKeepsTheA
   for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"afile", "data", "plans", "theirs"}));
-  removeTree(dir);
 }
 
 TEST(PlanPicture, FileNamesOfAwkwardRooms) {

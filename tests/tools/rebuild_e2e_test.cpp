@@ -5,6 +5,7 @@
 
 #include "e2e/e2e_fixture.h"
 #include "support/test_support.h"
+#include "temp_folder.h"
 #include "tool_run.h"
 
 namespace fs = std::filesystem;
@@ -34,14 +35,14 @@ class RebuildE2e : public E2eTest {
     const Spot icon = iconCentre(room);
     movePointer(session, icon.x, icon.y);
     pressButton(session, 1);
-    const bool chosen =
-        waitForStdout(session, "Button " + std::to_string(room) + " pressed!\n");
+    const bool chosen = waitForStdout(session, "Button " + std::to_string(room) + " pressed!\n");
     releaseButton(session, 1);
     if (!chosen) ADD_FAILURE() << "room " << room << " was not chosen";
     return chosen;
   }
 
-  std::string photos = makeTempDir("ostrivane-rebuild-photos");
+  const TempFolder photosFolder{"ostrivane-rebuild-photos"};
+  const std::string photos = photosFolder.path();
 };
 
 }  // namespace
@@ -69,7 +70,6 @@ TEST_F(RebuildE2e, ARoomChosenAfterARebuildShowsTheNewPanorama) {
   ASSERT_TRUE(waitForPixel(kOpenSpot.x, kOpenSpot.y, kLibraryAfter, "the rebuilt library"));
   pumpOutput(session);
   EXPECT_EQ(session.program.err, "");
-  removeTree(photos);
 }
 
 TEST_F(RebuildE2e, ATourDescribedByInitAndBuiltOpensInTheProgram) {
@@ -86,5 +86,4 @@ TEST_F(RebuildE2e, ATourDescribedByInitAndBuiltOpensInTheProgram) {
   ASSERT_TRUE(waitForPixel(kOpenSpot.x, kOpenSpot.y, kLibraryAfter, "the library's panorama"));
   pumpOutput(session);
   EXPECT_EQ(session.program.err, "");
-  removeTree(photos);
 }

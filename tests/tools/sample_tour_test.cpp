@@ -15,6 +15,7 @@
 #include "sample_tour/panorama.h"
 #include "sample_tour/plan.h"
 #include "support/test_support.h"
+#include "temp_folder.h"
 #include "tour/room.h"
 #include "tour/texture.h"
 
@@ -23,10 +24,8 @@ namespace st = sampletour;
 
 namespace {
 
-// Runs the generator into a new temporary directory; returns the directory, or "" after
-// reporting a failure.
-std::string generateTour(const std::string& prefix) {
-  const std::string dir = makeTempDir(prefix);
+// Runs the generator into the directory dir; false after reporting a failure.
+bool generateTour(const std::string& dir) {
   const pid_t pid = fork();
   if (pid == 0) {
     execl(OSTRIVANE_SAMPLE_TOUR, OSTRIVANE_SAMPLE_TOUR, dir.c_str(), static_cast<char*>(nullptr));
@@ -36,17 +35,17 @@ std::string generateTour(const std::string& prefix) {
   if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
       WEXITSTATUS(status) != 0) {
     ADD_FAILURE() << OSTRIVANE_SAMPLE_TOUR << " " << dir << " failed (status " << status << ")";
-    return "";
+    return false;
   }
-  return dir;
+  return true;
 }
 
 std::string gTour;  // the tour that every test here reads
 
 struct TourEnvironment : ::testing::Environment {
   void SetUp() override {
-    gTour = generateTour("ostrivane-sample-tour");
-    ASSERT_FALSE(gTour.empty());
+    gTour = makeTempDir("ostrivane-sample-tour");
+    ASSERT_TRUE(generateTour(gTour));
   }
   void TearDown() override {
     if (!gTour.empty()) removeTree(gTour);
@@ -238,8 +237,9 @@ TEST(SampleTour, PanoramasShowTheWallThePlanPutsDueEastAndDueNorth) {
 }
 
 TEST(SampleTour, ASecondRunWritesTheSameBytes) {
-  const std::string again = generateTour("ostrivane-sample-tour-again");
-  ASSERT_FALSE(again.empty());
+  const TempFolder folder("ostrivane-sample-tour-again");
+  const std::string& again = folder.path();
+  ASSERT_TRUE(generateTour(again));
   std::size_t files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(gTour)) {
     if (!entry.is_regular_file()) continue;
@@ -252,7 +252,6 @@ TEST(SampleTour, ASecondRunWritesTheSameBytes) {
   for (const auto& entry : fs::recursive_directory_iterator(again))
     filesAgain += entry.is_regular_file();
   EXPECT_EQ(files, filesAgain);
-  removeTree(again);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "support/test_support.h"
+#include "temp_folder.h"
 
 ToolResult runTourTool(const std::vector<std::string>& args, const std::string& workDir) {
   return runToolAt(OSTRIVANE_TOUR, args, workDir);
@@ -13,7 +14,8 @@ ToolResult runTourTool(const std::vector<std::string>& args, const std::string& 
 
 ToolResult runToolAt(const std::string& program, const std::vector<std::string>& args,
                      const std::string& workDir) {
-  const std::string dir = makeTempDir("ostrivane-run");
+  const TempFolder folder("ostrivane-run");
+  const std::string& dir = folder.path();
   const std::string outPath = dir + "/out", errPath = dir + "/err";
   ToolResult r;
   const pid_t pid = fork();
@@ -36,6 +38,5 @@ ToolResult runToolAt(const std::string& program, const std::vector<std::string>&
   }
   r.out = readFile(outPath);
   r.err = readFile(errPath);
-  removeTree(dir);
   return r;
 }

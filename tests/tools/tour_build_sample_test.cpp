@@ -85,7 +85,7 @@ const BuiltTour& builtTour() {
   static const BuiltTour built = [] {
     BuiltTour b;
     std::string error;
-    EXPECT_TRUE(startPictures("tour_build_sample_tests", error)) << error;
+    EXPECT_TRUE(tourkit::startPictures("tour_build_sample_tests", error)) << error;
     b.dir = makeTempDir("ostrivane-sample-build");
     b.tour = b.dir + "/tour";
     writeFile(b.dir + "/library.toml", sampleDescription(st::samplePlan()));

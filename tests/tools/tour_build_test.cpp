@@ -79,7 +79,7 @@ struct Workspace {
 void startVips() {
   static const bool started = [] {
     std::string error;
-    const bool ok = startPictures("tour_build_tests", error);
+    const bool ok = tourkit::startPictures("tour_build_tests", error);
     // A file read again after the tool rewrote it must be read anew, not taken from the
     // cache of operations that libvips keeps by file name.
     vips_cache_set_max(0);

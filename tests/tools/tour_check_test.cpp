@@ -9,13 +9,15 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "jpeg_writer.h"
 #include "support/test_support.h"
+#include "temp_folder.h"
 #include "tool_run.h"
-#include "tourkit/finding.h"
 #include "tourkit/checks.h"
+#include "tourkit/finding.h"
 
 namespace fs = std::filesystem;
 using namespace tourkit;
@@ -55,10 +57,21 @@ void writeGoodTour(const std::string& dir) {
   writeSolidJpeg(data + "library/pano.jpg", 80, 6, kGrey);
 }
 
-// "path:line severity code", the part of a finding that the table fixes.
-std::string site(const Finding& f) {
-  return f.path + (f.line ? ":" + std::to_string(f.line) : "") +
-         (f.severity == Severity::Error ? " error " : " warning ") + f.code;
+// Where a finding stands ("path:line") and its kind: the part of a finding that the cases
+// below fix. Its severity is the kind's, from the table of kinds.
+struct Site {
+  std::string place;
+  FindingKind kind;
+  bool operator==(const Site& other) const { return place == other.place && kind == other.kind; }
+};
+
+void PrintTo(const Site& s, std::ostream* out) {
+  *out << s.place << " " << findingKind(s.kind).code;
+}
+
+Site site(const Finding& f) {
+  EXPECT_EQ(f.severity, findingKind(f.kind).severity) << formatFinding(f);
+  return {f.path + (f.line ? ":" + std::to_string(f.line) : ""), f.kind};
 }
 
 std::vector<Finding> checkDir(const std::string& dir, bool decode = false) {
@@ -72,7 +85,8 @@ std::vector<Finding> checkDir(const std::string& dir, bool decode = false) {
 
 std::string describeAll(const std::vector<Finding>& findings) {
   std::string s;
-  for (const Finding& f : findings) s += "  " + formatFinding(f) + " [" + f.code + "]\n";
+  for (const Finding& f : findings)
+    s += "  " + formatFinding(f) + " [" + findingKind(f.kind).code + "]\n";
   return s;
 }
 
@@ -81,32 +95,32 @@ void hall(const std::string& dir, const std::string& info) {
 }
 
 std::string jpegBytes(int width, int height) {
-  const std::string dir = makeTempDir("ostrivane-jpeg");
+  const TempFolder folder("ostrivane-jpeg");
+  const std::string& dir = folder.path();
   writeJpeg(dir + "/p.jpg", width, height, [](int x, int y) {
     return Rgb{static_cast<std::uint8_t>(x * 7 + y), static_cast<std::uint8_t>(x * y),
                static_cast<std::uint8_t>(y * 13)};
   });
   const std::string bytes = readFile(dir + "/p.jpg");
-  removeTree(dir);
   return bytes;
 }
 
 struct Case {
   const char* name;
   std::function<void(const std::string& dir)> plant;
-  std::vector<std::string> expected;  // site() of every finding, in order
-  std::string message = "";           // a text that the first finding's message holds
+  std::vector<Site> expected;  // site() of every finding, in order
+  std::string message = "";    // a text that the first finding's message holds
   bool decode = false;
 };
 
 }  // namespace
 
 TEST(TourCheck, GoodTourHasNoFinding) {
-  const std::string dir = makeTempDir("ostrivane-check");
+  const TempFolder folder("ostrivane-check");
+  const std::string& dir = folder.path();
   writeGoodTour(dir);
   const std::vector<Finding> findings = checkDir(dir, true);
   EXPECT_TRUE(findings.empty()) << describeAll(findings);
-  removeTree(dir);
 }
 
 TEST(TourCheck, PlantedFaults) {
@@ -115,83 +129,84 @@ TEST(TourCheck, PlantedFaults) {
       // Files the program opens.
       {"room list missing",
        [](const std::string& d) { fs::remove(d + "/data/rooms.inf"); },
-       {"data/rooms.inf error missing-file"},
+       {{"data/rooms.inf", FindingKind::MissingFile}},
        "the room list cannot be opened"},
       {"room list empty",
        [](const std::string& d) { writeFile(d + "/data/rooms.inf", ""); },
-       {"data/rooms.inf error no-rooms"}},
+       {{"data/rooms.inf", FindingKind::NoRooms}}},
       {"title missing",
        [](const std::string& d) { fs::remove(d + "/data/title.jpg"); },
-       {"data/title.jpg error missing-file"}},
+       {{"data/title.jpg", FindingKind::MissingFile}}},
       {"return button missing",
        [](const std::string& d) { fs::remove(d + "/data/menu.jpg"); },
-       {"data/menu.jpg error missing-file"}},
+       {{"data/menu.jpg", FindingKind::MissingFile}}},
       {"icon missing",
        [](const std::string& d) { fs::remove(d + "/data/library/icon.jpg"); },
-       {"data/rooms.inf:2 error missing-file"},
+       {{"data/rooms.inf:2", FindingKind::MissingFile}},
        "the icon of room 'library'"},
       {"description missing",
        [](const std::string& d) { fs::remove(d + "/data/library/info.rm"); },
-       {"data/library/info.rm error missing-file"}},
+       {{"data/library/info.rm", FindingKind::MissingFile}}},
       {"picture missing",
        [](const std::string& d) { fs::remove(d + "/data/hall/south.jpg"); },
-       {info + "2 error missing-file"},
+       {{info + "2", FindingKind::MissingFile}},
        "picture 'south.jpg' cannot be opened"},
       {"picture is a directory",
        [](const std::string& d) {
          fs::remove(d + "/data/hall/south.jpg");
          fs::create_directory(d + "/data/hall/south.jpg");
        },
-       {info + "2 error missing-file"}},
+       {{info + "2", FindingKind::MissingFile}}},
       {"picture neither JPEG nor PNG",
        [](const std::string& d) { writeFile(d + "/data/hall/south.jpg", "GIF89a\x01\x00"); },
-       {info + "2 error bad-picture"},
+       {{info + "2", FindingKind::BadPicture}},
        "not a JPEG or PNG"},
       {"picture cut short, found by decoding",
        [](const std::string& d) {
          const std::string bytes = jpegBytes(320, 24);
          writeFile(d + "/data/hall/south.jpg", bytes.substr(0, bytes.size() / 2));
        },
-       {info + "2 error damaged-picture"},
+       {{info + "2", FindingKind::DamagedPicture}},
        "cut short",
        true},
       // Names that do not match, and the name that would.
       {"room in another case",
        [](const std::string& d) { writeFile(d + "/data/rooms.inf", "Hall\nlibrary\n"); },
-       {"data/rooms.inf:1 error missing-room"},
+       {{"data/rooms.inf:1", FindingKind::MissingRoom}},
        "did you mean 'hall'? (another case)"},
       {"room with a blank at the end",
        [](const std::string& d) { writeFile(d + "/data/rooms.inf", "hall \nlibrary\n"); },
-       {"data/rooms.inf:1 error missing-room"},
+       {{"data/rooms.inf:1", FindingKind::MissingRoom}},
        "did you mean 'hall'? (a blank at the end)"},
       {"room list with a byte-order mark",
        [](const std::string& d) {
          writeFile(d + "/data/rooms.inf", "\xEF\xBB\xBFhall\nlibrary\n");
        },
-       {"data/rooms.inf:1 error missing-room"},
+       {{"data/rooms.inf:1", FindingKind::MissingRoom}},
        "did you mean 'hall'? (a byte-order mark"},
       {"CR left in the last line",
        [](const std::string& d) { writeFile(d + "/data/rooms.inf", "library\nhall\r"); },
-       {"data/rooms.inf:2 error missing-room"},
+       {{"data/rooms.inf:2", FindingKind::MissingRoom}},
        "did you mean 'hall'? (a CR left"},
       {"picture in another case",
        [](const std::string& d) {
          hall(d, "North.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\n1\n-\n0\n1\neof\n");
        },
-       {info + "1 error missing-file"},
+       {{info + "1", FindingKind::MissingFile}},
        "did you mean 'north.jpg'? (another case)"},
       // The description's structure.
       {"section 1 never ends",
        [](const std::string& d) {
          hall(d, "north.jpg\nsouth.jpg\n0\n0\n0\n2.5\n1.5\n1\n-\n0\n1\neof\n");
        },
-       {info + "3 error section-never-ends"},
+       {{info + "3", FindingKind::SectionNeverEnds}},
        "its line '-' is missing before this line"},
       {"end of section 1 with a blank after it",
        [](const std::string& d) {
          hall(d, "north.jpg\nsouth.jpg\n- \n0\n0\n0\n2.5\n1.5\n1\n-\n0\n1\neof\n");
        },
-       {info + "3 error section-never-ends"}, "this line, '- ', is not exactly '-'"},
+       {{info + "3", FindingKind::SectionNeverEnds}},
+       "this line, '- ', is not exactly '-'"},
       {"more rooms than the menu shows",
        [](const std::string& d) {
          std::string names = "hall\nlibrary\n";
@@ -203,54 +218,54 @@ TEST(TourCheck, PlantedFaults) {
          }
          writeFile(d + "/data/rooms.inf", names);
        },
-       {"data/rooms.inf:11 error room-off-menu"},
+       {{"data/rooms.inf:11", FindingKind::RoomOffMenu}},
        "room 'room10' is number 11"},
       {"file ends in section 2",
        [](const std::string& d) { hall(d, "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\n1\n"); },
-       {info + "9 error cut-short"},
+       {{info + "9", FindingKind::CutShort}},
        "the file ends in section 2"},
       {"file ends inside a point",
        [](const std::string& d) { hall(d, "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\n"); },
-       {info + "2 warning unused-picture", info + "8 error cut-short"}},
+       {{info + "2", FindingKind::UnusedPicture}, {info + "8", FindingKind::CutShort}}},
       {"file ends inside a link",
        [](const std::string& d) { hall(d, std::string(kHallHead) + "0\n1\n1\n"); },
-       {info + "13 error cut-short"},
+       {{info + "13", FindingKind::CutShort}},
        "first line of link 1"},
       {"description is a directory",
        [](const std::string& d) {
          fs::remove(d + "/data/library/info.rm");
          fs::create_directory(d + "/data/library/info.rm");
        },
-       {"data/library/info.rm error missing-file"}},
+       {{"data/library/info.rm", FindingKind::MissingFile}}},
       {"description empty",
        [](const std::string& d) { writeFile(d + "/data/library/info.rm", ""); },
-       {"data/library/info.rm error empty-description"}},
+       {{"data/library/info.rm", FindingKind::EmptyDescription}}},
       {"file ends in section 1",
        [](const std::string& d) { writeFile(d + "/data/library/info.rm", "pano.jpg\n"); },
-       {"data/library/info.rm:1 error cut-short"},
+       {{"data/library/info.rm:1", FindingKind::CutShort}},
        "the file ends in section 1"},
       {"room without points",
        [](const std::string& d) {
          writeFile(d + "/data/library/info.rm", "pano.jpg\n-\n-\neof\n");
        },
-       {"data/library/info.rm:3 error no-points"}},
+       {{"data/library/info.rm:3", FindingKind::NoPoints}}},
       // Indices.
       {"picture index out of range",
        [](const std::string& d) {
          hall(d, "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\n5\n-\n0\n1\neof\n");
        },
-       {info + "2 warning unused-picture", info + "9 error picture-index"},
+       {{info + "2", FindingKind::UnusedPicture}, {info + "9", FindingKind::PictureIndex}},
        "picture 'south.jpg' is loaded but no point uses it"},
       {"link index out of range",
        [](const std::string& d) { hall(d, std::string(kHallHead) + "0\n7\neof\n"); },
-       {info + "12 error link-index"},
+       {{info + "12", FindingKind::LinkIndex}},
        "link 0 names point 7, but the room has 2 points (0 to 1)"},
       // Points no press reaches.
       {"point too far from the others",
        [](const std::string& d) {
          hall(d, "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\n1\n20\n0\n1\n-\n0\n1\neof\n");
        },
-       {info + "10 error unreachable"},
+       {{info + "10", FindingKind::Unreachable}},
        "point 2 can never be shown: it is too far from every point that can be shown to appear on "
        "its mini-map: 17.6 units from point 1; the mini-map shows 6.7 units to either side and "
        "5.0 above and below the current point"},
@@ -258,22 +273,22 @@ TEST(TourCheck, PlantedFaults) {
        [](const std::string& d) {
          hall(d, "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\n1\n2.5\n1.55\n0\n-\n0\n1\neof\n");
        },
-       {info + "10 warning covered-point"},
+       {{info + "10", FindingKind::CoveredPoint}},
        "point 2 lies under point 1's circle: "},
       {"point hidden under another",
        [](const std::string& d) {
          hall(d, "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\n1\n2.5\n1.5\n0\n-\n0\n1\neof\n");
        },
-       {info + "10 error unreachable", info + "10 warning same-place"},
+       {{info + "10", FindingKind::Unreachable}, {info + "10", FindingKind::SamePlace}},
        "point 2 can never be shown: it is hidden under point 1, which has a lower index"},
       // Pictures that work but look or cost worse.
       {"panorama far from 40:3",
        [](const std::string& d) { writeSolidJpeg(d + "/data/hall/south.jpg", 80, 30, kGrey); },
-       {info + "2 warning panorama-shape"},
+       {{info + "2", FindingKind::PanoramaShape}},
        "stretched 5 times across"},
       {"panorama wider than drivers take",
        [](const std::string& d) { writeSolidJpeg(d + "/data/hall/south.jpg", 8400, 630, kGrey); },
-       {info + "2 warning large-picture"},
+       {{info + "2", FindingKind::LargePicture}},
        "8400 by 630 pixels, larger than 8192"},
       {"icon, title and button far from their shown sizes",
        [](const std::string& d) {
@@ -281,52 +296,54 @@ TEST(TourCheck, PlantedFaults) {
          writeSolidJpeg(d + "/data/title.jpg", 320, 240, kGrey);
          writeSolidJpeg(d + "/data/menu.jpg", 64, 32, kGrey);
        },
-       {"data/rooms.inf:2 warning picture-size", "data/title.jpg warning picture-size",
-        "data/menu.jpg warning picture-size"}},
+       {{"data/rooms.inf:2", FindingKind::PictureSize},
+        {"data/title.jpg", FindingKind::PictureSize},
+        {"data/menu.jpg", FindingKind::PictureSize}}},
       // The description's entries.
       {"picture no point uses",
        [](const std::string& d) {
          writeFile(d + "/data/library/info.rm", "pano.jpg\npano.jpg\n-\n0\n0\n0\n-\neof\n");
        },
-       {"data/library/info.rm:2 warning unused-picture"}},
+       {{"data/library/info.rm:2", FindingKind::UnusedPicture}}},
       {"link from a point to itself",
        [](const std::string& d) { hall(d, std::string(kHallHead) + "0\n1\n1\n1\neof\n"); },
-       {info + "13 warning self-link"}},
+       {{info + "13", FindingKind::SelfLink}}},
       {"link repeated the other way round",
        [](const std::string& d) { hall(d, std::string(kHallHead) + "0\n1\n1\n0\neof\n"); },
-       {info + "13 warning repeated-link"},
+       {{info + "13", FindingKind::RepeatedLink}},
        "link 1 (points 1 and 0) repeats link 0"},
       {"odd number of link lines",
        [](const std::string& d) { hall(d, std::string(kHallHead) + "1\neof\n"); },
-       {info + "12 warning odd-link-lines"},
+       {{info + "12", FindingKind::OddLinkLines}},
        "the end mark 'eof' here is read as point 0"},
       {"text after the end mark",
        [](const std::string& d) { hall(d, std::string(kHallInfo) + "0\n1\n"); },
-       {info + "14 warning text-after-end"},
+       {{info + "14", FindingKind::TextAfterEnd}},
        "(line 13 ends it)"},
       {"picture name as a picture index",
        [](const std::string& d) {
          hall(d, "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\nlounge_b.jpg\n-\n0\n1\neof\n");
        },
-       {info + "2 warning unused-picture", info + "9 warning not-a-number"}},
+       {{info + "2", FindingKind::UnusedPicture}, {info + "9", FindingKind::NotANumber}}},
       {"decimal comma",
        [](const std::string& d) {
          hall(d, "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2,5\n1.5\n1\n-\n0\n1\neof\n");
        },
-       {info + "7 warning not-a-number"},
+       {{info + "7", FindingKind::NotANumber}},
        "the x of point 1: '2,5' is not wholly a number: it is read as 2"},
       {"EOF in capitals",
        [](const std::string& d) { hall(d, std::string(kHallHead) + "EOF\n1\neof\n"); },
-       {info + "11 warning not-a-number"},
+       {{info + "11", FindingKind::NotANumber}},
        "'EOF' in capitals is read as index 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string dir = makeTempDir("ostrivane-check");
+    const TempFolder folder("ostrivane-check");
+    const std::string& dir = folder.path();
     writeGoodTour(dir);
     c.plant(dir);
     const std::vector<Finding> findings = checkDir(dir, c.decode);
-    std::vector<std::string> got;
+    std::vector<Site> got;
     for (const Finding& f : findings) got.push_back(site(f));
     EXPECT_EQ(got, c.expected) << describeAll(findings);
     if (!c.message.empty() && !findings.empty()) {
@@ -334,12 +351,12 @@ TEST(TourCheck, PlantedFaults) {
       for (const Finding& f : findings) found |= f.message.find(c.message) != std::string::npos;
       EXPECT_TRUE(found) << "no message holds \"" << c.message << "\":\n" << describeAll(findings);
     }
-    removeTree(dir);
   }
 }
 
-TEST(TourCheck, PictureIndexMessageAsTheIssueGivesIt) {
-  const std::string dir = makeTempDir("ostrivane-check");
+TEST(TourCheck, PictureIndexOutOfRangeNamesTheListedPicturesRange) {
+  const TempFolder folder("ostrivane-check");
+  const std::string& dir = folder.path();
   writeGoodTour(dir);
   hall(dir, "north.jpg\nsouth.jpg\nwest.jpg\n-\n0\n0\n0\n1\n1\n1\n2\n2\n5\n-\n0\n1\neof\n");
   writeSolidJpeg(dir + "/data/hall/west.jpg", 80, 6, kGrey);
@@ -349,7 +366,6 @@ TEST(TourCheck, PictureIndexMessageAsTheIssueGivesIt) {
                      "pictures (0 to 2)\n"),
             std::string::npos)
       << all;
-  removeTree(dir);
 }
 
 TEST(TourCheck, SampleTourHasNoFinding) {
@@ -365,7 +381,8 @@ struct ToolRun {
 
 // Runs ostrivane-tour with arguments (already shell-quoted where needed).
 ToolRun runTool(const std::string& args) {
-  const std::string dir = makeTempDir("ostrivane-run");
+  const TempFolder folder("ostrivane-run");
+  const std::string& dir = folder.path();
   const std::string command =
       std::string("(") + OSTRIVANE_TOUR + " " + args + ") >" + dir + "/out 2>" + dir + "/err";
   const int raw = std::system(command.c_str());
@@ -373,7 +390,6 @@ ToolRun runTool(const std::string& args) {
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   r.out = readFile(dir + "/out");
   r.err = readFile(dir + "/err");
-  removeTree(dir);
   return r;
 }
 }  // namespace
@@ -382,7 +398,8 @@ TEST(TourCheckCommand, PicturesThatLieAboutTheirSizeAreErrorsFromTheirHeadersAlo
   // The picture fuzzer's 145 bytes claiming 65280 by 65023 pixels, and their kin, as the title,
   // an icon and panoramas: with --decode or without, each is one error naming it, and the
   // checker never holds more than a small picture's worth of memory.
-  const std::string dir = makeTempDir("ostrivane-check-lies");
+  const TempFolder folder("ostrivane-check-lies");
+  const std::string& dir = folder.path();
   writeGoodTour(dir);
   const std::vector<std::pair<std::string, SizeLie>> lies = {
       {"data/title.jpg", SizeLie::AfterLargeComment},
@@ -402,21 +419,22 @@ TEST(TourCheckCommand, PicturesThatLieAboutTheirSizeAreErrorsFromTheirHeadersAlo
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) {
       errors += line.find(": error: ") != std::string::npos;
-      refusals +=
-          line.find("picture too large: its header claims 65280 by 65023 pixels") != std::string::npos;
+      refusals += line.find("picture too large: its header claims 65280 by 65023 pixels") !=
+                  std::string::npos;
     }
     EXPECT_EQ(errors, lies.size()) << r.out;
     EXPECT_EQ(refusals, lies.size()) << r.out;
     for (const char* name : {"data/title.jpg: error", "'data/hall/icon.jpg'", "'north.jpg'",
                              "'south.jpg'", "'pano.jpg'"})
       EXPECT_NE(r.out.find(name), std::string::npos) << name << " in\n" << r.out;
-    EXPECT_LT(r.peakKiB, 100 * 1024) << "peak resident memory of check" << (decode ? " --decode" : "");
+    EXPECT_LT(r.peakKiB, 100 * 1024)
+        << "peak resident memory of check" << (decode ? " --decode" : "");
   }
-  removeTree(dir);
 }
 
 TEST(TourCheckCommand, ExitStatusSummaryWerrorAndJson) {
-  const std::string dir = makeTempDir("ostrivane-check");
+  const TempFolder folder("ostrivane-check");
+  const std::string& dir = folder.path();
   writeGoodTour(dir);
   ToolRun r = runTool("check " + dir);
   EXPECT_EQ(r.status, 0);
@@ -440,7 +458,10 @@ TEST(TourCheckCommand, ExitStatusSummaryWerrorAndJson) {
   EXPECT_NE(r.out.find("{\"path\": \"data/hall/info.rm\", \"line\": 2, \"severity\": \"warning\""),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("\"code\": \"panorama-shape\""), std::string::npos) << r.out;
+  EXPECT_NE(
+      r.out.find(std::string("\"code\": \"") + findingKind(FindingKind::PanoramaShape).code + "\""),
+      std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("\"errors\": 0, \"warnings\": 1}"), std::string::npos) << r.out;
 
   fs::remove(dir + "/data/title.jpg");
@@ -455,17 +476,16 @@ TEST(TourCheckCommand, ExitStatusSummaryWerrorAndJson) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("nowhere"), std::string::npos) << r.err;
-  removeTree(dir);
 }
 
 TEST(TourCheckCommand, DefaultTourIsTheWorkingDirectory) {
-  const std::string dir = makeTempDir("ostrivane-check");
+  const TempFolder folder("ostrivane-check");
+  const std::string& dir = folder.path();
   writeGoodTour(dir);
   const ToolRun r =
       runTool("check --decode " + dir + " && cd " + dir + " && " OSTRIVANE_TOUR " check");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "0 errors, 0 warnings\n0 errors, 0 warnings\n");
-  removeTree(dir);
 }
 
 TEST(TourCheckCommand, HelpVersionAndBadCommandLines) {
@@ -483,7 +503,8 @@ TEST(TourCheckCommand, HelpVersionAndBadCommandLines) {
       {"check --format xml .", 2, "", ""},
       {"", 2, "", "a command is required: init, check, plan, build or web"},
       {"plan .", 2, "", ""},
-      {"frobnicate", 2, "", "'frobnicate' is not a command; the commands are init, check, plan, build"},
+      {"frobnicate", 2, "",
+       "'frobnicate' is not a command; the commands are init, check, plan, build"},
       {"build d.toml -o ''", 2, "", "an empty name is no folder to write in"},
       {"web . -o ''", 2, "", "an empty name is no folder to write in"},
       {"build d.toml -o out -j abc", 2, "", "a whole number from 1 to 256, not abc"},
@@ -499,7 +520,8 @@ TEST(TourCheckCommand, HelpVersionAndBadCommandLines) {
 }
 
 TEST(SampleTourCommand, HelpAndVersionWriteNothing) {
-  const std::string dir = makeTempDir("ostrivane-gen");
+  const TempFolder folder("ostrivane-gen");
+  const std::string& dir = folder.path();
   struct C {
     const char* args;
     int status;
@@ -511,12 +533,12 @@ TEST(SampleTourCommand, HelpAndVersionWriteNothing) {
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << c.args;
   }
   EXPECT_TRUE(fs::is_empty(dir)) << "the generator wrote into " << dir;
-  removeTree(dir);
 }
 
 TEST(FindingsJson, EveryByteOfANameBecomesValidJsonText) {
   // A room list can name a folder in any bytes; JSON holds only UTF-8 text.
-  const Finding f{"data/caf\xc3\xa9\xff\"\n/info.rm", 3, Severity::Error, "missing-file", "x"};
+  const Finding f =
+      makeFinding(FindingKind::MissingFile, "data/caf\xc3\xa9\xff\"\n/info.rm", 3, "x");
   const std::string json = findingsJson({f});
   EXPECT_NE(json.find("\"path\": \"data/caf\xc3\xa9\\\\xff\\\"\\u000a/info.rm\""),
             std::string::npos)
@@ -524,9 +546,34 @@ TEST(FindingsJson, EveryByteOfANameBecomesValidJsonText) {
   EXPECT_EQ(formatFinding(f), "data/caf\xc3\xa9\\xff\"\\x0a/info.rm:3: error: x");
 }
 
+TEST(FindingKinds, EachKindHasItsOwnCodeAndTheSeverityItIsMadeWith) {
+  std::set<std::string> codes;
+  for (const FindingKindInfo& k : kFindingKinds) {
+    EXPECT_TRUE(codes.insert(k.code).second) << k.code << " names two kinds";
+    const Finding f = makeFinding(k.kind, "data/rooms.inf", 1, "x");
+    EXPECT_EQ(f.severity, k.severity) << k.code;
+  }
+}
+
+TEST(FindingsText, PlaceAsFarAsItIsKnown) {
+  const struct {
+    int line, column;
+    FindingKind kind;
+    const char* text;
+  } cases[] = {
+      {0, 0, FindingKind::DescriptionMistake, "tour.toml: error: m"},
+      {0, 4, FindingKind::DescriptionMistake, "tour.toml: error: m"},
+      {3, 0, FindingKind::CoveredPoint, "tour.toml:3: warning: m"},
+      {3, 7, FindingKind::CoveredPoint, "tour.toml:3:7: warning: m"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(formatFinding(makeFinding(c.kind, "tour.toml", c.line, "m", c.column)), c.text);
+}
+
 TEST(TourCheck, AnEndlessLineIsReportedOnceAndCostsNeitherMemoryNorPagesOfOutput) {
   // 64 MB of one line, as a sparse file: the room list, then a room's description.
-  const std::string dir = makeTempDir("ostrivane-check-endless");
+  const TempFolder folder("ostrivane-check-endless");
+  const std::string& dir = folder.path();
   writeGoodTour(dir);
   auto argsOf = [&](const std::string& command) {
     std::vector<std::string> args = {command, dir};
@@ -537,7 +584,8 @@ TEST(TourCheck, AnEndlessLineIsReportedOnceAndCostsNeitherMemoryNorPagesOfOutput
   // the file's 64 MB. (Against the same run rather than a fixed size: the sanitizer build's
   // allocator holds far more of its own.)
   std::map<std::string, long> good;
-  for (const char* command : {"check", "plan"}) good[command] = runTourTool(argsOf(command)).peakKiB;
+  for (const char* command : {"check", "plan"})
+    good[command] = runTourTool(argsOf(command)).peakKiB;
   for (const char* path : {"data/rooms.inf", "data/hall/info.rm"}) {
     SCOPED_TRACE(path);
     const std::string file = dir + "/" + path;
@@ -557,11 +605,11 @@ TEST(TourCheck, AnEndlessLineIsReportedOnceAndCostsNeitherMemoryNorPagesOfOutput
     }
     writeFile(file, kept);
   }
-  removeTree(dir);
 }
 
 TEST(TourCheck, AFileReadThroughALinkOutOfTheTourIsNamedWithWhereItLeads) {
-  const std::string dir = makeTempDir("ostrivane-check-outside");
+  const TempFolder folder("ostrivane-check-outside");
+  const std::string& dir = folder.path();
   writeGoodTour(dir + "/tour");
   // One panorama kept outside the tour, one linked to another inside it.
   fs::rename(dir + "/tour/data/hall/south.jpg", dir + "/south.jpg");
@@ -569,8 +617,10 @@ TEST(TourCheck, AFileReadThroughALinkOutOfTheTourIsNamedWithWhereItLeads) {
   fs::create_symlink("north.jpg", dir + "/tour/data/hall/north-link.jpg");
   const ToolResult check = runTourTool({"check", dir + "/tour"});
   EXPECT_EQ(check.status, 0) << check.out << check.err;
-  const std::string said = "data/hall/south.jpg: warning: read through a link that leads out of "
-                           "the tour, to '" + fs::canonical(dir + "/south.jpg").string() + "'";
+  const std::string said =
+      "data/hall/south.jpg: warning: read through a link that leads out of "
+      "the tour, to '" +
+      fs::canonical(dir + "/south.jpg").string() + "'";
   EXPECT_NE(check.out.find(said), std::string::npos) << check.out;
   EXPECT_EQ(check.out.find("north"), std::string::npos) << check.out;
   const ToolResult plan = runTourTool({"plan", dir + "/tour", "-o", dir + "/plans"});
@@ -578,5 +628,4 @@ TEST(TourCheck, AFileReadThroughALinkOutOfTheTourIsNamedWithWhereItLeads) {
   EXPECT_NE(plan.err.find("'data/hall/south.jpg': read through a link that leads out of the tour"),
             std::string::npos)
       << plan.err;
-  removeTree(dir);
 }

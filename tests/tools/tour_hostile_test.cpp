@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "temp_folder.h"
 #include "tool_run.h"
 
 namespace fs = std::filesystem;
@@ -89,10 +90,10 @@ void writePage(const fs::path& folder, const std::string& what) {
   writeFile((folder / "ostrivane.wasm").string(), what + " wasm");
 }
 
-// A scratch folder: a small tour (tour/), the web edition's page (page/), and a file of the
-// author's beside them.
-fs::path webScratch(const char* prefix) {
-  const fs::path scratch = makeTempDir(prefix);
+// Fills the scratch folder with a small tour (tour/), the web edition's page (page/), and a
+// file of the author's beside them; returns its path.
+fs::path webScratch(const TempFolder& folder) {
+  const fs::path scratch = folder.path();
   writeFile((scratch / "tour/data/rooms.inf").string(), "hall\n");
   writeFile((scratch / "tour/data/hall/info.rm").string(), "a.jpg\n-\n0\n0\n0\n-\n");
   writeFile((scratch / "tour/data/hall/a.jpg").string(), "picture a");
@@ -104,7 +105,8 @@ fs::path webScratch(const char* prefix) {
 
 TEST_P(WebHostile, WritesOnlyItsSiteFromOnlyTheTour) {
   const WebCase& c = GetParam();
-  const fs::path scratch = webScratch("ostrivane-web-hostile");
+  const TempFolder folder("ostrivane-web-hostile");
+  const fs::path scratch = webScratch(folder);
   c.plant(scratch);
 
   const auto before = listing(scratch);
@@ -129,7 +131,6 @@ TEST_P(WebHostile, WritesOnlyItsSiteFromOnlyTheTour) {
   // No working folder is left beside the site.
   for (const auto& [path, what] : after)
     EXPECT_EQ(path.find(".web-"), std::string::npos) << path << " left behind";
-  removeTree(scratch.string());
 }
 
 void link(const fs::path& target, const fs::path& at) { fs::create_symlink(target, at); }
@@ -363,7 +364,8 @@ class WebTitle : public ::testing::TestWithParam<TitleCase> {};
 
 TEST_P(WebTitle, HeadsThePage) {
   const TitleCase& c = GetParam();
-  const fs::path scratch = webScratch("ostrivane-web-title");
+  const TempFolder folder("ostrivane-web-title");
+  const fs::path scratch = webScratch(folder);
   c.plant(scratch);
   const auto before = listing(scratch);
   std::vector<std::string> args = {"web"};
@@ -382,7 +384,6 @@ TEST_P(WebTitle, HeadsThePage) {
   } else {
     EXPECT_EQ(listing(scratch), before) << "something was written\n" << r.err;
   }
-  removeTree(scratch.string());
 }
 
 void writeBuildRecord(const fs::path& scratch, const std::string& toml) {
@@ -504,7 +505,8 @@ class WebProgram : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(WebProgram, FoundWhereItIsInstalledOrNamed) {
   const ProgramCase& c = GetParam();
-  const fs::path scratch = fs::canonical(webScratch("ostrivane-web-program"));
+  const TempFolder folder("ostrivane-web-program");
+  const fs::path scratch = fs::canonical(webScratch(folder));
   const fs::path tool = scratch / "usr/bin/ostrivane-tour";
   fs::create_directories(tool.parent_path());
   std::error_code ec;
@@ -538,7 +540,6 @@ TEST_P(WebProgram, FoundWhereItIsInstalledOrNamed) {
   } else {
     EXPECT_FALSE(fs::exists(scratch / "site"));
   }
-  removeTree(scratch.string());
 }
 
 const ProgramCase kProgramCases[] = {
@@ -579,7 +580,8 @@ class PlanHostile : public ::testing::TestWithParam<PlanCase> {};
 
 TEST_P(PlanHostile, WritesOnlyItsPlansFolder) {
   const PlanCase& c = GetParam();
-  const fs::path scratch = makeTempDir("ostrivane-plan-hostile");
+  const TempFolder folder("ostrivane-plan-hostile");
+  const fs::path scratch = folder.path();
   writeFile((scratch / "tour/data/rooms.inf").string(), c.rooms);
   std::size_t start = 0;
   for (std::size_t end; (end = c.rooms.find('\n', start)) != std::string::npos; start = end + 1)
@@ -607,7 +609,6 @@ TEST_P(PlanHostile, WritesOnlyItsPlansFolder) {
   for (const auto& [path, what] : after) {
     EXPECT_EQ(path.find(".plan-"), std::string::npos) << path << " left behind";
   }
-  removeTree(scratch.string());
 }
 
 std::string manyRooms(int n) {

@@ -12,7 +12,7 @@
 Command addBuildCommand(CLI::App& app) {
   CLI::App* command =
       app.add_subcommand("build", "Makes a whole tour from a TOML description and photos.");
-  auto settings = std::make_shared<BuildSettings>();
+  auto settings = std::make_shared<tourkit::BuildSettings>();
   command->add_option("description", settings->description, "The tour description (TOML)")
       ->required();
   command
@@ -38,22 +38,23 @@ Command addBuildCommand(CLI::App& app) {
             return end == value.size() && n >= 1 && n <= 256
                        ? std::string()
                        : "takes the number of pictures made at once, a whole number from 1 to "
-                         "256, not " + value;
+                         "256, not " +
+                             value;
           },
           "1-256"));
   return {command, [settings] {
-            catchInterrupts();
+            tourkit::catchInterrupts();
             std::string error;
-            if (!startPictures("ostrivane-tour", error)) {
+            if (!tourkit::startPictures("ostrivane-tour", error)) {
               std::fprintf(stderr, "ostrivane-tour build: cannot start libvips: %s\n",
                            error.c_str());
               return 1;
             }
             if (std::string warning; !artworkFontFound(warning))
               std::fprintf(stderr, "ostrivane-tour build: warning: %s\n", warning.c_str());
-            const int status = runBuild(*settings);
+            const int status = tourkit::runBuild(*settings);
             releaseArtwork();
-            stopPictures();
+            tourkit::stopPictures();
             return status;
           }};
 }

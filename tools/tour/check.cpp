@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tour/commands.h"
+#include "tour/data_layout.h"
 #include "tourkit/checks.h"
 
 namespace {
@@ -35,7 +36,8 @@ Command addCheckCommand(CLI::App& app) {
             tourkit::TourRead tour;
             std::string error;
             std::error_code ec;
-            if (!std::filesystem::is_directory(std::filesystem::path(options->tour) / "data", ec)) {
+            if (!std::filesystem::is_directory(std::filesystem::path(options->tour) / kDataFolder,
+                                               ec)) {
               std::fprintf(stderr,
                            "ostrivane-tour check: %s holds no data/: a tour is the folder that "
                            "holds data/\n",
@@ -47,16 +49,17 @@ Command addCheckCommand(CLI::App& app) {
                            ::quoted(options->tour).c_str(), error.c_str());
               return 2;
             }
-            std::vector<Finding> findings = tourkit::checkTour(tour);
+            std::vector<tourkit::Finding> findings = tourkit::checkTour(tour);
             if (options->werror) tourkit::warningsAsErrors(findings);
             if (options->format == "json") {
-              std::fputs(findingsJson(findings).c_str(), stdout);
+              std::fputs(tourkit::findingsJson(findings).c_str(), stdout);
             } else {
-              for (const Finding& f : findings) std::printf("%s\n", formatFinding(f).c_str());
-              std::printf("%s\n", findingSummary(findings).c_str());
+              for (const tourkit::Finding& f : findings)
+                std::printf("%s\n", tourkit::formatFinding(f).c_str());
+              std::printf("%s\n", tourkit::findingSummary(findings).c_str());
             }
-            for (const Finding& f : findings)
-              if (f.severity == Severity::Error) return 1;
+            for (const tourkit::Finding& f : findings)
+              if (f.severity == tourkit::Severity::Error) return 1;
             return 0;
           }};
 }

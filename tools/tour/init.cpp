@@ -30,13 +30,14 @@ int describe(const std::string& photos, const std::string& out) {
   if (fs::exists(fs::symlink_status(out, ec)))
     return fail(quoted(out) + " already exists; init never overwrites (choose a new name)", 2);
   std::string error;
-  if (!startPictures("ostrivane-tour", error)) return fail("cannot start libvips: " + error, 1);
+  if (!tourkit::startPictures("ostrivane-tour", error))
+    return fail("cannot start libvips: " + error, 1);
   std::string text;
   tourkit::DescribeCounts counts;
   const fs::path target = fs::absolute(out, ec);
   const bool ok =
       tourkit::describePhotos(photos, target.parent_path().string(), text, counts, error);
-  stopPictures();
+  tourkit::stopPictures();
   if (!ok) return fail(quoted(photos) + ": " + error, 2);
 
   // Written whole beside it, then linked into place: link() fails where a file is.
@@ -73,18 +74,21 @@ int describe(const std::string& photos, const std::string& out) {
 }  // namespace
 
 Command addInitCommand(CLI::App& app) {
-  CLI::App* command = app.add_subcommand(
-      "init", "Writes a first description of a tour from a folder of photos.");
+  CLI::App* command =
+      app.add_subcommand("init", "Writes a first description of a tour from a folder of photos.");
   struct Options {
     std::string photos;
     std::string out;
   };
   auto options = std::make_shared<Options>();
-  command->add_option("PHOTOS", options->photos,
-                      "The folder of photos: one room per subfolder, or one room when the "
-                      "photos lie at the top")
+  command
+      ->add_option("PHOTOS", options->photos,
+                   "The folder of photos: one room per subfolder, or one room when the "
+                   "photos lie at the top")
       ->required();
-  command->add_option("-o,--output", options->out, "The description to write (TOML); never overwritten")
+  command
+      ->add_option("-o,--output", options->out,
+                   "The description to write (TOML); never overwritten")
       ->required()
       ->check(CLI::Validator(
           [](const std::string& value) {
@@ -94,7 +98,8 @@ Command addInitCommand(CLI::App& app) {
   command->footer(
       "Each photo becomes a point, in name order, in a row 2 plan units apart and linked in a "
       "chain; 'turn' comes from the photos' Photo Sphere metadata where it is there, and "
-      "'north = 90' lets a photo's compass give its heading. A comment on each point says what build will make of the photo; a photo build "
+      "'north = 90' lets a photo's compass give its heading. A comment on each point says what "
+      "build will make of the photo; a photo build "
       "would refuse is left as a comment saying why.\n\nExample:\n  ostrivane-tour init "
       "photos -o house.toml\n  ostrivane-tour build house.toml -o house");
   return {command, [options] { return describe(options->photos, options->out); }};

@@ -46,7 +46,7 @@ Command addPlanCommand(CLI::App& app) {
               std::fprintf(stderr,
                            "ostrivane-tour plan: %s: cannot open the room list: %s (a tour is "
                            "the folder that holds data/rooms.inf)\n",
-                           ::quoted(options->tour + "/" + tourkit::TourRead::kRoomList).c_str(),
+                           ::quoted(options->tour + "/" + kRoomListPath).c_str(),
                            tour.listError.c_str());
               return 2;
             }
@@ -63,8 +63,9 @@ Command addPlanCommand(CLI::App& app) {
               else
                 std::fprintf(stderr, "ostrivane-tour plan: wrote %s\n", ::quoted(file).c_str());
             };
-            catchInterrupts();
-            const bool ok = tourkit::writePlans(tour, options->out, options->force, error, progress);
+            tourkit::catchInterrupts();
+            const bool ok =
+                tourkit::writePlans(tour, options->out, options->force, error, progress);
             if (terminal && done) std::fputc('\n', stderr);
             if (!ok) {
               std::fprintf(stderr, "ostrivane-tour plan: %s\n", error.c_str());

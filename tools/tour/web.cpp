@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tour/commands.h"
+#include "tour/data_layout.h"
 #include "tour/text.h"
 #include "tourkit/tour_reader.h"
 #include "tourkit/tourbuild.h"
@@ -62,6 +63,68 @@ struct TourCopy {
   std::string error;              // a failure to write, which ends the copy
 };
 
+bool copyFolder(const fs::path& from, const fs::path& to, const std::string& shown, TourCopy& copy);
+
+// Where an entry of the tour leads: itself, or for a link inside the tour what it leads to,
+// with its status. False, the entry named on a line as left out, for a link that leads out of
+// the tour or nowhere, and for an entry whose status cannot be read.
+bool entrySource(const fs::path& entry, const std::string& shown, const TourCopy& copy,
+                 fs::path& source, fs::file_status& status) {
+  std::error_code ec;
+  source = entry;
+  status = fs::symlink_status(entry, ec);
+  if (!ec && fs::is_symlink(status)) {
+    const fs::path target = fs::canonical(entry, ec);
+    if (ec) {
+      leftOut(shown, "a link that leads nowhere (" + ec.message() + ")");
+      return false;
+    }
+    if (!tourkit::liesInside(target, copy.tour) && !tourkit::liesInside(target, copy.data)) {
+      leftOut(shown, "a link that leads out of the tour, to " + ::quoted(target.string()));
+      return false;
+    }
+    source = target;
+    status = fs::status(target, ec);
+  }
+  if (ec) {
+    leftOut(shown, ec.message());
+    return false;
+  }
+  return true;
+}
+
+// Copies one entry of a folder to destination: a folder whole (unless it loops back into
+// one that holds it), a regular file as it is; anything else is left out. False when
+// writing fails.
+bool copyEntry(const fs::path& entry, const fs::path& destination, const std::string& shown,
+               TourCopy& copy) {
+  fs::path source;
+  fs::file_status status;
+  if (!entrySource(entry, shown, copy, source, status)) return true;
+  std::error_code ec;
+  if (fs::is_directory(status)) {
+    const fs::path real = fs::canonical(source, ec);
+    if (ec || std::find(copy.walking.begin(), copy.walking.end(), real) != copy.walking.end()) {
+      leftOut(shown, "a link that loops back into a folder that holds it");
+      return true;
+    }
+    copy.walking.push_back(real);
+    const bool ok = copyFolder(source, destination, shown, copy);
+    copy.walking.pop_back();
+    return ok;
+  }
+  if (fs::is_regular_file(status)) {
+    fs::copy_file(source, destination, ec);
+    if (ec) {
+      copy.error = ::quoted(destination.string()) + ": " + ec.message();
+      return false;
+    }
+    return true;
+  }
+  leftOut(shown, "not a regular file");
+  return true;
+}
+
 // Copies the folder from (shown as shown) into to, which it makes. A hidden entry (.git), a
 // link that leads out of the tour, nowhere or round in a loop, and what is neither a regular
 // file nor a folder are left out, each named on one line; a link to a file or folder inside
@@ -86,53 +149,13 @@ bool copyFolder(const fs::path& from, const fs::path& to, const std::string& sho
     const std::string name = entry.filename().string();
     const std::string entryShown = shown + "/" + name;
     // The build's records, not the tour.
-    if (shown == "data" && (name == kBuildMarker || name == kAboutFile)) continue;
+    if (shown == kDataFolder && (name == tourkit::kBuildMarker || name == tourkit::kAboutFile))
+      continue;
     if (name[0] == '.') {
       leftOut(entryShown, "a hidden file or folder");
       continue;
     }
-    fs::path source = entry;
-    fs::file_status status = fs::symlink_status(entry, ec);
-    if (!ec && fs::is_symlink(status)) {
-      const fs::path target = fs::canonical(entry, ec);
-      if (ec) {
-        leftOut(entryShown, "a link that leads nowhere (" + ec.message() + ")");
-        ec.clear();
-        continue;
-      }
-      if (!tourkit::liesInside(target, copy.tour) && !tourkit::liesInside(target, copy.data)) {
-        leftOut(entryShown, "a link that leads out of the tour, to " + ::quoted(target.string()));
-        continue;
-      }
-      source = target;
-      status = fs::status(target, ec);
-    }
-    if (ec) {
-      leftOut(entryShown, ec.message());
-      ec.clear();
-      continue;
-    }
-    const fs::path destination = to / name;
-    if (fs::is_directory(status)) {
-      const fs::path real = fs::canonical(source, ec);
-      if (ec || std::find(copy.walking.begin(), copy.walking.end(), real) != copy.walking.end()) {
-        leftOut(entryShown, "a link that loops back into a folder that holds it");
-        ec.clear();
-        continue;
-      }
-      copy.walking.push_back(real);
-      const bool ok = copyFolder(source, destination, entryShown, copy);
-      copy.walking.pop_back();
-      if (!ok) return false;
-    } else if (fs::is_regular_file(status)) {
-      fs::copy_file(source, destination, ec);
-      if (ec) {
-        copy.error = ::quoted(destination.string()) + ": " + ec.message();
-        return false;
-      }
-    } else {
-      leftOut(entryShown, "not a regular file");
-    }
+    if (!copyEntry(entry, to / name, entryShown, copy)) return false;
   }
   return true;
 }
@@ -225,7 +248,8 @@ bool siteTitle(const fs::path& tour, const std::string& given, bool isGiven, std
     about.root = tour.string();
     tourkit::readAbout(about);
     title = about.builtTitle;
-    from = ::quoted((tour / "data" / kAboutFile).string()) + ": its title " + ::quoted(title);
+    from = ::quoted((tour / kDataFolder / tourkit::kAboutFile).string()) + ": its title " +
+           ::quoted(title);
     if (title.empty()) {
       title = tour.filename().string();
       from = "the tour's folder name " + ::quoted(title);
@@ -304,7 +328,7 @@ bool titledPage(const fs::path& path, const std::string& title, std::string& pag
     page += indent + "<title>" + shown + "</title>" + eol;
     page += indent + "<meta property=\"og:type\" content=\"website\">" + eol;
     page += indent + "<meta property=\"og:title\" content=\"" + shown + "\">" + eol;
-    page += indent + "<meta property=\"og:image\" content=\"data/title.jpg\">" + lineEnd;
+    page += indent + "<meta property=\"og:image\" content=\"" + kTitlePath + "\">" + lineEnd;
   }
   if (found.size() == 1) return true;
   error = ::quoted(path.string()) + ": ";
@@ -341,10 +365,10 @@ struct WebOptions {
 int publish(const WebOptions& options) {
   std::error_code ec;
   const fs::path tour = fs::canonical(options.tour, ec);
-  const fs::path data = tour / "data";
-  if (ec || !fs::is_regular_file(data / "rooms.inf", ec))
-    return fail(::quoted((fs::path(options.tour) / "data" / "rooms.inf").string()) +
-                    " not found: a tour is the folder that holds data/rooms.inf",
+  const fs::path data = tour / kDataFolder;
+  if (ec || !fs::is_regular_file(data / kRoomListName, ec))
+    return fail(::quoted((fs::path(options.tour) / kDataFolder / kRoomListName).string()) +
+                    " not found: a tour is the folder that holds " + kRoomListPath,
                 2);
   fs::path pageDir;
   std::string error, title, page;
@@ -366,7 +390,7 @@ int publish(const WebOptions& options) {
                     ", which replacing the site would delete; write the site elsewhere",
                 2);
 
-  catchInterrupts();
+  tourkit::catchInterrupts();
   tourkit::ResultFolder result("ostrivane-tour web", kMarker,
                                {"made by ostrivane-tour web; it replaces this folder when asked "
                                 "again"});
@@ -374,7 +398,7 @@ int publish(const WebOptions& options) {
   const fs::path building = result.staging();
   TourCopy copy{tour, fs::canonical(data, ec), {}, ""};
   copy.walking.push_back(copy.data);
-  if (!copyFolder(data, building / "data", "data", copy)) return fail(copy.error);
+  if (!copyFolder(data, building / kDataFolder, kDataFolder, copy)) return fail(copy.error);
   // The page as made here, the program as built; the marker lists all three with their digests.
   if (!writeText(building / "index.html", page, error)) return fail(error);
   for (const char* name : {"ostrivane.js", "ostrivane.wasm"}) {
@@ -410,9 +434,10 @@ Command addWebCommand(CLI::App& app) {
       command
           ->add_option("--title", options->title,
                        "The site's title, in the page's <title> and its Open Graph tags "
-                       "(og:title; og:image is data/title.jpg). Default: the title build "
-                       "wrote the tour with (data/.ostrivane-tour.toml), else the tour "
-                       "folder's name")
+                       "(og:title; og:image is " +
+                           std::string(kTitlePath) +
+                           "). Default: the title build wrote the tour with (" + kDataFolder + "/" +
+                           tourkit::kAboutFile + "), else the tour folder's name")
           ->type_name("TEXT")
           ->check(notEmpty("an empty title is none; leave --title out for the tour's own"));
   command

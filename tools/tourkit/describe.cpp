@@ -74,8 +74,8 @@ struct Room {
 
 // What build makes of a photo, the lines its point gets, and whether build would take it.
 // why, for a photo build cannot take as it is, says why in a few words.
-bool describePoint(const fs::path& photo, const std::string& relative, double x,
-                   std::string& text, std::string& why) {
+bool describePoint(const fs::path& photo, const std::string& relative, double x, std::string& text,
+                   std::string& why) {
   PhotoShape shape;
   std::string probed;
   probePhoto(photo.string(), shape, probed);
@@ -100,8 +100,9 @@ bool describePoint(const fs::path& photo, const std::string& relative, double x,
         break;
       case PhotoKind::TooNarrow:
         why = size + ": narrower than 2:1, so not a full turn";
-        said = why + "; give the angle it covers (for example turn = 120) and remove the '#' "
-                     "before the lines of this point";
+        said = why +
+               "; give the angle it covers (for example turn = 120) and remove the '#' "
+               "before the lines of this point";
         takes = false;
         break;
       case PhotoKind::TooSmall:
@@ -133,6 +134,95 @@ bool describePoint(const fs::path& photo, const std::string& relative, double x,
   return takes;
 }
 
+// The rooms: the photos at the top of root, else one room per subfolder that holds photos.
+std::vector<Room> roomsOf(const fs::path& root) {
+  std::vector<Room> rooms;
+  std::string name = root.filename().string();
+  if (name.empty()) name = "Tour";
+  if (std::vector<fs::path> top = photosIn(root); !top.empty()) {
+    rooms.push_back({name, top});
+    return rooms;
+  }
+  std::vector<fs::path> folders;
+  std::error_code ec;
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e;
+    const std::string n = it->path().filename().string();
+    if (!n.empty() && n[0] != '.' && fs::is_directory(it->path(), e)) folders.push_back(it->path());
+  }
+  std::sort(folders.begin(), folders.end());
+  for (const fs::path& f : folders)
+    if (std::vector<fs::path> photos = photosIn(f); !photos.empty())
+      rooms.push_back({f.filename().string(), photos});
+  return rooms;
+}
+
+// The description's opening comment and its own keys.
+std::string descriptionHead(const fs::path& root) {
+  std::string name = root.filename().string();
+  if (name.empty()) name = "Tour";
+  return "# A tour described by ostrivane-tour init from the photos in " +
+         commentText(root.string()) +
+         ".\n# Move the points to where each photo was taken ('at', in plan units: the mini-map"
+         "\n# shows about 6.7 to either side of the point on show and 5 above and below), give"
+         "\n# each photo's 'heading' (degrees counterclockwise from +x), then run"
+         "\n#   ostrivane-tour build THIS-FILE -o TOUR\n\n"
+         "title = " +
+         tomlString(name) +
+         "\n"
+         "# Where north lies on the plan (degrees counterclockwise from +x; 90: up), for photos\n"
+         "# that carry a compass heading.\nnorth = 90\n";
+}
+
+// Every line of text as a comment, but for those that are one already.
+std::string commentedOut(const std::string& text) {
+  std::string commented;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = text.substr(start, end - start);
+    commented += line.empty() || line.rfind("  #", 0) == 0 ? line + "\n" : "# " + line + "\n";
+  }
+  return commented;
+}
+
+// The room's section of the description, appended to text; a room without a photo build
+// takes, or past the menu's rooms (shown false), is kept as a comment. Each photo build
+// cannot take as it is goes on a line of its own in setAside.
+void describeRoom(const Room& room, bool shown, const fs::path& base, std::string& text,
+                  DescribeCounts& counts, std::string& setAside) {
+  std::string points, why;
+  std::vector<int> taken;
+  for (std::size_t i = 0; i < room.photos.size(); ++i) {
+    const std::string relative = room.photos[i].lexically_relative(base).generic_string();
+    const double x = kSpacing * static_cast<double>(taken.size());
+    if (describePoint(room.photos[i], relative, x, points, why)) {
+      taken.push_back(static_cast<int>(i));
+    } else {
+      ++counts.setAside;
+      setAside += "\n  " + ::quoted(relative) + ": " + why;
+    }
+  }
+  // The room's own keys come before its points' tables.
+  std::string section = "\n[[room]]\nname = " + tomlString(room.name) + "\n";
+  if (taken.size() > 1) {
+    section += "links = [";
+    for (std::size_t k = 0; k + 1 < taken.size(); ++k)
+      section += (k ? ", [" : "[") + std::to_string(k) + ", " + std::to_string(k + 1) + "]";
+    section += "]\n";
+  }
+  section += points;
+  if (taken.empty() || !shown) {
+    text += (shown ? "\n# No photo of this room can be taken as it is:"
+                   : "\n# The menu shows ten rooms; this one is left out:") +
+            commentedOut(section);
+    if (!shown) counts.setAside += static_cast<int>(taken.size());
+    return;
+  }
+  text += section;
+  ++counts.rooms;
+  counts.points += static_cast<int>(taken.size());
+}
+
 }  // namespace
 
 bool describePhotos(const std::string& folder, const std::string& descriptionFolder,
@@ -144,80 +234,15 @@ bool describePhotos(const std::string& folder, const std::string& descriptionFol
     return false;
   }
   const fs::path base = fs::absolute(descriptionFolder.empty() ? "." : descriptionFolder, ec);
-  // The rooms: the photos at the top, else one room per subfolder that holds photos.
-  std::vector<Room> rooms;
-  std::string name = root.filename().string();
-  if (name.empty()) name = "Tour";
-  if (std::vector<fs::path> top = photosIn(root); !top.empty()) {
-    rooms.push_back({name, top});
-  } else {
-    std::vector<fs::path> folders;
-    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-      std::error_code e;
-      const std::string n = it->path().filename().string();
-      if (!n.empty() && n[0] != '.' && fs::is_directory(it->path(), e)) folders.push_back(it->path());
-    }
-    std::sort(folders.begin(), folders.end());
-    for (const fs::path& f : folders)
-      if (std::vector<fs::path> photos = photosIn(f); !photos.empty())
-        rooms.push_back({f.filename().string(), photos});
-  }
+  const std::vector<Room> rooms = roomsOf(root);
   if (rooms.empty()) {
     error = "no photo in it, nor in its subfolders";
     return false;
   }
-
-  text = "# A tour described by ostrivane-tour init from the photos in " +
-         commentText(root.string()) +
-         ".\n# Move the points to where each photo was taken ('at', in plan units: the mini-map"
-         "\n# shows about 6.7 to either side of the point on show and 5 above and below), give"
-         "\n# each photo's 'heading' (degrees counterclockwise from +x), then run"
-         "\n#   ostrivane-tour build THIS-FILE -o TOUR\n\n"
-         "title = " + tomlString(name) + "\n"
-         "# Where north lies on the plan (degrees counterclockwise from +x; 90: up), for photos\n"
-         "# that carry a compass heading.\nnorth = 90\n";
+  text = descriptionHead(root);
   std::string setAside;  // each photo build cannot take as it is, on a line of its own
-  for (std::size_t r = 0; r < rooms.size(); ++r) {
-    const Room& room = rooms[r];
-    const bool shown = static_cast<int>(r) < kMostRooms;
-    std::string points, why;
-    std::vector<int> taken;
-    for (std::size_t i = 0; i < room.photos.size(); ++i) {
-      const std::string relative = room.photos[i].lexically_relative(base).generic_string();
-      const double x = kSpacing * static_cast<double>(taken.size());
-      if (describePoint(room.photos[i], relative, x, points, why)) {
-        taken.push_back(static_cast<int>(i));
-      } else {
-        ++counts.setAside;
-        setAside += "\n  " + ::quoted(relative) + ": " + why;
-      }
-    }
-    // The room's own keys come before its points' tables.
-    std::string section = "\n[[room]]\nname = " + tomlString(room.name) + "\n";
-    if (taken.size() > 1) {
-      section += "links = [";
-      for (std::size_t k = 0; k + 1 < taken.size(); ++k)
-        section += (k ? ", [" : "[") + std::to_string(k) + ", " + std::to_string(k + 1) + "]";
-      section += "]\n";
-    }
-    section += points;
-    if (taken.empty() || !shown) {
-      // A room without a photo build takes, or past the menu's ten: kept as a comment.
-      std::string commented;
-      std::size_t start = 0;
-      for (std::size_t end; (end = section.find('\n', start)) != std::string::npos; start = end + 1) {
-        const std::string line = section.substr(start, end - start);
-        commented += line.empty() || line.rfind("  #", 0) == 0 ? line + "\n" : "# " + line + "\n";
-      }
-      text += (shown ? "\n# No photo of this room can be taken as it is:"
-                     : "\n# The menu shows ten rooms; this one is left out:") + commented;
-      if (!shown) counts.setAside += static_cast<int>(taken.size());
-      continue;
-    }
-    text += section;
-    ++counts.rooms;
-    counts.points += static_cast<int>(taken.size());
-  }
+  for (std::size_t r = 0; r < rooms.size(); ++r)
+    describeRoom(rooms[r], static_cast<int>(r) < kMostRooms, base, text, counts, setAside);
   if (counts.rooms == 0) {
     // Nothing is written, so each photo's reason is told here.
     error = "no photo in it that build can take as it is:" + setAside +

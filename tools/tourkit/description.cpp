@@ -1,7 +1,6 @@
 // Reading a tour description with toml++: first the TOML itself (a syntax error stops
 // there), then every key, type and value, and the photos the points name.
 #include "tourkit/description.h"
-#include "tourkit/suggest.h"
 
 #include <glib.h>
 #include <toml++/toml.h>
@@ -18,18 +17,24 @@
 #include <vector>
 
 #include "tour/text.h"
+#include "tourkit/suggest.h"
 
 namespace fs = std::filesystem;
 
+namespace tourkit {
+
 namespace {
+
+// The longest name a folder may have on the file systems a tour is written to (NAME_MAX).
+constexpr std::size_t kMostFolderBytes = 255;
 
 struct Reader {
   std::string path;
   fs::path folder;
-  std::vector<DescriptionError>* errors;
+  std::vector<Finding>* errors;
 
   void error(SourcePlace place, const std::string& message) {
-    errors->push_back({path, place, message});
+    errors->push_back(descriptionFinding(FindingKind::DescriptionMistake, path, place, message));
   }
 };
 
@@ -40,94 +45,117 @@ struct Reader {
 constexpr std::uintmax_t kMaxDescriptionBytes = std::uintmax_t{16} << 20;
 constexpr int kMaxKeyParts = 64;
 
+// Walking a description's text as TOML reads it, far enough to hold it against the limits.
+struct LimitScan {
+  explicit LimitScan(const std::string& scanned) : text(scanned) {}
+
+  const std::string& text;
+  std::size_t i = 0;  // the byte being looked at
+  int line = 1, column = 0, keyParts = 1;
+  bool inValue = false;
+  std::vector<char> open;  // 'h' a table header, 'a' an array, '{' an inline table
+  SourcePlace place;       // where a limit is broken
+  std::string what;        // and how
+
+  char at(std::size_t n) const { return i + n < text.size() ? text[i + n] : '\0'; }
+  bool refuse(std::string why) {
+    place = {line, column};
+    what = std::move(why);
+    return false;
+  }
+  bool refuseNul() { return refuse("a NUL byte, which no description may hold"); }
+};
+
+// Skips the string that starts at scan.i (quote c), counting its lines; false at a NUL byte.
+// Leaves scan.i on its last byte, or before the line end that cuts a one-line string short.
+bool skipString(LimitScan& scan, char c) {
+  const std::string& text = scan.text;
+  const bool multi = scan.at(1) == c && scan.at(2) == c;
+  std::size_t j = scan.i + (multi ? 3 : 1);
+  for (; j < text.size(); ++j) {
+    if (text[j] == '\n') {
+      if (!multi) break;
+      ++scan.line;
+      scan.column = 0;
+    } else {
+      ++scan.column;
+    }
+    if (text[j] == '\0') return scan.refuseNul();
+    if (c == '"' && text[j] == '\\') {  // an escape; in a multi-line string, maybe of a line end
+      if (++j < text.size() && text[j] == '\n') {
+        ++scan.line;
+        scan.column = 0;
+      } else {
+        ++scan.column;
+      }
+      continue;
+    }
+    if (text[j] == c && (!multi || (j + 2 < text.size() && text[j + 1] == c && text[j + 2] == c))) {
+      if (multi) j += 2, scan.column += 2;
+      break;
+    }
+  }
+  scan.i = j < text.size() && text[j] == '\n' && !multi ? j - 1 : j;
+  return true;
+}
+
+// Follows the brackets, braces, '=' and ',' that tell a key from a value; false at a dot
+// that makes a key of too many parts.
+bool followStructure(LimitScan& scan, char c) {
+  if (c == '[') {
+    scan.open.push_back(scan.inValue ? 'a' : 'h');
+  } else if (c == ']') {
+    if (!scan.open.empty()) scan.open.pop_back();
+  } else if (c == '{') {
+    scan.open.push_back('{');
+    scan.inValue = false;
+    scan.keyParts = 1;
+  } else if (c == '}') {
+    if (!scan.open.empty()) scan.open.pop_back();
+    scan.inValue = true;
+  } else if (c == '=') {
+    scan.inValue = true;
+    scan.keyParts = 1;
+  } else if (c == ',' && !scan.open.empty() && scan.open.back() == '{') {
+    scan.inValue = false;
+    scan.keyParts = 1;
+  } else if (c == '.' && !scan.inValue && ++scan.keyParts > kMaxKeyParts) {
+    return scan.refuse("a key of more than " + std::to_string(kMaxKeyParts) + " dotted parts");
+  }
+  return true;
+}
+
 // The first place where the text breaks those limits, with what is wrong; true when none
 // does. Strings and comments are skipped as TOML reads them; a dot counts where a key is
 // being read: at the start of a line, in a table header, and inside an inline table before
 // its '='.
 bool withinParserLimits(const std::string& text, SourcePlace& place, std::string& what) {
-  int line = 1, column = 0, keyParts = 1;
-  bool inValue = false;
-  std::vector<char> open;  // 'h' a table header, 'a' an array, '{' an inline table
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    ++column;
-    auto at = [&](std::size_t n) { return i + n < text.size() ? text[i + n] : '\0'; };
+  LimitScan scan(text);
+  bool ok = true;
+  for (; ok && scan.i < text.size(); ++scan.i) {
+    const char c = text[scan.i];
+    ++scan.column;
     if (c == '\0') {
-      place = {line, column};
-      what = "a NUL byte, which no description may hold";
-      return false;
-    }
-    if (c == '\n') {
-      ++line;
-      column = 0;
-      if (open.empty() || open.back() == 'h') {
-        inValue = false;
-        keyParts = 1;
-        open.clear();
+      ok = scan.refuseNul();
+    } else if (c == '\n') {
+      ++scan.line;
+      scan.column = 0;
+      if (scan.open.empty() || scan.open.back() == 'h') {
+        scan.inValue = false;
+        scan.keyParts = 1;
+        scan.open.clear();
       }
-      continue;
-    }
-    if (c == '#') {  // a comment, to the end of the line
-      while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
-      continue;
-    }
-    if (c == '"' || c == '\'') {  // a string: skipped whole, its lines counted
-      const bool multi = at(1) == c && at(2) == c;
-      std::size_t j = i + (multi ? 3 : 1);
-      for (; j < text.size(); ++j) {
-        if (text[j] == '\n') {
-          if (!multi) break;
-          ++line;
-          column = 0;
-        } else {
-          ++column;
-        }
-        if (text[j] == '\0') {
-          place = {line, column};
-          what = "a NUL byte, which no description may hold";
-          return false;
-        }
-        if (c == '"' && text[j] == '\\') {  // an escape; in a multi-line string, maybe of a line end
-          if (++j < text.size() && text[j] == '\n') {
-            ++line;
-            column = 0;
-          } else {
-            ++column;
-          }
-          continue;
-        }
-        if (text[j] == c && (!multi || (j + 2 < text.size() && text[j + 1] == c && text[j + 2] == c))) {
-          if (multi) j += 2, column += 2;
-          break;
-        }
-      }
-      i = j < text.size() && text[j] == '\n' && !multi ? j - 1 : j;
-      continue;
-    }
-    if (c == '[') {
-      open.push_back(inValue ? 'a' : 'h');
-    } else if (c == ']') {
-      if (!open.empty()) open.pop_back();
-    } else if (c == '{') {
-      open.push_back('{');
-      inValue = false;
-      keyParts = 1;
-    } else if (c == '}') {
-      if (!open.empty()) open.pop_back();
-      inValue = true;
-    } else if (c == '=') {
-      inValue = true;
-      keyParts = 1;
-    } else if (c == ',' && !open.empty() && open.back() == '{') {
-      inValue = false;
-      keyParts = 1;
-    } else if (c == '.' && !inValue && ++keyParts > kMaxKeyParts) {
-      place = {line, column};
-      what = "a key of more than " + std::to_string(kMaxKeyParts) + " dotted parts";
-      return false;
+    } else if (c == '#') {  // a comment, to the end of the line
+      while (scan.i + 1 < text.size() && text[scan.i + 1] != '\n') ++scan.i;
+    } else if (c == '"' || c == '\'') {  // a string: skipped whole, its lines counted
+      ok = skipString(scan, c);
+    } else {
+      ok = followStructure(scan, c);
     }
   }
-  return true;
+  place = scan.place;
+  what = scan.what;
+  return ok;
 }
 
 SourcePlace placeOf(const toml::source_region& region) {
@@ -238,17 +266,16 @@ void readPhoto(Reader& r, const std::string& name, SourcePlace place, std::strin
     std::string message = std::string(what) + " " + ::quoted(name) + " not found (looked for " +
                           ::quoted(full.string()) + ")";
     std::string why;
-    const std::string meant = tourkit::suggestName(
-        tourkit::folderEntries(full.parent_path().empty() ? "." : full.parent_path().string()),
-        full.filename().string(), why);
+    const std::string meant =
+        suggestName(folderEntries(full.parent_path().empty() ? "." : full.parent_path().string()),
+                    full.filename().string(), why);
     if (!meant.empty())
       message += "; did you mean " + ::quoted((fs::path(name).parent_path() / meant).string()) +
                  "? (" + why + ")";
     else if (name.find('\\') != std::string::npos)
       message += "; write paths with '/'";
     r.error(place, message);
-  }
-  else if (!fs::is_regular_file(status))
+  } else if (!fs::is_regular_file(status))
     r.error(place, std::string(what) + " " + ::quoted(name) + " is not a file");
   else
     path = full.string();  // left empty for a photo that is not there
@@ -289,8 +316,9 @@ PointDescription readPoint(Reader& r, const toml::table& table, const std::strin
     if (!readNumber(r, *t, "'turn'", p.turn)) {
       p.turn = 360;
     } else if (!(p.turn > 0 && p.turn <= 360)) {
-      r.error(placeOf(*t), "'turn' is the photo's angle across, more than 0 and at most 360 "
-                           "degrees");
+      r.error(placeOf(*t),
+              "'turn' is the photo's angle across, more than 0 and at most 360 "
+              "degrees");
       p.turn = 360;
     } else {
       p.turnGiven = true;
@@ -362,19 +390,138 @@ bool validFolder(const std::string& folder) {
   return true;
 }
 
-}  // namespace
-
-std::string formatDescriptionError(const DescriptionError& e) {
-  std::string out = e.path;
-  if (e.place.line > 0) {
-    out += ":" + std::to_string(e.place.line);
-    if (e.place.column > 0) out += ":" + std::to_string(e.place.column);
+// The description's text, when the file is one, within the size and the limits the parser
+// is given; else false with the error.
+bool readDescriptionText(Reader& r, std::string& text) {
+  const std::string& path = r.path;
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    r.error({}, fs::exists(path, ec) ? "not a file" : "no such file");
+    return false;
   }
-  return out + ": error: " + e.message;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (!ec && size > kMaxDescriptionBytes) {
+    r.error({}, "the description is " + std::to_string(size >> 20) + " MiB, over the limit of " +
+                    std::to_string(kMaxDescriptionBytes >> 20) + " MiB");
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  text.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    r.error({}, "cannot be read");
+    return false;
+  }
+  SourcePlace tooFar;
+  std::string what;
+  if (!withinParserLimits(text, tooFar, what)) {
+    r.error(tooFar, what);
+    return false;
+  }
+  return true;
 }
 
-// The longest name a folder may have on the file systems a tour is written to (NAME_MAX).
-constexpr std::size_t kMostFolderBytes = 255;
+// The TOML itself; a syntax error stops the reading there.
+bool parseDescription(Reader& r, const std::string& text, toml::table& root) {
+  try {
+    root = toml::parse(text, r.path);
+  } catch (const toml::parse_error& e) {
+    std::string message(e.description());
+    // "photos\a.jpg" in a TOML string is an escape sequence: the path was written for Windows.
+    if (message.find("escape sequence") != std::string::npos) message += "; write paths with '/'";
+    r.error(placeOf(e.source()), message);
+    return false;
+  }
+  return true;
+}
+
+// The folders given so far, by their lower-cased name: the room that took each, and where.
+using FolderOwners = std::map<std::string, std::pair<int, SourcePlace>>;
+
+// The room's folder, given or made from its name, checked for its characters, its length
+// and for a clash with another room's folder (in any case, as some file systems fold it).
+void readRoomFolder(Reader& r, const toml::table& table, int index, SourcePlace place,
+                    RoomDescriptionEntry& room, FolderOwners& folders) {
+  const std::string where = "room " + std::to_string(index);
+  SourcePlace folderPlace = place;
+  if (readString(r, table, "folder", place, where, false, room.folder, &folderPlace)) {
+    if (!validFolder(room.folder))
+      r.error(folderPlace, "folder " + ::quoted(room.folder) +
+                               " must be ASCII letters, digits, '-' and '_', not starting "
+                               "with '-'");
+  } else if (!room.name.empty()) {
+    room.folder = folderFromName(room.name);
+    if (const toml::node* n = table.get("name")) folderPlace = placeOf(*n);
+    if (room.folder.empty())
+      r.error(folderPlace, "name " + ::quoted(room.name) +
+                               " has no letter or digit to make a folder from: give 'folder'");
+  }
+  if (room.folder.size() > kMostFolderBytes)
+    r.error(folderPlace, "folder " + ::quoted(room.folder.substr(0, 40)) + "... is " +
+                             std::to_string(room.folder.size()) + " bytes, longer than the " +
+                             std::to_string(kMostFolderBytes) +
+                             " a file system takes: give the room a shorter 'folder'");
+  if (!room.folder.empty()) {
+    std::string key;
+    for (unsigned char c : room.folder) key += static_cast<char>(std::tolower(c));
+    const auto [it, fresh] = folders.insert({key, {index, folderPlace}});
+    if (!fresh)
+      r.error(folderPlace, "folder " + ::quoted(room.folder) + " is used by room " +
+                               std::to_string(it->second.first) + " too (line " +
+                               std::to_string(it->second.second.line) + ")");
+  }
+}
+
+// The room's points, and a point that stands where an earlier one does: the lower number
+// hides the other on the mini-map for good.
+void readRoomPoints(Reader& r, const toml::table& table, const std::string& where,
+                    SourcePlace place, RoomDescriptionEntry& room) {
+  if (const toml::node* points = table.get("point")) {
+    const std::vector<const toml::table*> pointTables = tablesOf(r, *points, "room.point");
+    for (std::size_t j = 0; j < pointTables.size(); ++j)
+      room.points.push_back(readPoint(r, *pointTables[j], where + ", point " + std::to_string(j)));
+  } else {
+    r.error(place, where + " has no points: add one with [[room.point]]");
+  }
+  for (std::size_t j = 0; j < room.points.size(); ++j)
+    for (std::size_t k = 0; k < j; ++k)
+      if (static_cast<float>(room.points[j].x) == static_cast<float>(room.points[k].x) &&
+          static_cast<float>(room.points[j].y) == static_cast<float>(room.points[k].y) &&
+          room.points[j].atPlace.line > 0 && room.points[k].atPlace.line > 0) {
+        r.error(room.points[j].atPlace, "point " + std::to_string(j) + " stands where point " +
+                                            std::to_string(k) +
+                                            " does: it could never be chosen on the mini-map");
+        break;
+      }
+}
+
+RoomDescriptionEntry readRoom(Reader& r, const toml::table& table, int index,
+                              const TourDescriptionFile& tour, FolderOwners& folders) {
+  const SourcePlace place = placeOf(table);
+  const std::string where = "room " + std::to_string(index);
+  RoomDescriptionEntry room;
+  if (index == kMostRooms)
+    r.error(place, "too many rooms: the menu shows at most " + std::to_string(kMostRooms));
+  unknownKeys(r, table, {"name", "folder", "icon", "links", "north", "point"}, where);
+  room.north = tour.north;
+  room.northGiven = tour.northGiven;
+  if (const toml::node* n = table.get("north"))
+    room.northGiven = readNumber(r, *n, "'north'", room.north) || room.northGiven;
+  if (readString(r, table, "name", place, where, true, room.name, nullptr) && room.name.empty())
+    r.error(placeOf(*table.get("name")), "'name' is empty");
+  readRoomFolder(r, table, index, place, room, folders);
+  if (readString(r, table, "icon", place, where, false, room.icon, &room.iconPlace))
+    readPhoto(r, room.icon, room.iconPlace, room.iconPath, "icon photo");
+  readRoomPoints(r, table, where, place, room);
+  if (const toml::node* links = table.get("links")) readLinks(r, *links, room);
+  return room;
+}
+
+}  // namespace
+
+Finding descriptionFinding(FindingKind kind, const std::string& path, SourcePlace place,
+                           std::string message) {
+  return makeFinding(kind, path, place.line, std::move(message), place.column);
+}
 
 std::string folderFromName(const std::string& name) {
   // Accented letters become their plain ones (Café: cafe), through GLib's transliteration.
@@ -396,42 +543,12 @@ std::string folderFromName(const std::string& name) {
 }
 
 bool readTourDescription(const std::string& path, TourDescriptionFile& out,
-                         std::vector<DescriptionError>& errors) {
+                         std::vector<Finding>& errors) {
   const std::size_t before = errors.size();
   Reader r{path, fs::path(path).parent_path(), &errors};
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
-    r.error({}, fs::exists(path, ec) ? "not a file" : "no such file");
-    return false;
-  }
-  const std::uintmax_t size = fs::file_size(path, ec);
-  if (!ec && size > kMaxDescriptionBytes) {
-    r.error({}, "the description is " + std::to_string(size >> 20) + " MiB, over the limit of " +
-                    std::to_string(kMaxDescriptionBytes >> 20) + " MiB");
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
-    r.error({}, "cannot be read");
-    return false;
-  }
-  SourcePlace tooFar;
-  std::string what;
-  if (!withinParserLimits(text, tooFar, what)) {
-    r.error(tooFar, what);
-    return false;
-  }
+  std::string text;
   toml::table root;
-  try {
-    root = toml::parse(text, path);
-  } catch (const toml::parse_error& e) {
-    std::string message(e.description());
-    // "photos\a.jpg" in a TOML string is an escape sequence: the path was written for Windows.
-    if (message.find("escape sequence") != std::string::npos) message += "; write paths with '/'";
-    r.error(placeOf(e.source()), message);
-    return false;
-  }
+  if (!readDescriptionText(r, text) || !parseDescription(r, text, root)) return false;
 
   const SourcePlace top{1, 1};
   unknownKeys(r, root, {"title", "subtitle", "north", "room"}, "the description");
@@ -442,74 +559,12 @@ bool readTourDescription(const std::string& path, TourDescriptionFile& out,
 
   const toml::node* rooms = root.get("room");
   if (!rooms) r.error(top, "the description has no rooms: add one with [[room]]");
-  std::map<std::string, std::pair<int, SourcePlace>> folders;  // lower-cased folder: room, place
+  FolderOwners folders;
   const std::vector<const toml::table*> roomTables =
       rooms ? tablesOf(r, *rooms, "room") : std::vector<const toml::table*>{};
-  for (std::size_t i = 0; i < roomTables.size(); ++i) {
-    const toml::table& table = *roomTables[i];
-    const SourcePlace place = placeOf(table);
-    const std::string where = "room " + std::to_string(i);
-    RoomDescriptionEntry room;
-    if (static_cast<int>(i) == kMostRooms)
-      r.error(place, "too many rooms: the menu shows at most " + std::to_string(kMostRooms));
-    unknownKeys(r, table, {"name", "folder", "icon", "links", "north", "point"}, where);
-    room.north = out.north;
-    room.northGiven = out.northGiven;
-    if (const toml::node* n = table.get("north"))
-      room.northGiven = readNumber(r, *n, "'north'", room.north) || room.northGiven;
-    if (readString(r, table, "name", place, where, true, room.name, nullptr) && room.name.empty())
-      r.error(placeOf(*table.get("name")), "'name' is empty");
-    SourcePlace folderPlace = place;
-    if (readString(r, table, "folder", place, where, false, room.folder, &folderPlace)) {
-      if (!validFolder(room.folder))
-        r.error(folderPlace, "folder " + ::quoted(room.folder) +
-                                 " must be ASCII letters, digits, '-' and '_', not starting "
-                                 "with '-'");
-    } else if (!room.name.empty()) {
-      room.folder = folderFromName(room.name);
-      if (const toml::node* n = table.get("name")) folderPlace = placeOf(*n);
-      if (room.folder.empty())
-        r.error(folderPlace, "name " + ::quoted(room.name) +
-                                 " has no letter or digit to make a folder from: give 'folder'");
-    }
-    if (room.folder.size() > kMostFolderBytes)
-      r.error(folderPlace, "folder " + ::quoted(room.folder.substr(0, 40)) + "... is " +
-                               std::to_string(room.folder.size()) + " bytes, longer than the " +
-                               std::to_string(kMostFolderBytes) +
-                               " a file system takes: give the room a shorter 'folder'");
-    if (!room.folder.empty()) {
-      std::string key;
-      for (unsigned char c : room.folder) key += static_cast<char>(std::tolower(c));
-      const auto [it, fresh] = folders.insert({key, {static_cast<int>(i), folderPlace}});
-      if (!fresh)
-        r.error(folderPlace, "folder " + ::quoted(room.folder) + " is used by room " +
-                                 std::to_string(it->second.first) + " too (line " +
-                                 std::to_string(it->second.second.line) + ")");
-    }
-    if (readString(r, table, "icon", place, where, false, room.icon, &room.iconPlace))
-      readPhoto(r, room.icon, room.iconPlace, room.iconPath, "icon photo");
-
-    if (const toml::node* points = table.get("point")) {
-      const std::vector<const toml::table*> pointTables = tablesOf(r, *points, "room.point");
-      for (std::size_t j = 0; j < pointTables.size(); ++j)
-        room.points.push_back(
-            readPoint(r, *pointTables[j], where + ", point " + std::to_string(j)));
-    } else {
-      r.error(place, where + " has no points: add one with [[room.point]]");
-    }
-    // Two points on one spot: the lower number hides the other on the mini-map for good.
-    for (std::size_t j = 0; j < room.points.size(); ++j)
-      for (std::size_t k = 0; k < j; ++k)
-        if (static_cast<float>(room.points[j].x) == static_cast<float>(room.points[k].x) &&
-            static_cast<float>(room.points[j].y) == static_cast<float>(room.points[k].y) &&
-            room.points[j].atPlace.line > 0 && room.points[k].atPlace.line > 0) {
-          r.error(room.points[j].atPlace, "point " + std::to_string(j) + " stands where point " +
-                                              std::to_string(k) +
-                                              " does: it could never be chosen on the mini-map");
-          break;
-        }
-    if (const toml::node* links = table.get("links")) readLinks(r, *links, room);
-    out.rooms.push_back(std::move(room));
-  }
+  for (std::size_t i = 0; i < roomTables.size(); ++i)
+    out.rooms.push_back(readRoom(r, *roomTables[i], static_cast<int>(i), out, folders));
   return errors.size() == before;
 }
+
+}  // namespace tourkit

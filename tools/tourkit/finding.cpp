@@ -1,7 +1,12 @@
 // Printing findings, as compilers do and as JSON.
 #include "tourkit/finding.h"
 
+#include <cstdint>
+#include <utility>
+
 #include "tour/text.h"
+
+namespace tourkit {
 
 namespace {
 const char* severityName(Severity s) { return s == Severity::Error ? "error" : "warning"; }
@@ -46,12 +51,20 @@ std::string count(std::size_t n, const char* one, const char* many) {
 }
 }  // namespace
 
+Finding makeFinding(FindingKind kind, std::string path, int line, std::string message, int column) {
+  return Finding{std::move(path),   line, column, kind, findingKind(kind).severity,
+                 std::move(message)};
+}
+
 std::string formatFinding(const Finding& f) {
   // A path that holds control bytes or bytes that are not UTF-8 is shown with them escaped,
   // so that the line stays one line on a terminal.
   const std::string shown = quoted(f.path);
   std::string out = shown.substr(1, shown.size() - 2);
-  if (f.line > 0) out += ":" + std::to_string(f.line);
+  if (f.line > 0) {
+    out += ":" + std::to_string(f.line);
+    if (f.column > 0) out += ":" + std::to_string(f.column);
+  }
   return out + ": " + severityName(f.severity) + ": " + f.message;
 }
 
@@ -71,10 +84,13 @@ std::string findingsJson(const std::vector<Finding>& findings) {
     out += i ? ",\n  " : "\n  ";
     out += "{\"path\": " + jsonString(f.path) + ", \"line\": " + std::to_string(f.line) +
            ", \"severity\": \"" + severityName(f.severity) +
-           "\", \"message\": " + jsonString(f.message) + ", \"code\": " + jsonString(f.code) + "}";
+           "\", \"message\": " + jsonString(f.message) +
+           ", \"code\": " + jsonString(findingKind(f.kind).code) + "}";
   }
   out += findings.empty() ? "]" : "\n]";
   out += ", \"errors\": " + std::to_string(errors) +
          ", \"warnings\": " + std::to_string(findings.size() - errors) + "}\n";
   return out;
 }
+
+}  // namespace tourkit

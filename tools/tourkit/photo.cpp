@@ -9,6 +9,8 @@
 
 using vips::VImage;
 
+namespace tourkit {
+
 namespace {
 
 constexpr double kSphereAspect = 2.0;
@@ -212,8 +214,9 @@ bool makePanorama(const std::string& photo, const TurnCanvas& canvas, double hea
                      : std::max(1, static_cast<int>(std::lround(canvas.photoWidth * scale)))));
     if (!whole) {
       const double k = image.width() / canvas.photoWidth;  // as loaded, after rounding
-      const int width = std::min(kMostPanoramaWidth,
-                                 std::max(image.width(), static_cast<int>(std::lround(canvas.width * k))));
+      const int width =
+          std::min(kMostPanoramaWidth,
+                   std::max(image.width(), static_cast<int>(std::lround(canvas.width * k))));
       const int height = std::max(image.height(), static_cast<int>(std::lround(canvas.height * k)));
       image = image.embed(static_cast<int>(std::lround(canvas.left * k)),
                           static_cast<int>(std::lround(canvas.top * k)), width, height,
@@ -278,3 +281,5 @@ bool saveJpeg(const RgbImage& picture, const std::string& out, std::string& erro
     return false;
   }
 }
+
+}  // namespace tourkit

@@ -9,6 +9,8 @@
 
 #include "tourkit/rgb_image.h"
 
+namespace tourkit {
+
 inline constexpr int kMostPanoramaWidth = 8192;  // pixels: the largest texture side we ask for
 inline constexpr int kLeastPhotoWidth = 40;      // pixels: below this the band has no height
 
@@ -59,7 +61,7 @@ TurnCanvas canvasFor(PhotoShape photo, double turn);
 // cameras write it) says: where the photo lies in its full panorama, and where the full
 // panorama's centre column looks.
 struct PhotoSphere {
-  bool placed = false;  // the full panorama's size and the crop all given, and consistent
+  bool placed = false;     // the full panorama's size and the crop all given, and consistent
   std::string projection;  // ProjectionType: "equirectangular", "cylindrical", ...
   double fullWidth = 0, fullHeight = 0;  // FullPanoWidthPixels, FullPanoHeightPixels
   double cropLeft = 0, cropTop = 0;      // CroppedAreaLeftPixels, CroppedAreaTopPixels
@@ -83,3 +85,5 @@ bool makePanorama(const std::string& photo, const TurnCanvas& canvas, double hea
 bool coverPicture(const std::string& photo, int width, int height, RgbImage& out,
                   std::string& error);
 bool saveJpeg(const RgbImage& picture, const std::string& out, std::string& error);
+
+}  // namespace tourkit

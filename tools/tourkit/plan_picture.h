@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tour/window_geometry.h"
 #include "tourkit/checks.h"
 
 namespace tourkit {
@@ -40,7 +41,7 @@ bool writeRoomPlan(const TourRead& tour, std::size_t room, const std::string& pa
                    std::string& error);
 
 // Rooms the menu shows, and so the rooms that get a plan: icons 0 to 9 lie in the window.
-inline constexpr std::size_t kMenuRooms = 10;
+inline constexpr std::size_t kMenuRooms = kMenuIcons;
 
 // The file name of the picture of each room the menu shows, in the output directory: the
 // room's name with '/' and control bytes replaced by '_' (cut to 200 bytes), + ".png"; names

@@ -126,11 +126,9 @@ std::string contentDigest(const fs::path& file, DigestKind kind) {
   return out;
 }
 
-}  // namespace tourkit
-
 void setUnfinishedFolder(const std::string& path) {
-  std::lock_guard<std::mutex> hold(tourkit::gUnfinishedLock);
-  tourkit::gUnfinished = path;
+  std::lock_guard<std::mutex> hold(gUnfinishedLock);
+  gUnfinished = path;
 }
 
 void catchInterrupts() {
@@ -144,21 +142,21 @@ void catchInterrupts() {
   std::thread([set] {
     int sig = 0;
     if (sigwait(&set, &sig) != 0) return;
-    std::lock_guard<std::mutex> hold(tourkit::gUnfinishedLock);  // held to the end: no new staging
-    if (!tourkit::gUnfinished.empty()) {
+    std::lock_guard<std::mutex> hold(gUnfinishedLock);  // held to the end: no new staging
+    if (!gUnfinished.empty()) {
       std::error_code ec;
-      fs::remove_all(tourkit::gUnfinished, ec);
+      fs::remove_all(gUnfinished, ec);
     }
-    std::fprintf(stderr, "\nostrivane-tour: interrupted; what was there before is left as it was\n");
+    std::fprintf(stderr,
+                 "\nostrivane-tour: interrupted; what was there before is left as it was\n");
     std::_Exit(128 + sig);
   }).detach();
 }
 
-namespace tourkit {
-
 ResultFolder::ResultFolder(std::string command, std::string marker,
                            std::vector<std::string> legacyHeaders)
-    : command_(std::move(command)), marker_(std::move(marker)),
+    : command_(std::move(command)),
+      marker_(std::move(marker)),
       legacyHeaders_(std::move(legacyHeaders)) {}
 
 ResultFolder::~ResultFolder() {
@@ -308,7 +306,8 @@ bool ResultFolder::sortTarget(bool force, std::string& error) {
     }
     const auto listed = listed_.find(rel);
     if (listed != listed_.end()) {
-      const bool same = fs::is_regular_file(s) && contentDigest(it->path()) == listed->second.digest;
+      const bool same =
+          fs::is_regular_file(s) && contentDigest(it->path()) == listed->second.digest;
       found_[rel] = same ? Found::Unchanged : Found::Edited;
       if (!same) edited.push_back(rel);
     } else if (adopted_.count(rel)) {
@@ -329,9 +328,9 @@ bool ResultFolder::sortTarget(bool force, std::string& error) {
   for (const std::string& rel : edited)
     std::fprintf(stderr, "%s: %s: edited since it was made; --force replaces it\n",
                  command_.c_str(), shown(rel).c_str());
-  error = std::to_string(edited.size()) +
-          (edited.size() == 1 ? " file" : " files") + " edited since " + command_ +
-          " made " + (edited.size() == 1 ? "it" : "them") + "; nothing written";
+  error = std::to_string(edited.size()) + (edited.size() == 1 ? " file" : " files") +
+          " edited since " + command_ + " made " + (edited.size() == 1 ? "it" : "them") +
+          "; nothing written";
   return false;
 }
 
@@ -356,7 +355,8 @@ bool ResultFolder::carryOver(std::string& error) {
     if (found != Found::Authors) continue;
     const fs::path from = target_ / rel, to = staging_ / rel;
     // In the way: the new result has an entry at rel, or a file where rel has a folder.
-    bool blocked = fs::exists(fs::symlink_status(to, ec)) && !fs::is_directory(fs::symlink_status(from, ec));
+    bool blocked =
+        fs::exists(fs::symlink_status(to, ec)) && !fs::is_directory(fs::symlink_status(from, ec));
     for (fs::path p = to.parent_path(); !blocked && p != staging_ && liesInside(p, staging_);
          p = p.parent_path()) {
       const fs::file_status s = fs::symlink_status(p, ec);
@@ -365,8 +365,8 @@ bool ResultFolder::carryOver(std::string& error) {
     if (blocked) {
       if (legacy_) continue;  // an earlier marker listed nothing: the new file is its successor
       if (force_) {
-        std::fprintf(stderr, "%s: replaced %s, which it did not make (--force)\n",
-                     command_.c_str(), shown(rel).c_str());
+        std::fprintf(stderr, "%s: replaced %s, which it did not make (--force)\n", command_.c_str(),
+                     shown(rel).c_str());
         continue;
       }
       inTheWay.push_back(rel);
@@ -438,8 +438,8 @@ bool ResultFolder::swapIntoPlace(std::string& error) {
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(target_, ec))) {
     if (::rename(staging_.c_str(), target_.c_str()) != 0) {
-      error = ::quoted(target_.string()) + ": cannot put the new folder in place: " +
-              std::strerror(errno);
+      error = ::quoted(target_.string()) +
+              ": cannot put the new folder in place: " + std::strerror(errno);
       return false;
     }
     gUnfinished.clear();
@@ -451,13 +451,13 @@ bool ResultFolder::swapIntoPlace(std::string& error) {
     // renames leaves it whole under the staging folder's name.
     const fs::path aside = staging_.string() + ".previous";
     if (::rename(target_.c_str(), aside.c_str()) != 0) {
-      error = ::quoted(target_.string()) + ": cannot move the previous folder aside: " +
-              std::strerror(errno);
+      error = ::quoted(target_.string()) +
+              ": cannot move the previous folder aside: " + std::strerror(errno);
       return false;
     }
     if (::rename(staging_.c_str(), target_.c_str()) != 0) {
-      error = ::quoted(target_.string()) + ": cannot put the new folder in place: " +
-              std::strerror(errno);
+      error = ::quoted(target_.string()) +
+              ": cannot put the new folder in place: " + std::strerror(errno);
       ::rename(aside.c_str(), target_.c_str());
       return false;
     }

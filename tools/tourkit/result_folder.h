@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace tourkit {
+
 // Takes SIGINT, SIGTERM and SIGHUP on a thread of their own, so that an interrupted run
 // removes its unfinished folder before it ends (status 128 + the signal). Call before any
 // other thread starts (libvips' included): the threads started later inherit the mask.
@@ -27,8 +29,6 @@ void catchInterrupts();
 // The unfinished folder that an interrupt caught by catchInterrupts removes before the program
 // ends; "" for none. ResultFolder sets it for its staging folder.
 void setUnfinishedFolder(const std::string& path);
-
-namespace tourkit {
 
 // A folder name as given on a command line, made absolute and plain: "out/", "./out" and
 // "out" are one folder. Empty when no folder name is left ("/", "", "..").
@@ -41,8 +41,7 @@ bool liesInside(const std::filesystem::path& path, const std::filesystem::path& 
 // The hex digest of a file's content; "" when it cannot be read. Markers hold SHA-256; build's
 // picture keys, which earlier tours already hold, MD5.
 enum class DigestKind { Sha256, Md5 };
-std::string contentDigest(const std::filesystem::path& file,
-                          DigestKind kind = DigestKind::Sha256);
+std::string contentDigest(const std::filesystem::path& file, DigestKind kind = DigestKind::Sha256);
 
 class ResultFolder {
  public:
@@ -113,11 +112,11 @@ class ResultFolder {
   bool finished_ = false;
   int lockFd_ = -1;
   int kept_ = 0;
-  std::map<std::string, Listed> listed_;      // the previous marker's files
-  std::set<std::string> adopted_;             // adoptListing
-  std::map<std::string, Found> found_;        // every entry of the target but the marker
-  std::map<std::string, std::string> keys_;   // setKey
-  std::set<std::string> carried_;             // the author's files carried over
+  std::map<std::string, Listed> listed_;     // the previous marker's files
+  std::set<std::string> adopted_;            // adoptListing
+  std::map<std::string, Found> found_;       // every entry of the target but the marker
+  std::map<std::string, std::string> keys_;  // setKey
+  std::set<std::string> carried_;            // the author's files carried over
   std::vector<std::string> legacyHeaders_;
 };
 

@@ -6,32 +6,29 @@
 #include <SDL_image.h>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <toml++/toml.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <thread>
-#include <toml++/toml.h>
 
+#include "tour/data_layout.h"
 #include "tour/picture.h"
+#include "tourkit/parallel_for.h"
 #include "tourkit/result_folder.h"
 #include "tourkit/suggest.h"
+#include "tourkit/tourbuild.h"
 
 namespace fs = std::filesystem;
 
 namespace tourkit {
 
 namespace {
-
-const char kTitle[] = "data/title.jpg";
-const char kButton[] = "data/menu.jpg";
-const char kIconName[] = "icon.jpg";
-const char kInfoName[] = "info.rm";
 
 // The texture limit pictures are judged against, as the program would load them: the largest
 // that desktop drivers commonly take (Mesa's among them). Over it the program decodes a JPEG
@@ -146,23 +143,22 @@ int addPicture(TourRead& tour, PictureRole role, int room, const std::string& na
 
 void readRoom(const std::string& root, int index, TourRead& tour, DirectoryCache& cache) {
   RoomRead& room = tour.rooms[index];
-  room.directory = "data/" + room.name + "/";
-  room.infoPath = room.directory + kInfoName;
+  room.directory = roomDirectory(room.name);
+  room.infoPath = roomFilePath(room.name);
   room.directoryFound = isDirectory(joinRoot(root, room.directory));
   if (!room.directoryFound) {
-    room.suggestion = suggestCached(cache, root, "data", room.name, room.suggestionWhy);
+    room.suggestion = suggestCached(cache, root, kDataFolder, room.name, room.suggestionWhy);
     return;
   }
-  room.icon =
-      addPicture(tour, PictureRole::Icon, index, kIconName, room.directory + kIconName, "", 0);
+  room.icon = addPicture(tour, PictureRole::Icon, index, kIconName, roomIconPath(room.name), "", 0);
 
   LineSource lines;
   std::string error;
   if (!openLines(joinRoot(root, room.infoPath), lines, error)) {
     room.infoError = error;
     room.infoSuggestion =
-        suggestCached(cache, root, room.directory.substr(0, room.directory.size() - 1), kInfoName,
-                      room.infoSuggestionWhy);
+        suggestCached(cache, root, room.directory.substr(0, room.directory.size() - 1),
+                      kRoomFileName, room.infoSuggestionWhy);
     return;
   }
   room.infoOpened = true;
@@ -193,9 +189,9 @@ void findOutside(TourRead& tour) {
   const fs::path base = tour.root.empty() ? fs::path(".") : fs::path(tour.root);
   const fs::path root = fs::canonical(base, ec);
   if (ec) return;
-  const fs::path data = fs::canonical(base / "data", ec);
+  const fs::path data = fs::canonical(base / kDataFolder, ec);
   std::vector<std::string> read;
-  if (tour.listOpened) read.push_back(TourRead::kRoomList);
+  if (tour.listOpened) read.push_back(kRoomListPath);
   for (const RoomRead& room : tour.rooms)
     if (room.infoOpened) read.push_back(room.infoPath);
   for (const PictureRead& p : tour.pictures)
@@ -207,13 +203,65 @@ void findOutside(TourRead& tour) {
   }
 }
 
+// The room list: a RoomRead for each of its lines, or why it could not be opened.
+void readRoomList(const std::string& root, TourRead& out, DirectoryCache& cache) {
+  LineSource lines;
+  std::string listError;
+  if (!openLines(joinRoot(root, kRoomListPath), lines, listError)) {
+    out.listError = listError;
+    out.listSuggestion =
+        suggestCached(cache, root, kDataFolder, kRoomListName, out.listSuggestionWhy);
+    return;
+  }
+  out.listOpened = true;
+  lines.lineLimit = kLongestLine;
+  const std::vector<std::string> names = parseRoomNames(lines);
+  out.listLongLine = lines.firstLongLine;
+  closeLines(lines);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    RoomRead room;
+    room.name = names[i];
+    room.listLine = static_cast<int>(i) + 1;
+    out.rooms.push_back(std::move(room));
+  }
+}
+
+// Every picture's header; with decoding, every picture read and decoded side by side, each
+// worker taking the next one.
+void readPictures(const std::string& root, const ReadOptions& options, TourRead& out) {
+  IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
+  if (!options.decode) {
+    for (PictureRead& p : out.pictures) readHeader(root, p);
+    return;
+  }
+  const unsigned workers =
+      std::clamp(options.threads ? options.threads : std::thread::hardware_concurrency(), 1u, 64u);
+  parallelFor(out.pictures.size(), workers, [&](std::size_t i) {
+    readHeader(root, out.pictures[i]);
+    decodeFull(root, out.pictures[i]);
+    return true;
+  });
+}
+
+// For each picture that could not be opened, a name in its directory the author may have
+// meant.
+void suggestPictures(const std::string& root, TourRead& out, DirectoryCache& cache) {
+  for (PictureRead& p : out.pictures) {
+    if (p.opened) continue;
+    std::string directory, leaf;
+    splitPath(p.path, directory, leaf);
+    if (isDirectory(joinRoot(root, directory)))
+      p.suggestion = suggestCached(cache, root, directory, leaf, p.suggestionWhy);
+  }
+}
+
 }  // namespace
 
 // The title and room names that build keeps beside the program's files, where it is there:
 // plain words for the tools, never needed by the program.
 void readAbout(TourRead& tour) {
   constexpr std::uintmax_t kMostAboutBytes = 1 << 20;
-  const std::string path = joinRoot(tour.root, "data/.ostrivane-tour.toml");
+  const std::string path = joinRoot(tour.root, std::string(kDataFolder) + "/" + kAboutFile);
   std::error_code ec;
   if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) > kMostAboutBytes || ec) return;
   try {
@@ -235,61 +283,15 @@ bool readTour(const std::string& root, const ReadOptions& options, TourRead& out
   out = TourRead{};
   out.root = root;
   DirectoryCache cache;
-
-  out.title = addPicture(out, PictureRole::Title, -1, "title.jpg", kTitle, "", 0);
-  out.button = addPicture(out, PictureRole::Button, -1, "menu.jpg", kButton, "", 0);
-
-  LineSource lines;
-  std::string listError;
-  if (openLines(joinRoot(root, TourRead::kRoomList), lines, listError)) {
-    out.listOpened = true;
-    lines.lineLimit = kLongestLine;
-    const std::vector<std::string> names = parseRoomNames(lines);
-    out.listLongLine = lines.firstLongLine;
-    closeLines(lines);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      RoomRead room;
-      room.name = names[i];
-      room.listLine = static_cast<int>(i) + 1;
-      out.rooms.push_back(std::move(room));
-    }
-  } else {
-    out.listError = listError;
-    out.listSuggestion = suggestCached(cache, root, "data", "rooms.inf", out.listSuggestionWhy);
-  }
+  out.title = addPicture(out, PictureRole::Title, -1, kTitleName, kTitlePath, "", 0);
+  out.button = addPicture(out, PictureRole::Button, -1, kMenuButtonName, kMenuButtonPath, "", 0);
+  readRoomList(root, out, cache);
   for (std::size_t i = 0; i < out.rooms.size(); ++i)
     readRoom(root, static_cast<int>(i), out, cache);
   readAbout(out);
-
-  IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
-  if (options.decode) {
-    // Pictures are read and decoded side by side, each worker taking the next one.
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-      for (std::size_t i; (i = next++) < out.pictures.size();) {
-        readHeader(root, out.pictures[i]);
-        decodeFull(root, out.pictures[i]);
-      }
-    };
-    unsigned n = options.threads ? options.threads : std::thread::hardware_concurrency();
-    n = std::clamp(n, 1u, 64u);
-    std::vector<std::thread> workers;
-    for (unsigned i = 1; i < n; ++i) workers.emplace_back(work);
-    work();
-    for (std::thread& t : workers) t.join();
-  } else {
-    for (PictureRead& p : out.pictures) {
-      readHeader(root, p);
-    }
-  }
+  readPictures(root, options, out);
   findOutside(out);
-  for (PictureRead& p : out.pictures) {
-    if (p.opened) continue;
-    std::string directory, leaf;
-    splitPath(p.path, directory, leaf);
-    if (isDirectory(joinRoot(root, directory)))
-      p.suggestion = suggestCached(cache, root, directory, leaf, p.suggestionWhy);
-  }
+  suggestPictures(root, out, cache);
   return true;
 }
 

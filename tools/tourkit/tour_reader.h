@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "tour/room_list.h"
+#include "tour/data_layout.h"
 #include "tour/files.h"
 #include "tour/room.h"
+#include "tour/room_list.h"
 #include "tour/text.h"
 
 namespace tourkit {
@@ -70,9 +71,8 @@ struct RoomRead {
 inline constexpr std::size_t kLongestLine = 4096;
 
 struct TourRead {
-  std::string root;  // the directory that holds data/
+  std::string root;        // the directory that holds data/
   std::string builtTitle;  // the title build wrote the tour with (its about file), or ""
-  static constexpr const char* kRoomList = "data/rooms.inf";
   bool listOpened = false;
   int listLongLine = 0;  // first line of the room list longer than kLongestLine, or 0
   std::string listError;

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "tourkit/description.h"
+#include "tourkit/finding.h"
 #include "tourkit/result_folder.h"
+
+namespace tourkit {
 
 // In TOUR/data, among what the program reads.
 inline constexpr const char* kBuildMarker = ".ostrivane-tour-build";
@@ -30,23 +33,17 @@ struct BuildSettings {
 // back (with atof, as a 32-bit float) as the float nearest to v.
 std::string planNumber(double v);
 
-// The room file that build writes for a room whose pictures are named by pictures (one per
-// point, in point order; equal names are one picture).
-std::string roomFileText(const RoomDescriptionEntry& room,
-                         const std::vector<std::string>& pictures);
-
 // Checks the photos of a description that reads well: each must be a picture libvips reads,
-// and each panorama photo a full turn (at least 2:1). Appends one error per fault.
+// and each panorama photo a full turn (at least 2:1). Appends one error (BadPhoto) per fault.
 void checkPhotos(const std::string& path, const TourDescriptionFile& tour,
-                 std::vector<DescriptionError>& errors);
+                 std::vector<Finding>& errors);
 
 // Checks that every point of each room can be shown: the viewer opens a room at point 0
 // and reaches the others only by presses on the mini-map (the viewer's own hit test says
-// which). Appends one error per point that no sequence of presses reaches, and to warnings,
-// when given, one per point whose circle is mostly under another's.
+// which). Appends one error (Unreachable) per point that no sequence of presses reaches, and
+// to warnings, when given, one (CoveredPoint) per point whose circle is mostly under another's.
 void checkReachable(const std::string& path, const TourDescriptionFile& tour,
-                    std::vector<DescriptionError>& errors,
-                    std::vector<DescriptionError>* warnings = nullptr);
+                    std::vector<Finding>& errors, std::vector<Finding>* warnings = nullptr);
 
 // Whether a build may write into the tour folder: it does not exist, is empty, or holds a
 // data/ that an earlier build made (its marker is there, or the first form of the marker
@@ -57,3 +54,5 @@ bool mayBuildInto(const std::string& tour, std::set<std::string>& firstListing,
 // Runs the whole build. Prints description errors, refusals and failures on standard error
 // and returns the exit status (0 done, 1 refused or failed).
 int runBuild(const BuildSettings& settings);
+
+}  // namespace tourkit
