@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "support/test_support.h"
-#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace tourkit;
@@ -63,7 +62,7 @@ std::string describe(Rgb c) {
 }  // namespace
 
 TEST(PlanPicture, CirclesWhereTheLayoutPutsThemInTheirColours) {
-  const TempFolder folder("ostrivane-plan");
+  const TempDir folder("ostrivane-plan");
   const std::string& dir = folder.path();
   writePlanTour(dir);
   TourRead tour;
@@ -106,7 +105,7 @@ TEST(PlanPicture, SampleTourGivesOnePicturePerRoom) {
   TourRead tour;
   std::string error;
   ASSERT_TRUE(readTour(OSTRIVANE_SAMPLE_TOUR_DIR, {}, tour, error)) << error;
-  const TempFolder folder("ostrivane-plan");
+  const TempDir folder("ostrivane-plan");
   const std::string& dir = folder.path();
   ASSERT_TRUE(writePlans(tour, dir + "/plans", false, error)) << error;
   for (const std::string& name : planFileNames(tour)) {
@@ -117,7 +116,7 @@ TEST(PlanPicture, SampleTourGivesOnePicturePerRoom) {
 }
 
 TEST(PlanPicture, OutputDirectoryIsReplacedOnlyWhenThisCommandMadeItAndKeepsTheAuthorsFiles) {
-  const TempFolder folder("ostrivane-plan");
+  const TempDir folder("ostrivane-plan");
   const std::string& dir = folder.path();
   writePlanTour(dir);
   TourRead tour;

@@ -5,7 +5,6 @@
 
 #include "e2e/e2e_fixture.h"
 #include "support/test_support.h"
-#include "temp_folder.h"
 #include "tool_run.h"
 
 namespace fs = std::filesystem;
@@ -41,7 +40,7 @@ class RebuildE2e : public E2eTest {
     return chosen;
   }
 
-  const TempFolder photosFolder{"ostrivane-rebuild-photos"};
+  const TempDir photosFolder{"ostrivane-rebuild-photos"};
   const std::string photos = photosFolder.path();
 };
 

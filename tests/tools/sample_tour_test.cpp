@@ -15,7 +15,6 @@
 #include "sample_tour/panorama.h"
 #include "sample_tour/plan.h"
 #include "support/test_support.h"
-#include "temp_folder.h"
 #include "tour/room.h"
 #include "tour/texture.h"
 
@@ -237,7 +236,7 @@ TEST(SampleTour, PanoramasShowTheWallThePlanPutsDueEastAndDueNorth) {
 }
 
 TEST(SampleTour, ASecondRunWritesTheSameBytes) {
-  const TempFolder folder("ostrivane-sample-tour-again");
+  const TempDir folder("ostrivane-sample-tour-again");
   const std::string& again = folder.path();
   ASSERT_TRUE(generateTour(again));
   std::size_t files = 0;

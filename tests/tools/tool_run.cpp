@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "support/test_support.h"
-#include "temp_folder.h"
 
 ToolResult runTourTool(const std::vector<std::string>& args, const std::string& workDir) {
   return runToolAt(OSTRIVANE_TOUR, args, workDir);
@@ -14,7 +13,7 @@ ToolResult runTourTool(const std::vector<std::string>& args, const std::string& 
 
 ToolResult runToolAt(const std::string& program, const std::vector<std::string>& args,
                      const std::string& workDir) {
-  const TempFolder folder("ostrivane-run");
+  const TempDir folder("ostrivane-run");
   const std::string& dir = folder.path();
   const std::string outPath = dir + "/out", errPath = dir + "/err";
   ToolResult r;

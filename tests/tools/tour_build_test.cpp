@@ -306,41 +306,37 @@ TEST(TourBuild, PhotoSphereMetadataPlacesThePhotoInItsFullPanoramaAndItsCompassG
   startVips();
   struct Case {
     const char* name;
-    int width, height;              // the photo
-    double columnAt, horizonAt;     // its marks, as fractions of it
-    std::string tags;               // exiftool's arguments
-    std::string top, point;         // description lines at the top and in the point
+    int width, height;           // the photo
+    double columnAt, horizonAt;  // its marks, as fractions of it
+    std::string tags;            // exiftool's arguments
+    std::string top, point;      // description lines at the top and in the point
     int panoramaWidth, panoramaHeight;
     int coveredLeft, coveredRight;  // the photo's part of the panorama; 0, 0 for all of it
     int redColumn;
-    std::string said;               // in build's summary
+    std::string said;  // in build's summary
   };
   const Case cases[] = {
       {"a 200-degree cylindrical strip", 2000, 300, 0.25, 0.5,
-       gpano("cylindrical", 3600, 300, 800, 0, 2000, 300), "", "", 3600, 270, 800, 2800, 1300,
-       ""},
-      {"a sphere cropped above and below, its horizon the full panorama's middle", 4000, 800,
-       0.5, 0.625, gpano("equirectangular", 4000, 2000, 0, 500, 4000, 800), "", "", 4000, 300,
-       0, 0, 2000, ""},
+       gpano("cylindrical", 3600, 300, 800, 0, 2000, 300), "", "", 3600, 270, 800, 2800, 1300, ""},
+      {"a sphere cropped above and below, its horizon the full panorama's middle", 4000, 800, 0.5,
+       0.625, gpano("equirectangular", 4000, 2000, 0, 500, 4000, 800), "", "", 4000, 300, 0, 0,
+       2000, ""},
       {"its compass and the plan's north give the heading", 2000, 1000, 0.5, 0.5,
-       gpano("equirectangular", 2000, 1000, 0, 0, 2000, 1000) +
-           " -XMP-GPano:PoseHeadingDegrees=30",
+       gpano("equirectangular", 2000, 1000, 0, 0, 2000, 1000) + " -XMP-GPano:PoseHeadingDegrees=30",
        "north = 90\n", "", 2000, 150, 0, 0, 667, "1 heading from the photos' compass"},
       {"a heading written wins over the compass", 2000, 1000, 0.5, 0.5,
-       gpano("equirectangular", 2000, 1000, 0, 0, 2000, 1000) +
-           " -XMP-GPano:PoseHeadingDegrees=30",
+       gpano("equirectangular", 2000, 1000, 0, 0, 2000, 1000) + " -XMP-GPano:PoseHeadingDegrees=30",
        "north = 90\n", "  heading = 0\n", 2000, 150, 0, 0, 1000, ""},
       {"'turn' written wins over the metadata", 2000, 300, 0.25, 0.5,
-       gpano("cylindrical", 3600, 300, 800, 0, 2000, 300), "", "  turn = 100\n", 7200, 540,
-       2600, 4600, 3100, ""},
+       gpano("cylindrical", 3600, 300, 800, 0, 2000, 300), "", "  turn = 100\n", 7200, 540, 2600,
+       4600, 3100, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Workspace w;
     markedPhoto(c.width, c.height, c.columnAt, c.horizonAt).jpegsave(w.path("sphere.jpg").c_str());
     writePhotoSphere(w.path("sphere.jpg"), c.tags);
-    writeFile(w.path("tour.toml"),
-              c.top + onePointDescription("sphere.jpg", c.point).substr(0));
+    writeFile(w.path("tour.toml"), c.top + onePointDescription("sphere.jpg", c.point).substr(0));
     const ToolRun run = w.build("tour.toml");
     ASSERT_EQ(run.status, 0) << run.err;
     if (!c.said.empty()) {
@@ -353,7 +349,8 @@ TEST(TourBuild, PhotoSphereMetadataPlacesThePhotoInItsFullPanoramaAndItsCompassG
     EXPECT_LE(ringDistance(reddestColumn(d), c.redColumn, d.width), std::max(4, c.width / 400 + 2));
     EXPECT_NEAR(greenestRow(d), d.height / 2, 5);
     if (c.coveredRight == 0) continue;
-    const int middle = (c.coveredLeft + c.coveredRight) / 2, half = (c.coveredRight - c.coveredLeft) / 2;
+    const int middle = (c.coveredLeft + c.coveredRight) / 2,
+              half = (c.coveredRight - c.coveredLeft) / 2;
     for (int x = 0; x < d.width; x += 50) {
       const std::uint8_t* p = d.at(x, d.height / 2 + 10);  // a strip may be padded above
       const int brightest = std::max({p[0], p[1], p[2]});
@@ -377,9 +374,9 @@ TEST(TourBuild, InitDescribesAFolderOfPhotosAsATourThatBuildsAndChecksCleanAndNe
   markedPhoto(2000, 1000, 0.25, 0.5).jpegsave(w.path("photos/Hall/b.jpg").c_str());
   markedPhoto(1200, 900, 0.5, 0.5).jpegsave(w.path("photos/Hall/c.jpg").c_str());
   markedPhoto(2000, 300, 0.5, 0.5).jpegsave(w.path("photos/Library/strip.jpg").c_str());
-  writePhotoSphere(w.path("photos/Library/strip.jpg"),
-                   gpano("cylindrical", 3600, 300, 800, 0, 2000, 300) +
-                       " -XMP-GPano:PoseHeadingDegrees=45");
+  writePhotoSphere(
+      w.path("photos/Library/strip.jpg"),
+      gpano("cylindrical", 3600, 300, 800, 0, 2000, 300) + " -XMP-GPano:PoseHeadingDegrees=45");
   writeFile(w.path("photos/notes.txt"), "not a photo");
 
   ToolRun run = tool({"init", w.path("photos"), "-o", w.path("house.toml")}, w.dir);
@@ -569,15 +566,17 @@ TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIs
         "8:12: error: y of 'at' must be a number", "9:13: error: 'horizon' must be between",
         "11:11: error: photo 'tall.png' is 300 by 200"}},
       {"a key of 33,000 dotted parts, which would exhaust the parser's stack",
-       "[" + [] {
-         std::string key = "a";
-         for (int i = 1; i < 33000; ++i) key += ".a";
-         return key;
-       }() + "]\n",
+       "[" +
+           [] {
+             std::string key = "a";
+             for (int i = 1; i < 33000; ++i) key += ".a";
+             return key;
+           }() +
+           "]\n",
        {"1:129: error: a key of more than 64 dotted parts"}},
-      {"a NUL inside a string", std::string("title = \"T\0x\"\n", 13),
-       {"1:11: error: a NUL byte"}},
-      {"a description over 16 MiB", "title = \"T\"\n" + std::string(17 << 20, '#') + "\n",
+      {"a NUL inside a string", std::string("title = \"T\0x\"\n", 13), {"1:11: error: a NUL byte"}},
+      {"a description over 16 MiB",
+       "title = \"T\"\n" + std::string(17 << 20, '#') + "\n",
        {" error: the description is 17 MiB, over the limit of 16 MiB"}},
       {"a photo name that would retitle the terminal and forge a line",
        "title = \"T\"\n[[room]]\nname = \"A\"\n  [[room.point]]\n"
@@ -637,9 +636,9 @@ TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIs
           << line;
     // "L:C: error: ..." stands at the start of a line; "~text" anywhere.
     for (const std::string& e : c.expected)
-      EXPECT_NE(e[0] == '~' ? run.err.find(e.substr(1))
-                            : run.err.find(w.path("tour.toml") + ":" + e),
-                std::string::npos)
+      EXPECT_NE(
+          e[0] == '~' ? run.err.find(e.substr(1)) : run.err.find(w.path("tour.toml") + ":" + e),
+          std::string::npos)
           << "expected " << e << " in:\n"
           << run.err;
     EXPECT_FALSE(fs::exists(w.path("tour")));
@@ -871,9 +870,9 @@ TEST(TourBuild, ABuildKilledInTheMiddleLeavesThePreviousTourWhole) {
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   fs::create_directories(w.path("second"));
-  const ToolRun second = finishTool(
-      startTool({"build", w.path("small.toml"), "-o", w.path("tour")}, w.path("second")),
-      w.path("second"));
+  const ToolRun second =
+      finishTool(startTool({"build", w.path("small.toml"), "-o", w.path("tour")}, w.path("second")),
+                 w.path("second"));
   EXPECT_EQ(second.status, 0) << second.err;
   EXPECT_NE(second.err.find("another run is writing in"), std::string::npos) << second.err;
   const ToolRun firstRun = finishTool(first, w.dir);

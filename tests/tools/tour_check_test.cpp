@@ -14,7 +14,6 @@
 
 #include "jpeg_writer.h"
 #include "support/test_support.h"
-#include "temp_folder.h"
 #include "tool_run.h"
 #include "tourkit/checks.h"
 #include "tourkit/finding.h"
@@ -95,7 +94,7 @@ void hall(const std::string& dir, const std::string& info) {
 }
 
 std::string jpegBytes(int width, int height) {
-  const TempFolder folder("ostrivane-jpeg");
+  const TempDir folder("ostrivane-jpeg");
   const std::string& dir = folder.path();
   writeJpeg(dir + "/p.jpg", width, height, [](int x, int y) {
     return Rgb{static_cast<std::uint8_t>(x * 7 + y), static_cast<std::uint8_t>(x * y),
@@ -116,7 +115,7 @@ struct Case {
 }  // namespace
 
 TEST(TourCheck, GoodTourHasNoFinding) {
-  const TempFolder folder("ostrivane-check");
+  const TempDir folder("ostrivane-check");
   const std::string& dir = folder.path();
   writeGoodTour(dir);
   const std::vector<Finding> findings = checkDir(dir, true);
@@ -338,7 +337,7 @@ TEST(TourCheck, PlantedFaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TempFolder folder("ostrivane-check");
+    const TempDir folder("ostrivane-check");
     const std::string& dir = folder.path();
     writeGoodTour(dir);
     c.plant(dir);
@@ -355,7 +354,7 @@ TEST(TourCheck, PlantedFaults) {
 }
 
 TEST(TourCheck, PictureIndexOutOfRangeNamesTheListedPicturesRange) {
-  const TempFolder folder("ostrivane-check");
+  const TempDir folder("ostrivane-check");
   const std::string& dir = folder.path();
   writeGoodTour(dir);
   hall(dir, "north.jpg\nsouth.jpg\nwest.jpg\n-\n0\n0\n0\n1\n1\n1\n2\n2\n5\n-\n0\n1\neof\n");
@@ -381,7 +380,7 @@ struct ToolRun {
 
 // Runs ostrivane-tour with arguments (already shell-quoted where needed).
 ToolRun runTool(const std::string& args) {
-  const TempFolder folder("ostrivane-run");
+  const TempDir folder("ostrivane-run");
   const std::string& dir = folder.path();
   const std::string command =
       std::string("(") + OSTRIVANE_TOUR + " " + args + ") >" + dir + "/out 2>" + dir + "/err";
@@ -398,7 +397,7 @@ TEST(TourCheckCommand, PicturesThatLieAboutTheirSizeAreErrorsFromTheirHeadersAlo
   // The picture fuzzer's 145 bytes claiming 65280 by 65023 pixels, and their kin, as the title,
   // an icon and panoramas: with --decode or without, each is one error naming it, and the
   // checker never holds more than a small picture's worth of memory.
-  const TempFolder folder("ostrivane-check-lies");
+  const TempDir folder("ostrivane-check-lies");
   const std::string& dir = folder.path();
   writeGoodTour(dir);
   const std::vector<std::pair<std::string, SizeLie>> lies = {
@@ -433,7 +432,7 @@ TEST(TourCheckCommand, PicturesThatLieAboutTheirSizeAreErrorsFromTheirHeadersAlo
 }
 
 TEST(TourCheckCommand, ExitStatusSummaryWerrorAndJson) {
-  const TempFolder folder("ostrivane-check");
+  const TempDir folder("ostrivane-check");
   const std::string& dir = folder.path();
   writeGoodTour(dir);
   ToolRun r = runTool("check " + dir);
@@ -479,7 +478,7 @@ TEST(TourCheckCommand, ExitStatusSummaryWerrorAndJson) {
 }
 
 TEST(TourCheckCommand, DefaultTourIsTheWorkingDirectory) {
-  const TempFolder folder("ostrivane-check");
+  const TempDir folder("ostrivane-check");
   const std::string& dir = folder.path();
   writeGoodTour(dir);
   const ToolRun r =
@@ -520,7 +519,7 @@ TEST(TourCheckCommand, HelpVersionAndBadCommandLines) {
 }
 
 TEST(SampleTourCommand, HelpAndVersionWriteNothing) {
-  const TempFolder folder("ostrivane-gen");
+  const TempDir folder("ostrivane-gen");
   const std::string& dir = folder.path();
   struct C {
     const char* args;
@@ -572,7 +571,7 @@ TEST(FindingsText, PlaceAsFarAsItIsKnown) {
 
 TEST(TourCheck, AnEndlessLineIsReportedOnceAndCostsNeitherMemoryNorPagesOfOutput) {
   // 64 MB of one line, as a sparse file: the room list, then a room's description.
-  const TempFolder folder("ostrivane-check-endless");
+  const TempDir folder("ostrivane-check-endless");
   const std::string& dir = folder.path();
   writeGoodTour(dir);
   auto argsOf = [&](const std::string& command) {
@@ -608,7 +607,7 @@ TEST(TourCheck, AnEndlessLineIsReportedOnceAndCostsNeitherMemoryNorPagesOfOutput
 }
 
 TEST(TourCheck, AFileReadThroughALinkOutOfTheTourIsNamedWithWhereItLeads) {
-  const TempFolder folder("ostrivane-check-outside");
+  const TempDir folder("ostrivane-check-outside");
   const std::string& dir = folder.path();
   writeGoodTour(dir + "/tour");
   // One panorama kept outside the tour, one linked to another inside it.

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "support/test_support.h"
-#include "temp_folder.h"
 #include "tool_run.h"
 
 namespace fs = std::filesystem;
@@ -92,7 +91,7 @@ void writePage(const fs::path& folder, const std::string& what) {
 
 // Fills the scratch folder with a small tour (tour/), the web edition's page (page/), and a
 // file of the author's beside them; returns its path.
-fs::path webScratch(const TempFolder& folder) {
+fs::path webScratch(const TempDir& folder) {
   const fs::path scratch = folder.path();
   writeFile((scratch / "tour/data/rooms.inf").string(), "hall\n");
   writeFile((scratch / "tour/data/hall/info.rm").string(), "a.jpg\n-\n0\n0\n0\n-\n");
@@ -105,7 +104,7 @@ fs::path webScratch(const TempFolder& folder) {
 
 TEST_P(WebHostile, WritesOnlyItsSiteFromOnlyTheTour) {
   const WebCase& c = GetParam();
-  const TempFolder folder("ostrivane-web-hostile");
+  const TempDir folder("ostrivane-web-hostile");
   const fs::path scratch = webScratch(folder);
   c.plant(scratch);
 
@@ -364,7 +363,7 @@ class WebTitle : public ::testing::TestWithParam<TitleCase> {};
 
 TEST_P(WebTitle, HeadsThePage) {
   const TitleCase& c = GetParam();
-  const TempFolder folder("ostrivane-web-title");
+  const TempDir folder("ostrivane-web-title");
   const fs::path scratch = webScratch(folder);
   c.plant(scratch);
   const auto before = listing(scratch);
@@ -505,7 +504,7 @@ class WebProgram : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(WebProgram, FoundWhereItIsInstalledOrNamed) {
   const ProgramCase& c = GetParam();
-  const TempFolder folder("ostrivane-web-program");
+  const TempDir folder("ostrivane-web-program");
   const fs::path scratch = fs::canonical(webScratch(folder));
   const fs::path tool = scratch / "usr/bin/ostrivane-tour";
   fs::create_directories(tool.parent_path());
@@ -580,7 +579,7 @@ class PlanHostile : public ::testing::TestWithParam<PlanCase> {};
 
 TEST_P(PlanHostile, WritesOnlyItsPlansFolder) {
   const PlanCase& c = GetParam();
-  const TempFolder folder("ostrivane-plan-hostile");
+  const TempDir folder("ostrivane-plan-hostile");
   const fs::path scratch = folder.path();
   writeFile((scratch / "tour/data/rooms.inf").string(), c.rooms);
   std::size_t start = 0;

@@ -7,6 +7,8 @@
 
 namespace sampletour {
 
+using namespace tourkit;
+
 namespace {
 
 ArtColour art(Colour c) { return {c.r, c.g, c.b}; }

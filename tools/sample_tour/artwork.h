@@ -10,6 +10,9 @@
 
 namespace sampletour {
 
+using tourkit::artworkFontFound;
+using tourkit::releaseArtwork;
+
 RgbImage titlePicture(const Plan& plan);
 RgbImage roomIcon(const Plan& plan, int room);
 RgbImage menuButton();

@@ -10,6 +10,10 @@
 
 namespace sampletour {
 
+// The tools' plain picture and the quality it is written at.
+using tourkit::kJpegQuality;
+using tourkit::RgbImage;
+
 RgbImage makeImage(int width, int height, Colour fill);
 std::uint8_t toByte(double channel);  // rounds and clamps to 0..255
 void putPixel(RgbImage& image, int x, int y, Colour c);

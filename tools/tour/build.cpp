@@ -50,10 +50,10 @@ Command addBuildCommand(CLI::App& app) {
                            error.c_str());
               return 1;
             }
-            if (std::string warning; !artworkFontFound(warning))
+            if (std::string warning; !tourkit::artworkFontFound(warning))
               std::fprintf(stderr, "ostrivane-tour build: warning: %s\n", warning.c_str());
             const int status = tourkit::runBuild(*settings);
-            releaseArtwork();
+            tourkit::releaseArtwork();
             tourkit::stopPictures();
             return status;
           }};

@@ -1,6 +1,6 @@
 // ostrivane-tour: the tour authors' tool, in git's shape: ostrivane-tour COMMAND [options].
-// Each command lives in its own file (init.cpp, check.cpp, plan.cpp, build.cpp, web.cpp) and works through
-// tools/tourkit, which reads tours with the viewer's own code.
+// Each command lives in its own file (init.cpp, check.cpp, plan.cpp, build.cpp, web.cpp) and works
+// through tools/tourkit, which reads tours with the viewer's own code.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
@@ -12,7 +12,8 @@
 #endif
 
 int main(int argc, char** argv) {
-  CLI::App app{"Describes, checks, draws, builds and publishes Ostrivane panorama tours.", "ostrivane-tour"};
+  CLI::App app{"Describes, checks, draws, builds and publishes Ostrivane panorama tours.",
+               "ostrivane-tour"};
   app.set_version_flag("--version", "ostrivane-tour " OSTRIVANE_VERSION);
   app.require_subcommand(1);
   const Command commands[] = {addInitCommand(app), addCheckCommand(app), addPlanCommand(app),

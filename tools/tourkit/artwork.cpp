@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace tourkit {
+
 namespace {
 
 const ArtColour kInk{12, 17, 32};
@@ -359,7 +361,7 @@ RgbImage drawTitle(const TitleArt& art) {
 }
 
 RgbImage drawIcon(const std::string& name, const std::string& caption, ArtColour colour,
-                    const RgbImage* photo) {
+                  const RgbImage* photo) {
   Canvas c = openCanvas(kIconWidth, kIconHeight);
   cairo_t* cr = c.cr;
   if (photo && photo->width == kIconWidth && photo->height == kIconHeight) {
@@ -431,3 +433,5 @@ RgbImage drawNamePlate(const std::string& name, int width, int height) {
               {248, 238, 212});
   return finish(c);
 }
+
+}  // namespace tourkit

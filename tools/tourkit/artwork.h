@@ -8,13 +8,17 @@
 #include <utility>
 #include <vector>
 
+#include "tour/window_geometry.h"
 #include "tourkit/rgb_image.h"
 
-inline constexpr int kTitleWidth = 1024, kTitleHeight = 768;  // the whole window
-inline constexpr int kIconColumn = 205;  // pixels of the title left free for the icons
-inline constexpr int kIconWidth = 205, kIconHeight = 77;  // as the menu draws them
-inline constexpr int kButtonSide = 64;                    // as the viewer draws it
-inline constexpr double kIconPitch = 76.8;                // pixels from one icon to the next
+namespace tourkit {
+
+// The sizes the pictures are drawn at, as the screens show them (tour/window_geometry.h).
+inline constexpr int kTitleWidth = kWindowWidth, kTitleHeight = kWindowHeight;
+inline constexpr int kIconColumn = kMenuIconPixelsWide;  // the title's left part, under the icons
+inline constexpr int kIconWidth = kMenuIconPixelsWide, kIconHeight = kMenuIconPixelsHigh;
+inline constexpr int kButtonSide = kReturnSide;
+inline constexpr double kIconPitch = kMenuIconPitch;  // pixels from one icon to the next
 
 // 0..255 per channel.
 struct ArtColour {
@@ -72,7 +76,7 @@ RgbImage drawTitle(const TitleArt& art);
 // The icon: the name (and a small caption) on the room's colour, or on the photo when one
 // is given (kIconWidth by kIconHeight).
 RgbImage drawIcon(const std::string& name, const std::string& caption, ArtColour colour,
-                    const RgbImage* photo = nullptr);
+                  const RgbImage* photo = nullptr);
 RgbImage drawMenuButton();
 // A plate with the name in large letters, width by height.
 RgbImage drawNamePlate(const std::string& name, int width, int height);
@@ -87,3 +91,5 @@ void releaseArtwork();
 
 // "one", "two", ... "twenty", then digits.
 std::string countWord(std::size_t n);
+
+}  // namespace tourkit

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tourkit {
+
 // The quality every picture the tools write is saved at (libjpeg's 0 to 100 scale).
 inline constexpr int kJpegQuality = 90;
 
@@ -14,3 +16,5 @@ struct RgbImage {
   int height = 0;
   std::vector<std::uint8_t> rgb;
 };
+
+}  // namespace tourkit

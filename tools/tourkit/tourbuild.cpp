@@ -44,11 +44,6 @@ const char kTool[] = "ostrivane-tour build";
 // The first form of the marker: TOUR/.ostrivane-tour-build, "KEY PATH" lines, no digests.
 const char kFirstMarkerHeader[] = "ostrivane-tour build 1";
 const char kFirstMarker[] = ".ostrivane-tour-build";
-// The drawn pictures are made at the sizes the program shows them at.
-static_assert(kTitleWidth == kWindowWidth && kTitleHeight == kWindowHeight &&
-              kIconWidth == kMenuIconPixelsWide && kIconHeight == kMenuIconPixelsHigh &&
-              kIconColumn == kMenuIconPixelsWide && kButtonSide == kReturnSide &&
-              kIconPitch == kMenuIconPitch);
 // Bumped whenever the same inputs would make different pictures.
 const char kPictureVersion[] = "1";
 
