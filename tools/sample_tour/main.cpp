@@ -81,7 +81,7 @@ std::vector<RgbImage> renderAll(const Plan& plan, const std::vector<RgbImage>& p
   constexpr unsigned kMostWorkers = 8;
   const unsigned workers =
       std::min(std::max(1u, std::thread::hardware_concurrency()), kMostWorkers);
-  parallelFor(jobs.size(), workers, [&](std::size_t j) {
+  tourkit::parallelFor(jobs.size(), workers, [&](std::size_t j) {
     out[j] = renderPanorama(plan, *jobs[j], plates);
     return true;
   });

@@ -193,8 +193,8 @@ void checkRoomList(const TourRead& tour, std::vector<Finding>& out) {
   }
 }
 
-// What a line that should hold a number holds beyond it: "" when it is wholly a number
-// (blanks at its end allowed), else the value as the program reads it.
+// Whether a line that should hold a number is wholly a number, as the program's reader takes
+// it (blanks at its end allowed): a decimal for a coordinate, an integer for an index.
 bool whollyDecimal(const std::string& line) {
   const char* s = line.c_str();
   char* end = nullptr;
@@ -225,6 +225,7 @@ bool looksLikeEndMark(const std::string& line) {
   return a != std::string::npos && s.substr(a, b - a + 1) == "-" && s != "-";
 }
 
+// What a line that is not wholly a number is read as by the program.
 std::string readAs(const std::string& text, bool integer) {
   if (text == "EOF") return "'EOF' in capitals is read as index 0, not as the end mark 'eof'";
   const std::string value =

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace tourkit {
+
 // Runs body(i) for every i in [0, count) on up to `workers` threads, the calling thread one
 // of them (0: one per core). body returns false to stop: no index is handed out after that,
 // and those already running finish. Returns true when every index ran and none said stop.
@@ -29,3 +31,5 @@ bool parallelFor(std::size_t count, unsigned workers, Body body) {
   for (std::thread& t : threads) t.join();
   return !stopped;
 }
+
+}  // namespace tourkit
