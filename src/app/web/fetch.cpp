@@ -28,9 +28,7 @@ EM_ASYNC_JS(int, fetchIntoFileSystem, (const char* pathText), {
     return -1;
   }
 });
-// clang-format on
 
-// clang-format off
 EM_JS(void, removeFromFileSystem, (const char* pathText), {
   try {
     FS.unlink(UTF8ToString(pathText));

@@ -29,16 +29,10 @@ EM_ASYNC_JS(void, waitForAnimationFrame, (), {
   await new Promise((resolve) => requestAnimationFrame(resolve));
   Module.frameBegan = performance.now();
 });
-// clang-format on
 
-// clang-format off
 EM_JS(void, rememberPageTitle, (), { Module.pageTitle = document.title; });
-// clang-format on
-// clang-format off
 EM_JS(void, restorePageTitle, (), { document.title = Module.pageTitle; });
-// clang-format on
 
-// clang-format off
 EM_JS(void, fitCanvasToPage, (), {
   if (Module.fitCanvas) Module.fitCanvas();
 });
