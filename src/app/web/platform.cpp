@@ -33,6 +33,8 @@ EM_ASYNC_JS(void, waitForAnimationFrame, (), {
 EM_JS(void, rememberPageTitle, (), { Module.pageTitle = document.title; });
 EM_JS(void, restorePageTitle, (), { document.title = Module.pageTitle; });
 
+EM_JS(void, holdCanvasSize, (int hold), { Module.holdCanvasSize = !!hold; });
+
 EM_JS(void, fitCanvasToPage, (), {
   if (Module.fitCanvas) Module.fitCanvas();
 });
@@ -43,6 +45,13 @@ EM_JS(void, fitCanvasToPage, (), {
 EM_JS(void, offerMemorySize, (), { Module.memoryBytes = () => HEAP8.length; });
 // clang-format on
 
+int __real_SDL_Init(Uint32 flags);
+
+// The tour makes no sound, and in a page SDL's audio starts a Web Audio context, which takes
+// the browser a tenth of a second before the first frame (and which a page may not start
+// before the visitor's first gesture anyway). Every other subsystem starts as asked.
+int __wrap_SDL_Init(Uint32 flags) { return __real_SDL_Init(flags & ~SDL_INIT_AUDIO); }
+
 SDL_Window* __wrap_SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
   SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -50,10 +59,12 @@ SDL_Window* __wrap_SDL_CreateWindow(const char* title, int x, int y, int w, int 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   // SDL names the page after the window; the page keeps the tour's own title.
   rememberPageTitle();
+  // The page sizes the canvas's drawing buffer, not SDL (see the page's fitCanvas).
+  holdCanvasSize(1);
   SDL_Window* window = __real_SDL_CreateWindow(title, x, y, w, h, flags);
+  holdCanvasSize(0);
   restorePageTitle();
-  // SDL sized the canvas's drawing buffer to the window; the page sizes it to the canvas as
-  // shown.
+  // The page sizes the drawing buffer to the canvas as shown.
   if (window) fitCanvasToPage();
   offerMemorySize();
   return window;
