@@ -33,8 +33,6 @@ EM_ASYNC_JS(void, waitForAnimationFrame, (), {
 EM_JS(void, rememberPageTitle, (), { Module.pageTitle = document.title; });
 EM_JS(void, restorePageTitle, (), { document.title = Module.pageTitle; });
 
-EM_JS(void, holdCanvasSize, (int hold), { Module.holdCanvasSize = !!hold; });
-
 EM_JS(void, fitCanvasToPage, (), {
   if (Module.fitCanvas) Module.fitCanvas();
 });
@@ -59,12 +57,10 @@ SDL_Window* __wrap_SDL_CreateWindow(const char* title, int x, int y, int w, int 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   // SDL names the page after the window; the page keeps the tour's own title.
   rememberPageTitle();
-  // The page sizes the canvas's drawing buffer, not SDL (see the page's fitCanvas).
-  holdCanvasSize(1);
   SDL_Window* window = __real_SDL_CreateWindow(title, x, y, w, h, flags);
-  holdCanvasSize(0);
   restorePageTitle();
-  // The page sizes the drawing buffer to the canvas as shown.
+  // SDL sized the canvas's drawing buffer to the window; the page sizes it to the canvas as
+  // shown.
   if (window) fitCanvasToPage();
   offerMemorySize();
   return window;
