@@ -65,6 +65,9 @@ export async function serve(...given) {
 
 // Debian's Chromium, headless, with a fresh profile, no sandbox (tests run as root in CI)
 // and none of its own network traffic: only the local server is ever asked for anything.
+// Nor does it load its address bar's pop-up (a page of its own, some 200 files) into every
+// new window: that took both cores and the GPU thread for a second beside each page opened,
+// the tour's and the benchmark's bare page alike.
 export async function launch() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "ostrivane-chromium-"));
   const browser = await puppeteer.launch({
@@ -87,7 +90,7 @@ export async function launch() {
       "--no-default-browser-check",
       "--metrics-recording-only",
       "--no-pings",
-      "--disable-features=Translate,OptimizationHints,MediaRouter,AutofillServerCommunication",
+      "--disable-features=Translate,OptimizationHints,MediaRouter,AutofillServerCommunication,WebUIOmniboxPopup,WebUIOmniboxFullPopup,WebUIOmniboxAimPopup,PreloadTopChromeWebUI",
       "--window-size=1100,900",
     ],
     defaultViewport: { width: 1100, height: 900 },
