@@ -180,8 +180,10 @@ web_publishes_with_the_packaged_program() {
   [ -f "$site/data/rooms.inf" ]
   grep -qx '<title>sample-tour</title>' "$site/index.html"
   grep -qx '<meta property="og:title" content="sample-tour">' "$site/index.html"
+  grep -qx '<link rel="preload" href="data/rooms.inf" as="fetch" crossorigin>' "$site/index.html"
   # All else is the packaged page as it is.
-  diff <(grep -v -e '^<title>' -e '^<meta property="og:' "$site/index.html") \
+  diff <(grep -v -e '^<title>' -e '^<meta property="og:' -e '^<link rel="preload" href="data/' \
+           "$site/index.html") \
        <(grep -v '^<title>' "$web/index.html")
   ! grep -qF "$root" "$unpacked/usr/bin/ostrivane-tour" ||
     { echo "ostrivane-tour holds a path of the build machine"; return 1; }

@@ -70,15 +70,20 @@ const char kPageTemplate[] =
     "<body></body>\n</html>\n";
 
 // The page a site holds for a title, written as HTML shows it: the template with the title
-// in its <title> line and the Open Graph tags right after it, all else unchanged.
+// in its <title> line and the Open Graph tags right after it, then a preload link for each
+// of the menu's files the site holds (the scratch tour's room list and its room's icon), all
+// else unchanged.
 std::string titledPage(const std::string& shownTitle) {
   const std::string line = "  <title>Ostrivane</title>\n";
   std::string page = kPageTemplate;
-  page.replace(page.find(line), line.size(),
-               "  <title>" + shownTitle + "</title>\n" +
-                   "  <meta property=\"og:type\" content=\"website\">\n" +
-                   "  <meta property=\"og:title\" content=\"" + shownTitle + "\">\n" +
-                   "  <meta property=\"og:image\" content=\"data/title.jpg\">\n");
+  page.replace(
+      page.find(line), line.size(),
+      "  <title>" + shownTitle + "</title>\n" +
+          "  <meta property=\"og:type\" content=\"website\">\n" +
+          "  <meta property=\"og:title\" content=\"" + shownTitle + "\">\n" +
+          "  <meta property=\"og:image\" content=\"data/title.jpg\">\n" +
+          "  <link rel=\"preload\" href=\"data/rooms.inf\" as=\"fetch\" crossorigin>\n" +
+          "  <link rel=\"preload\" href=\"data/hall/icon.jpg\" as=\"fetch\" crossorigin>\n");
   return page;
 }
 
@@ -483,6 +488,45 @@ const TitleCase kTitleCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, WebTitle, ::testing::ValuesIn(kTitleCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The page's preload links: the files the menu opens before its first frame, in the order it
+// opens them, each once, as the page itself asks for them (each part of the path
+// percent-encoded as encodeURIComponent does it, then written as HTML reads it): the room
+// list, the icons of the first ten rooms listed that the site holds, the title and the return
+// button's picture. A name that would lead out of its room's folder gets none.
+TEST(WebPreloads, TheMenusFilesAsThePageAsksForThem) {
+  const TempDir folder("ostrivane-web-preloads");
+  const fs::path scratch = webScratch(folder);
+  const fs::path data = scratch / "tour/data";
+  const std::string odd = "caf\xc3\xa9 & co's (1)";
+  std::string list = "hall\n" + odd + "\n..\n\ngone\nhall\n";
+  for (int i = 1; i <= 6; ++i) list += "r" + std::to_string(i) + "\n";
+  writeFile((data / "rooms.inf").string(), list);
+  for (const std::string& room : {odd, std::string("r1"), std::string("r4"), std::string("r5")})
+    writeFile((data / room / "icon.jpg").string(), "icon");
+  writeFile((data / "icon.jpg").string(), "beside the rooms");
+  writeFile((data / "title.jpg").string(), "title");
+  writeFile((data / "menu.jpg").string(), "button");
+
+  const ToolResult r = runTourTool(
+      {"web", "tour", "-o", "site", "--program", (scratch / "page").string()}, scratch.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> preloads;
+  const std::string page = readFile((scratch / "site/index.html").string());
+  for (std::size_t at = 0; (at = page.find("<link rel=\"preload\"", at)) != std::string::npos;) {
+    const std::size_t end = page.find('\n', at);
+    preloads.push_back(page.substr(at, end - at));
+    at = end;
+  }
+  const auto link = [](const std::string& href) {
+    return "<link rel=\"preload\" href=\"" + href + "\" as=\"fetch\" crossorigin>";
+  };
+  EXPECT_EQ(preloads,
+            (std::vector<std::string>{link("data/rooms.inf"), link("data/hall/icon.jpg"),
+                                      link("data/caf%C3%A9%20%26%20co&#39;s%20(1)/icon.jpg"),
+                                      link("data/r1/icon.jpg"), link("data/r4/icon.jpg"),
+                                      link("data/title.jpg"), link("data/menu.jpg")}));
+}
 
 // Where web finds the web program without --program: OSTRIVANE_WEB_PAGE, else where the
 // package installs it beside the tool (bin/../share/ostrivane/web). A copy of the tool is run

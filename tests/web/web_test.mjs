@@ -504,6 +504,38 @@ describe("ostrivane-tour web", () => {
     }
   });
 
+  test("a site's page asks for each of the menu's files once, an accented room's with the rest", async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "ostrivane-web-preload-"));
+    try {
+      // The shared tour with its first room named with a space, an accent and an ampersand.
+      const tour = path.join(dir, "tour");
+      fs.cpSync(path.join(toursDir, "shared"), tour, { recursive: true });
+      const rooms = fs.readFileSync(path.join(tour, "data/rooms.inf"), "utf8").split("\n");
+      const odd = "Café & co";
+      fs.renameSync(path.join(tour, "data", rooms[0]), path.join(tour, "data", odd));
+      fs.writeFileSync(path.join(tour, "data/rooms.inf"), [odd, ...rooms.slice(1)].join("\n"));
+      const site = path.join(dir, "site");
+      const run = spawnSync(tool, ["web", tour, "-o", site, "--program", pageDir], { encoding: "utf8" });
+      assert.equal(run.status, 0, run.stderr);
+      const served = await serve(site);
+      const session = await openPage(browser, served.url);
+      try {
+        await session.firstFrame();
+        const asked = served.paths.filter((p) => p.startsWith("/data/"));
+        assert.deepEqual([...asked].sort(), [...new Set(asked)].sort(), `asked twice: ${asked}`);
+        assert.ok(asked.includes(`/data/${odd}/icon.jpg`), `${asked}`);
+        assert.deepEqual(session.stderr, []);
+        await session.page.mouse.move(openX, openY);
+        await session.waitFor("the menu's icons, the renamed room's too", iconsWithHover(session, -1));
+      } finally {
+        await session.close();
+        await served.close();
+      }
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
   test("the site carries the tour's title, escaped, in the page and its Open Graph tags", async () => {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), "ostrivane-web-title-"));
     try {

@@ -1,7 +1,9 @@
 // ostrivane-tour web: publishes a tour as a static site: the web edition's page and program
 // (index.html, ostrivane.js, ostrivane.wasm, as scripts/web.sh builds them and the package
 // installs them) and the tour's data/ folder, walked without leaving the tour. The page gets
-// the tour's title, in its <title> and in Open Graph tags for link previews. The site is
+// the tour's title, in its <title> and in Open Graph tags for link previews, and preload links
+// for the files the menu opens first, which the browser then asks for as it reads the page,
+// beside the program itself. The site is
 // written as a result folder (tourkit/result_folder.h): made beside SITE and exchanged with it
 // at the end, the author's files in SITE (a CNAME, say) carried over; a SITE that this command
 // did not make is never replaced, nor one inside the tour or holding it.
@@ -20,7 +22,9 @@
 
 #include "tour/commands.h"
 #include "tour/data_layout.h"
+#include "tour/room_list.h"
 #include "tour/text.h"
+#include "tour/window_geometry.h"
 #include "tourkit/tour_reader.h"
 #include "tourkit/tourbuild.h"
 
@@ -291,12 +295,68 @@ std::string escapeHtml(const std::string& text) {
   return out;
 }
 
+// A path of the site as a relative URL: each part between slashes percent-encoded, all but
+// the letters, digits and - _ . ! ~ * ' ( ), as the page's encodeURIComponent does it, so
+// that the page's own requests for the file are the preloaded ones.
+std::string urlPath(const std::string& path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : path) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+        std::string("-_.!~*'()/").find(c) != std::string::npos) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+  return out;
+}
+
+// The files the menu opens before its first frame, in the order it opens them, that the site
+// holds: the room list, the icons of the rooms it lists (as many as the menu shows), the
+// title and the return button's picture. The list is read with the program's own reader; a
+// room whose name would lead out of its folder (an empty part, "." or "..") is left out.
+std::vector<std::string> menuFiles(const fs::path& site) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  const auto holds = [&](const std::string& path) { return fs::is_regular_file(site / path, ec); };
+  LineSource lines;
+  std::string error;
+  if (holds(kRoomListPath) && openLines((site / kRoomListPath).string(), lines, error)) {
+    files.push_back(kRoomListPath);
+    const std::vector<std::string> names = parseRoomNames(lines);
+    closeLines(lines);
+    int icons = 0;
+    for (const std::string& name : names) {
+      if (icons == kMenuIcons) break;
+      ++icons;
+      bool plain = true;
+      for (std::size_t start = 0; plain && start <= name.size();) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        const std::string part = name.substr(start, end - start);
+        plain = !part.empty() && part != "." && part != "..";
+        start = end + 1;
+      }
+      const std::string icon = roomIconPath(name);
+      if (plain && holds(icon) && std::find(files.begin(), files.end(), icon) == files.end())
+        files.push_back(icon);
+    }
+  }
+  for (const char* path : {kTitlePath, kMenuButtonPath})
+    if (holds(path)) files.push_back(path);
+  return files;
+}
+
 // The page: the template at path with its one line <title>Ostrivane</title> (blanks around
 // it allowed, kept) replaced by the site's title and followed by the Open Graph tags that link
-// previews read. False, with the reason, when the template cannot be read or does not hold
-// exactly one such line.
-bool titledPage(const fs::path& path, const std::string& title, std::string& page,
-                std::string& error) {
+// previews read and a preload link for each of the files named (paths of the site). False,
+// with the reason, when the template cannot be read or does not hold exactly one such line.
+bool titledPage(const fs::path& path, const std::string& title,
+                const std::vector<std::string>& preloads, std::string& page, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   std::string text;
   for (char buffer[1 << 16]; in.read(buffer, sizeof buffer) || in.gcount() > 0;)
@@ -328,7 +388,11 @@ bool titledPage(const fs::path& path, const std::string& title, std::string& pag
     page += indent + "<title>" + shown + "</title>" + eol;
     page += indent + "<meta property=\"og:type\" content=\"website\">" + eol;
     page += indent + "<meta property=\"og:title\" content=\"" + shown + "\">" + eol;
-    page += indent + "<meta property=\"og:image\" content=\"" + kTitlePath + "\">" + lineEnd;
+    page += indent + "<meta property=\"og:image\" content=\"" + kTitlePath + "\">" +
+            (preloads.empty() ? lineEnd : eol);
+    for (std::size_t i = 0; i < preloads.size(); ++i)
+      page += indent + "<link rel=\"preload\" href=\"" + escapeHtml(urlPath(preloads[i])) +
+              "\" as=\"fetch\" crossorigin>" + (i + 1 < preloads.size() ? eol : lineEnd);
   }
   if (found.size() == 1) return true;
   error = ::quoted(path.string()) + ": ";
@@ -374,7 +438,7 @@ int publish(const WebOptions& options) {
   std::string error, title, page;
   if (!findPage(options.program, pageDir, error)) return fail(error, 2);
   if (!siteTitle(tour, options.title, options.titleGiven, title, error)) return fail(error, 2);
-  if (!titledPage(pageDir / "index.html", title, page, error)) return fail(error, 2);
+  if (!titledPage(pageDir / "index.html", title, {}, page, error)) return fail(error, 2);
 
   const fs::path site = tourkit::plainFolder(options.site);
   if (site.empty()) return fail(::quoted(options.site) + ": not a folder to write a site in", 2);
@@ -400,7 +464,9 @@ int publish(const WebOptions& options) {
   copy.walking.push_back(copy.data);
   if (!copyFolder(data, building / kDataFolder, kDataFolder, copy)) return fail(copy.error);
   // The page as made here, the program as built; the marker lists all three with their digests.
-  if (!writeText(building / "index.html", page, error)) return fail(error);
+  if (!titledPage(pageDir / "index.html", title, menuFiles(building), page, error) ||
+      !writeText(building / "index.html", page, error))
+    return fail(error);
   for (const char* name : {"ostrivane.js", "ostrivane.wasm"}) {
     fs::copy_file(pageDir / name, building / name, ec);
     if (ec) return fail(::quoted((site / name).string()) + ": " + ec.message());

@@ -9,6 +9,8 @@
 // onto it. A picture the browser decoded (decode.cpp) is uploaded from its bitmap.
 // Everything not defined here (glClear, glBlendFunc, texture parameters...) is WebGL2's
 // own; the few calls wrapped here reach it through Emscripten's emscripten_gl names.
+#include "gl.h"
+
 #include <GLES3/gl3.h>
 #include <SDL.h>
 #include <emscripten.h>
@@ -26,6 +28,7 @@ void emscripten_glTexImage2D(GLenum target, GLint level, GLint internalFormat, G
                              GLsizei height, GLint border, GLenum format, GLenum type,
                              const void* pixels);
 void emscripten_glViewport(GLint x, GLint y, GLsizei width, GLsizei height);
+void emscripten_glGetIntegerv(GLenum pname, GLint* data);
 }
 
 namespace {
@@ -62,6 +65,7 @@ struct Vertex {
 
 struct FixedFunction {
   bool ready = false;
+  GLint maxTextureSize = 0;  // asked once: every question waits for the GPU's queue
   GLuint program = 0, array = 0, buffer = 0;
   GLint matrixAt = -1, texturedAt = -1;
   bool texturing = false;  // glEnable(GL_TEXTURE_2D)
@@ -178,6 +182,14 @@ GLenum drawable(std::vector<Vertex>& out) {
 }
 }  // namespace
 
+// Questions to the GL (a limit, a uniform's location, whether the shader linked) wait for
+// everything asked of the GPU before them: asked here, with nothing else asked yet, they do
+// not wait for the menu's pictures to be uploaded.
+void prepareFixedFunction() {
+  emscripten_glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gl.maxTextureSize);
+  if (!gl.ready) setUp();
+}
+
 extern "C" {
 
 void glEnable(GLenum cap) {
@@ -203,6 +215,13 @@ void glDeleteTextures(GLsizei n, const GLuint* textures) {
   for (GLsizei i = 0; i < n; ++i)
     if (textures[i] == gl.boundTexture) gl.boundTexture = 0;
   emscripten_glDeleteTextures(n, textures);
+}
+
+void glGetIntegerv(GLenum pname, GLint* data) {
+  if (pname == GL_MAX_TEXTURE_SIZE && gl.maxTextureSize > 0)
+    *data = gl.maxTextureSize;
+  else
+    emscripten_glGetIntegerv(pname, data);
 }
 
 // Desktop GL takes the number of components (1 to 4) as an internal format; WebGL2 wants

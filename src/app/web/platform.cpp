@@ -1,8 +1,9 @@
 // What the program needs from the browser that SDL does not give it by itself, wrapped
-// around two SDL calls at link time (wasm-ld --wrap), so the screens and main stay as they
-// are on the desktop:
+// around SDL's calls at link time (wasm-ld --wrap), so the screens and main stay as they are
+// on the desktop:
 // - the window gets a WebGL2 context (WebGL1 leaves non-power-of-two pictures with REPEAT
-//   wrapping incomplete: they draw black), and the page then sizes its drawing buffer;
+//   wrapping incomplete: they draw black); the page alone sizes its drawing buffer;
+// - the GL layer's shader is compiled as soon as the context is made;
 // - each buffer swap waits for the browser's next animation frame, which lets the page show
 //   the frame and deliver input. The screens' loops block; ASYNCIFY unwinds them here.
 //   SDL's own yield in the swap (a zero-time sleep, which starves the page's rendering) is
@@ -10,9 +11,12 @@
 #include <SDL.h>
 #include <emscripten.h>
 
+#include "gl.h"
+
 extern "C" {
 SDL_Window* __real_SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags);
 void __real_SDL_GL_SwapWindow(SDL_Window* window);
+SDL_GLContext __real_SDL_GL_CreateContext(SDL_Window* window);
 
 // The page's Module.firstFrame, if any, learns of the first frame (the page takes its
 // loading line away then); Module.onSwap, if any, of every swap, with the time the frame
@@ -32,10 +36,6 @@ EM_ASYNC_JS(void, waitForAnimationFrame, (), {
 
 EM_JS(void, rememberPageTitle, (), { Module.pageTitle = document.title; });
 EM_JS(void, restorePageTitle, (), { document.title = Module.pageTitle; });
-
-EM_JS(void, fitCanvasToPage, (), {
-  if (Module.fitCanvas) Module.fitCanvas();
-});
 // clang-format on
 
 // For the page's measurements: the WebAssembly heap's size when asked.
@@ -45,10 +45,15 @@ EM_JS(void, offerMemorySize, (), { Module.memoryBytes = () => HEAP8.length; });
 
 int __real_SDL_Init(Uint32 flags);
 
-// The tour makes no sound, and in a page SDL's audio starts a Web Audio context, which takes
-// the browser a tenth of a second before the first frame (and which a page may not start
-// before the visitor's first gesture anyway). Every other subsystem starts as asked.
-int __wrap_SDL_Init(Uint32 flags) { return __real_SDL_Init(flags & ~SDL_INIT_AUDIO); }
+// The tour makes no sound and reads no game controller. In a page SDL's audio starts a Web
+// Audio context, which takes the browser a tenth of a second before the first frame (and
+// which a page may not start before the visitor's first gesture anyway), and its game
+// controllers first read SDL's whole table of known controllers. Every other subsystem
+// starts as asked.
+int __wrap_SDL_Init(Uint32 flags) {
+  return __real_SDL_Init(
+      flags & ~(SDL_INIT_AUDIO | SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER));
+}
 
 SDL_Window* __wrap_SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
   SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
@@ -59,11 +64,14 @@ SDL_Window* __wrap_SDL_CreateWindow(const char* title, int x, int y, int w, int 
   rememberPageTitle();
   SDL_Window* window = __real_SDL_CreateWindow(title, x, y, w, h, flags);
   restorePageTitle();
-  // SDL sized the canvas's drawing buffer to the window; the page sizes it to the canvas as
-  // shown.
-  if (window) fitCanvasToPage();
   offerMemorySize();
   return window;
+}
+
+SDL_GLContext __wrap_SDL_GL_CreateContext(SDL_Window* window) {
+  SDL_GLContext context = __real_SDL_GL_CreateContext(window);
+  if (context) prepareFixedFunction();
+  return context;
 }
 
 void __wrap_SDL_GL_SwapWindow(SDL_Window* window) {

@@ -10,4 +10,5 @@ target_link_options(ostrivane PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sMINIFY_HTML=0
   -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   "-sEXPORTED_RUNTIME_METHODS=['FS']"
-  -Wl,--wrap=SDL_Init -Wl,--wrap=SDL_CreateWindow -Wl,--wrap=SDL_GL_SwapWindow)
+  -Wl,--wrap=SDL_Init -Wl,--wrap=SDL_CreateWindow -Wl,--wrap=SDL_GL_CreateContext
+  -Wl,--wrap=SDL_GL_SwapWindow)

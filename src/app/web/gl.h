@@ -1,0 +1,6 @@
+// The web GL layer (gl.cpp) as the platform layer sees it.
+#pragma once
+
+// Sets the layer up as soon as the GL context exists: its shader, and the texture size limit
+// the picture loader asks for.
+void prepareFixedFunction();
