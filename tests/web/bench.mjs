@@ -5,7 +5,9 @@
 //     frame's own work takes), against the bare page's;
 //   - bytes fetched before the first menu frame, against the program and the menu's files;
 //   - the browser's memory for the page (JavaScript and WebAssembly heaps) after 50 room
-//     choices, against its value after one, on the tests' shared tour.
+//     choices, against its value after one, on the tests' shared tour;
+//   - shown, not held to a goal: the first frames again over an emulated network, 80 ms
+//     away at 32 Mbit/s, as a visitor fetches a published site.
 // Goals: 1.3, 1.3 and 1.1; the .wasm at most 1 MB gzipped; memory at most 8 MiB more.
 //   node bench.mjs PAGE TOURS SITE    (SITE: a tour's site, the sample tour's by default)
 import fs from "node:fs";
@@ -45,7 +47,9 @@ function menuBytes() {
 }
 
 const { browser, close } = await launch();
-const served = await serve(here, pageDir, siteDir);
+// The site as published (its page names the menu's files for the browser to fetch at once),
+// the bare page beside it.
+const served = await serve(here, siteDir, pageDir);
 try {
   const first = { ours: [], bare: [] };
   const fetched = [];
@@ -87,6 +91,22 @@ try {
     await session.close();
   }
 
+  // The first frames over the emulated network.
+  const kNetwork = { latency: 80, downloadThroughput: 4e6, uploadThroughput: 1e6 };
+  const kNetworkRuns = 5;
+  const overNetwork = { ours: [], bare: [] };
+  for (let run = 0; run < kNetworkRuns; ++run) {
+    let session = await openPage(browser, `${served.url}bare.html`, undefined, kNetwork);
+    await session.page.waitForFunction(() => bare.firstFrameTime, { polling: 100, timeout: 60000 });
+    overNetwork.bare.push(await session.page.evaluate(() => bare.firstFrameTime));
+    await session.close();
+    session = await openPage(browser, served.url, undefined, kNetwork);
+    await session.page.waitForFunction(() => window.Module && Module.firstFrameTime,
+                                       { polling: 100, timeout: 60000 });
+    overNetwork.ours.push(await session.page.evaluate(() => Module.firstFrameTime));
+    await session.close();
+  }
+
   const interval = (list) => median(list.slice(1).map((f, i) => f[0] - list[i][0]));
   const work = (list) => median(list.map(([began, done]) => done - began));
   const firstOurs = median(first.ours), firstBare = median(first.bare);
@@ -108,6 +128,9 @@ try {
   line("bytes before first menu frame / program+menu", median(fetched) / (program + menuBytes()), "1.1",
        `${median(fetched)} / ${program} + ${menuBytes()}`);
   console.log(`ostrivane.wasm gzipped: ${wasmGzip} bytes (goal <= 1048576)`);
+  const netOurs = median(overNetwork.ours), netBare = median(overNetwork.bare);
+  console.log(`${"first menu frame, 80 ms away at 32 Mbit/s".padEnd(44)} ${(netOurs / netBare).toFixed(2).padStart(6)}  ` +
+              `(shown)        ${netOurs.toFixed(0)} ms / ${netBare.toFixed(0)} ms, medians of ${kNetworkRuns}`);
   // The page's memory after 50 room choices against after one, on the shared tour.
   const expect = JSON.parse(fs.readFileSync(path.join(toursDir, "expectations.json"), "utf8"));
   const tour = await serve(pageDir, path.join(toursDir, "shared"));

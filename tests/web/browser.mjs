@@ -117,8 +117,10 @@ const kProgramWidth = 1024;
 // One page of the program: its standard output (console.log) and standard error
 // (console.warn and console.error from the program) as lines, and its pixels. Positions
 // given to the session (shot, pixel, point, tap, swipe) are the program's window pixels,
-// mapped onto the canvas wherever the page shows it.
-export async function openPage(browser, url, device = devices.window) {
+// mapped onto the canvas wherever the page shows it. network, if given, is the network the
+// browser emulates for the page: { latency (ms), downloadThroughput, uploadThroughput
+// (bytes per second) }.
+export async function openPage(browser, url, device = devices.window, network = null) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport(device);
@@ -242,6 +244,11 @@ export async function openPage(browser, url, device = devices.window) {
   // Resolves once the program has drawn its first frame, its input handlers in place.
   session.firstFrame = () => page.waitForFunction(() => window.Module && Module.firstFrameTime,
                                                   { timeout: 30000, polling: 50 });
+  if (network) {
+    const cdp = await page.createCDPSession();
+    await cdp.send("Network.enable");
+    await cdp.send("Network.emulateNetworkConditions", { offline: false, ...network });
+  }
   await page.goto(url);
   return session;
 }
