@@ -22,7 +22,6 @@
 
 #include "tour/commands.h"
 #include "tour/data_layout.h"
-#include "tour/room_list.h"
 #include "tour/text.h"
 #include "tour/window_geometry.h"
 #include "tourkit/tour_reader.h"
@@ -317,22 +316,18 @@ std::string urlPath(const std::string& path) {
 
 // The files the menu opens before its first frame, in the order it opens them, that the site
 // holds: the room list, the icons of the rooms it lists (as many as the menu shows), the
-// title and the return button's picture. The list is read with the program's own reader; a
-// room whose name would lead out of its folder (an empty part, "." or "..") is left out.
+// title and the return button's picture. The list's lines are read as the program reads them;
+// a room whose name would lead out of its folder (an empty part, "." or "..") is left out.
 std::vector<std::string> menuFiles(const fs::path& site) {
   std::vector<std::string> files;
   std::error_code ec;
   const auto holds = [&](const std::string& path) { return fs::is_regular_file(site / path, ec); };
   LineSource lines;
-  std::string error;
+  lines.lineLimit = 4096;  // no longer name is a folder's
+  std::string error, name;
   if (holds(kRoomListPath) && openLines((site / kRoomListPath).string(), lines, error)) {
     files.push_back(kRoomListPath);
-    const std::vector<std::string> names = parseRoomNames(lines);
-    closeLines(lines);
-    int icons = 0;
-    for (const std::string& name : names) {
-      if (icons == kMenuIcons) break;
-      ++icons;
+    for (int listed = 0; listed < kMenuIcons && readLine(lines, name); ++listed) {
       bool plain = true;
       for (std::size_t start = 0; plain && start <= name.size();) {
         std::size_t end = name.find('/', start);
@@ -345,6 +340,7 @@ std::vector<std::string> menuFiles(const fs::path& site) {
       if (plain && holds(icon) && std::find(files.begin(), files.end(), icon) == files.end())
         files.push_back(icon);
     }
+    closeLines(lines);
   }
   for (const char* path : {kTitlePath, kMenuButtonPath})
     if (holds(path)) files.push_back(path);
