@@ -493,14 +493,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, WebTitle, ::testing::ValuesIn(kTitleCases),
 // opens them, each once, as the page itself asks for them (each part of the path
 // percent-encoded as encodeURIComponent does it, then written as HTML reads it): the room
 // list, the icons of the first ten rooms listed that the site holds, the title and the return
-// button's picture. A name that would lead out of its room's folder gets none.
+// button's picture. A name that would lead out of its room's folder gets none, nor one
+// longer than a folder's name can be.
 TEST(WebPreloads, TheMenusFilesAsThePageAsksForThem) {
   const TempDir folder("ostrivane-web-preloads");
   const fs::path scratch = webScratch(folder);
   const fs::path data = scratch / "tour/data";
   const std::string odd = "caf\xc3\xa9 & co's (1)";
   std::string list = "hall\n" + odd + "\n..\n\ngone\nhall\n";
-  for (int i = 1; i <= 6; ++i) list += "r" + std::to_string(i) + "\n";
+  for (int i = 1; i <= 6; ++i)  // the second a name longer than any folder's
+    list += (i == 2 ? std::string(5000, 'x') : "r" + std::to_string(i)) + "\n";
   writeFile((data / "rooms.inf").string(), list);
   for (const std::string& room : {odd, std::string("r1"), std::string("r4"), std::string("r5")})
     writeFile((data / room / "icon.jpg").string(), "icon");
