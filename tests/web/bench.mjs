@@ -101,8 +101,7 @@ try {
     overNetwork.bare.push(await session.page.evaluate(() => bare.firstFrameTime));
     await session.close();
     session = await openPage(browser, served.url, undefined, kNetwork);
-    await session.page.waitForFunction(() => window.Module && Module.firstFrameTime,
-                                       { polling: 100, timeout: 60000 });
+    await session.firstFrame();
     overNetwork.ours.push(await session.page.evaluate(() => Module.firstFrameTime));
     await session.close();
   }

@@ -3,7 +3,7 @@
 // on the desktop:
 // - the window gets a WebGL2 context (WebGL1 leaves non-power-of-two pictures with REPEAT
 //   wrapping incomplete: they draw black); the page alone sizes its drawing buffer;
-// - the GL layer's shader is compiled as soon as the context is made;
+// - the GL layer is set up (its shader, the texture size limit) as soon as the context is made;
 // - each buffer swap waits for the browser's next animation frame, which lets the page show
 //   the frame and deliver input. The screens' loops block; ASYNCIFY unwinds them here.
 //   SDL's own yield in the swap (a zero-time sleep, which starves the page's rendering) is
