@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kPngSizes[] = {16, 24, 32, 48, 64, 128, 256};  // pixels
-constexpr double kDesign = 256;                               // units the drawing is made in
+constexpr double kDesign = 256;                              // units the drawing is made in
 
 void roundedRectangle(cairo_t* cr, double x, double y, double w, double h, double r) {
   cairo_new_sub_path(cr);

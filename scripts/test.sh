@@ -10,8 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
 
-# The sources laid out as .clang-format says, before anything is built.
-find src tools tests bench fuzz -path tests/web/node_modules -prune -o \
+# Every C++ source of the project laid out as .clang-format says, before anything is built
+# (the build folders and the browser driver's node_modules are not ours).
+find . \( -path './build*' -o -path ./.git -o -name node_modules \) -prune -o \
   \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
 
 scripts/build.sh dev

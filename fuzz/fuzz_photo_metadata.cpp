@@ -1,0 +1,67 @@
+// Fuzzes the reading of a photo's Photo Sphere metadata (readPhotoSphere, through exiv2): the
+// authors' photos come from any phone, camera or editor, and the XMP, EXIF and IPTC blocks
+// inside them are read before a single pixel is. It relies on what build and init do with the
+// result: a photo is placed in its full panorama only when the sizes are given and add up, and
+// the canvas made from them is finite and holds the photo.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "tourkit/photo.h"
+
+namespace {
+void check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "fuzz_photo_metadata: broken: %s\n", what);
+    std::abort();
+  }
+}
+
+// The photo is read from a file, as build and init read it: one per process, rewritten for
+// every input.
+const std::string& photoPath() {
+  static const std::string path = [] {
+    char pattern[] = "/tmp/ostrivane-fuzz-photo-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    check(dir != nullptr, "a scratch folder");
+    return std::string(dir) + "/photo.jpg";
+  }();
+  return path;
+}
+
+bool finite(const tourkit::TurnCanvas& c) {
+  return std::isfinite(c.width) && std::isfinite(c.height) && std::isfinite(c.left) &&
+         std::isfinite(c.top);
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string& path = photoPath();
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  const tourkit::PhotoSphere sphere = tourkit::readPhotoSphere(path);
+  if (sphere.headed) check(std::isfinite(sphere.poseHeading), "a heading is a number");
+  if (!sphere.placed) return 0;
+  check(sphere.cropWidth >= 1 && sphere.cropHeight >= 1, "a placed photo has a size");
+  check(sphere.fullWidth >= sphere.cropWidth && sphere.fullHeight >= sphere.cropHeight,
+        "and lies within its full panorama");
+  check(sphere.cropLeft >= 0 && sphere.cropTop >= 0 &&
+            sphere.cropLeft + sphere.cropWidth <= sphere.fullWidth + 1 &&
+            sphere.cropTop + sphere.cropHeight <= sphere.fullHeight + 1,
+        "at a place inside it");
+  // The canvas for the photo as it would be found on disk (any size; resized since, perhaps).
+  for (const double width : {1.0, sphere.cropWidth, 20000.0}) {
+    const tourkit::TurnCanvas canvas =
+        tourkit::canvasFor(tourkit::PhotoShape{static_cast<int>(width), 10}, sphere);
+    check(finite(canvas), "the canvas is finite");
+    check(canvas.width >= canvas.photoWidth * (1 - 1e-9), "and at least as wide as the photo");
+  }
+  return 0;
+}
