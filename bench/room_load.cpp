@@ -15,6 +15,7 @@
 #include "sections.h"
 #include "textures/room_loader.h"
 #include "tour/data_layout.h"
+#include "tour/picture.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "bench_support.h"
 #include "menu/menu.h"
 #include "sections.h"
+#include "textures/texture.h"
 #include "tour/data_layout.h"
 #include "tour/tour.h"
 
