@@ -18,9 +18,9 @@
 
 #include "bench_support.h"
 #include "sections.h"
+#include "textures/room_loader.h"
+#include "textures/texture.h"
 #include "tour/data_layout.h"
-#include "tour/room.h"
-#include "tour/texture.h"
 #include "tour/window_geometry.h"
 #include "viewer/minimap.h"
 #include "viewer/viewer.h"
@@ -182,7 +182,7 @@ bool prepareFrame(const Options& o, const std::string& tourDir, RecordedFrame& f
   if (!recordFrame(o, tourDir, recorded)) return false;
   if (!enterTour(tourDir)) return false;
   f.room = loadRoom(roomDirectory(benchRoomName(kBenchRoomIndex)));
-  f.button = loadTexture(kMenuButtonPath, GL_RGB);
+  f.button = loadTexture(kMenuButtonPath);
   f.list = resolveTextures(recorded, f.room.textures, f.button);
   f.argAt.assign(f.list.ops.size() + 1, 0);
   for (std::size_t i = 0; i < f.list.ops.size(); ++i)

@@ -13,8 +13,8 @@
 #include "bench_support.h"
 #include "menu/menu.h"
 #include "sections.h"
+#include "textures/room_loader.h"
 #include "tour/data_layout.h"
-#include "tour/room.h"
 
 bool benchMemory(const Options& o, const std::string& tourDir, Table& t) {
   if (!enterTour(tourDir)) return false;

@@ -13,9 +13,9 @@
 
 #include "bench_support.h"
 #include "sections.h"
+#include "textures/room_loader.h"
 #include "tour/data_layout.h"
-#include "tour/room.h"
-#include "tour/texture.h"
+#include "tour/picture.h"
 
 namespace {
 

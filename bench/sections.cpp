@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "tour/window_geometry.h"
+#include "viewer/viewer.h"
 
 void progress(const char* what) { std::fprintf(stderr, "ostrivane_bench: %s\n", what); }
 
@@ -25,14 +26,7 @@ void bareFrame(SDL_Window* window, TextureId texture) {
   glBindTexture(GL_TEXTURE_2D, texture);
   glColor4f(1, 1, 1, 1);
   glBegin(GL_QUADS);
-  glTexCoord2f(0.45f, 0);
-  glVertex2f(-1, 1);
-  glTexCoord2f(0.55f, 0);
-  glVertex2f(1, 1);
-  glTexCoord2f(0.55f, 1);
-  glVertex2f(1, -1);
-  glTexCoord2f(0.45f, 1);
-  glVertex2f(-1, -1);
+  texturedQuadCorners(-1, 1, 0.45f, 0.55f);
   glEnd();
   SDL_GL_SwapWindow(window);
 }

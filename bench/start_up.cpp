@@ -11,9 +11,9 @@
 #include "bench_support.h"
 #include "menu/menu.h"
 #include "sections.h"
+#include "textures/texture.h"
 #include "tour/data_layout.h"
-#include "tour/room.h"
-#include "tour/texture.h"
+#include "tour/tour.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ bool startUpToFirstMenu(StartUpTimes& times) {
   const std::vector<std::string> roomNames = loadRoomNames();
   const std::vector<TextureId> roomIcons = loadRoomIcons(roomNames);
   std::vector<std::uint8_t> hoverFlags(roomNames.size());
-  const TextureId titleTexture = loadTexture(kTitlePath, GL_RGB);
-  loadTexture(kMenuButtonPath, GL_RGB);
+  const TextureId titleTexture = loadTexture(kTitlePath);
+  loadTexture(kMenuButtonPath);
   const double loaded = nowSeconds();
   const MenuOutcome outcome =
       menuFrame(w.window, roomNames, roomIcons, hoverFlags, titleTexture, room);

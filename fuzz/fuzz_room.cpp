@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "tour/room.h"
-#include "viewer/minimap.h"
-#include "viewer/viewer.h"
+#include "tour/room_file.h"
+#include "viewer_decisions/minimap_geometry.h"
+#include "viewer_decisions/viewer_decisions.h"
 
 namespace {
 void check(bool ok, const char* what) {

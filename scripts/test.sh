@@ -31,9 +31,9 @@ scripts/web.sh test
 asan=build-asan
 scripts/build.sh asan
 # Any sanitizer finding ends the process with a non-zero status, which fails its test; a
-# leak is looked for when the program ends, on either of its two ways out (see
-# tests/sanitizer-suppressions/lsan.supp for what is not ours and keep_libraries.cpp for
-# why dlclose is disabled).
+# leak is looked for when the program ends, on its one way out, main's return after SDL_Quit
+# whichever screen was closed (see tests/sanitizer-suppressions/lsan.supp for what is not
+# ours and keep_libraries.cpp for why dlclose is disabled).
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer-suppressions/lsan.supp:print_suppressions=0

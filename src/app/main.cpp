@@ -1,5 +1,9 @@
 // Ostrivane: start-up, the alternation of the room menu and the panorama viewer, shutdown.
-// Everything of one run is held here; the one global is the screen flag.
+// Everything of one run is held here; the one global is the screen flag. Some SDL calls
+// made here and by the screens are wrapped at link time (ld --wrap): on every platform
+// SDL_GetMouseState, by the pointer that makes touch a mouse (pointer.cpp); on the web also
+// SDL_Init, SDL_CreateWindow, SDL_GL_CreateContext and SDL_GL_SwapWindow, by the platform
+// layer (web/platform.cpp; the list is in web/web.cmake).
 #include <SDL.h>
 #include <SDL_opengl.h>
 
@@ -9,9 +13,9 @@
 #include <vector>
 
 #include "menu/menu.h"
+#include "textures/texture.h"
 #include "tour/data_layout.h"
-#include "tour/room.h"
-#include "tour/texture.h"
+#include "tour/tour.h"
 #include "tour/window_geometry.h"
 #include "viewer/viewer.h"
 
@@ -61,16 +65,20 @@ int main(int, char**) {
   const std::vector<std::string> roomNames = loadRoomNames();
   const std::vector<TextureId> roomIcons = loadRoomIcons(roomNames);
   std::vector<std::uint8_t> hoverFlags(roomNames.size());
-  const TextureId titleTexture = loadTexture(kTitlePath, GL_RGB);
-  const TextureId menuButtonTexture = loadTexture(kMenuButtonPath, GL_RGB);
+  const TextureId titleTexture = loadTexture(kTitlePath);
+  const TextureId menuButtonTexture = loadTexture(kMenuButtonPath);
   ViewerState viewer;  // lastMouseX starts at 0 and is kept across visits
 
+  // A window close in either screen leaves the loop for the one shutdown below. Texture names
+  // live to the end of the run; SDL_Quit takes the context and the window down with them.
   for (;;) {
     screenRunning = true;
-    while (screenRunning)
-      if (menuFrame(window, roomNames, roomIcons, hoverFlags, titleTexture, room) ==
-          MenuOutcome::RoomChosen)
-        screenRunning = false;
+    MenuOutcome menu = MenuOutcome::Stay;
+    while (screenRunning) {
+      menu = menuFrame(window, roomNames, roomIcons, hoverFlags, titleTexture, room);
+      if (menu != MenuOutcome::Stay) screenRunning = false;
+    }
+    if (menu == MenuOutcome::Closed) break;
 
     screenRunning = true;
     viewer.viewOffset = 0;

@@ -1,10 +1,10 @@
-// The pointer the screens read, with touch made to behave as a mouse (app/touch_mouse.h).
+// The pointer the screens read, with touch made to behave as a mouse (touch/touch_mouse.h).
 // The screens call SDL_GetMouseState once a frame; the link wraps that call (ld --wrap), so
 // they stay written for a mouse on every platform. Touch events are watched as SDL queues
 // them, before the screens poll their events.
 #include <SDL.h>
 
-#include "app/touch_mouse.h"
+#include "touch/touch_mouse.h"
 
 namespace {
 TouchMouse touch;

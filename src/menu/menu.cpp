@@ -3,23 +3,18 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
-#include "tour/room.h"
-#include "tour/texture.h"
+#include "textures/room_loader.h"
+#include "textures/texture.h"
 #include "tour/window_geometry.h"
 
 std::vector<TextureId> loadRoomIcons(const std::vector<std::string>& names) {
   std::vector<TextureId> icons;
   icons.reserve(names.size());
-  for (const std::string& name : names) icons.push_back(loadTexture(roomIconPath(name), GL_RGB));
+  for (const std::string& name : names) icons.push_back(loadTexture(roomIconPath(name)));
   return icons;
 }
 
@@ -94,7 +89,7 @@ MenuOutcome menuFrame(SDL_Window* window, const std::vector<std::string>& names,
   glViewport(0, 0, kWindowWidth, kWindowHeight);
   SDL_Event event;
   while (SDL_PollEvent(&event))
-    if (event.type == SDL_QUIT) std::exit(0);
+    if (event.type == SDL_QUIT) return MenuOutcome::Closed;
   SDL_PumpEvents();
   int x = 0, y = 0;
   const bool buttonDown = SDL_GetMouseState(&x, &y) != 0;

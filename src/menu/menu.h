@@ -32,10 +32,11 @@ void drawMenu(TextureId titleTexture, const std::vector<TextureId>& icons,
 // room it replaces).
 void chooseRoom(int index, const std::vector<std::string>& names, Room& current);
 
-enum class MenuOutcome { Stay, RoomChosen };
+enum class MenuOutcome { Stay, RoomChosen, Closed };
 
-// One menu frame, from the event drain to the swap. A window close ends the process with
-// status 0 inside the event drain.
+// One menu frame, from the event drain to the swap. A window close ends it at once, inside
+// the event drain, with Closed: the mouse is not read, and nothing is chosen, drawn or
+// swapped.
 MenuOutcome menuFrame(SDL_Window* window, const std::vector<std::string>& names,
                       const std::vector<TextureId>& icons, std::vector<std::uint8_t>& hoverFlags,
                       TextureId titleTexture, Room& current);

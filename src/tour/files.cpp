@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tour/platform.h"
+
 namespace {
 const char* kindOf(mode_t mode) {
   if (S_ISDIR(mode)) return "a directory";

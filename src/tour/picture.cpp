@@ -24,6 +24,8 @@
 #include <memory>
 #include <new>
 
+#include "tour/platform.h"
+
 namespace {
 
 const std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -498,8 +500,9 @@ std::string pictureRefusal(const PictureHeader& header, int maxSide) {
   return "";
 }
 
-bool decodePicture(SDL_RWops* src, int maxSide, RgbPicture& out, std::string& error,
-                   std::string& damage, std::string& scaling, const std::string& name) {
+bool decodePictureSplitWarnings(SDL_RWops* src, int maxSide, RgbPicture& out, std::string& error,
+                                std::string& damage, std::string& scaling,
+                                const std::string& name) {
   out = RgbPicture{};
   damage.clear();
   scaling.clear();
@@ -532,7 +535,7 @@ bool decodePicture(SDL_RWops* src, int maxSide, RgbPicture& out, std::string& er
 bool decodePicture(SDL_RWops* src, int maxSide, RgbPicture& out, std::string& error,
                    std::string& warning, const std::string& name) {
   std::string damage, scaling;
-  const bool ok = decodePicture(src, maxSide, out, error, damage, scaling, name);
+  const bool ok = decodePictureSplitWarnings(src, maxSide, out, error, damage, scaling, name);
   warning = damage;
   if (!scaling.empty()) appendWarning(warning, scaling);
   return ok;

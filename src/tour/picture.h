@@ -1,4 +1,4 @@
-// Pictures into 8-bit RGB rows, the decoding half of loadTexture (tour/texture.h). It needs no
+// Pictures into 8-bit RGB rows, the decoding half of loadTexture (textures/texture.h). It needs no
 // GL context, so the tools link it without libGL and it can be exercised and fuzzed on its
 // own. A picture's header is read by the library that decodes it next (libjpeg-turbo for a
 // JPEG, libpng for a PNG), and one guard decides from it whether decoding may start.
@@ -68,22 +68,15 @@ std::string pictureRefusal(const PictureHeader& header, int maxSide);
 // warning is left in warning, as it is for a JPEG cut short or damaged. On failure returns
 // false with the reason in error and nothing to release.
 // name, when given, is the tour file's path, by which the platform's own decoder knows the
-// picture (see platformDecodePicture).
+// picture (see platformDecodePicture, tour/platform.h).
 bool decodePicture(SDL_RWops* src, int maxSide, RgbPicture& out, std::string& error,
                    std::string& warning, const std::string& name = "");
 
 // The same with its two kinds of warning apart: damage (a JPEG cut short or damaged) and
 // scaling (fitted to maxSide), each "" when there is none.
-bool decodePicture(SDL_RWops* src, int maxSide, RgbPicture& out, std::string& error,
-                   std::string& damage, std::string& scaling, const std::string& name = "");
-
-// The platform's own decoder, where it has one, tried by decodePicture for a named picture
-// whose header has passed the guard: the web build takes the picture as the browser decoded
-// it when its bytes arrived. width by height is the size the result must have (the
-// picture's, or fitted to the texture limit). Returns true with out filled; false leaves
-// decoding to libjpeg and libpng here, as it always is on the desktop.
-bool platformDecodePicture(const std::string& name, const PictureHeader& header, int width,
-                           int height, RgbPicture& out);
+bool decodePictureSplitWarnings(SDL_RWops* src, int maxSide, RgbPicture& out, std::string& error,
+                                std::string& damage, std::string& scaling,
+                                const std::string& name = "");
 
 void releasePicture(RgbPicture& picture);
 

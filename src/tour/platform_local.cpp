@@ -1,7 +1,6 @@
 // On the desktop the tour's files are where the program opens them, and pictures are
-// decoded here (tour/picture.cpp).
-#include "tour/files.h"
-#include "tour/picture.h"
+// decoded here (tour/picture.cpp): the platform hooks of tour/platform.h do nothing.
+#include "tour/platform.h"
 
 void fetchTourFile(const std::string&) {}
 

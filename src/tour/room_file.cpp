@@ -1,6 +1,6 @@
 // Reading and writing "info.rm": the three sections and what keeps a room from being shown. No GL
-// here: the tools link this alone; loading a room's textures is room.cpp's.
-#include "tour/room.h"
+// here: the tools link this alone; loading a room's textures is textures/room_loader.cpp's.
+#include "tour/room_file.h"
 
 namespace {
 const char kSectionEnd[] = "-";

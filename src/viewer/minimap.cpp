@@ -1,11 +1,15 @@
-// The mini-map's drawing; its point selection and geometry are in minimap_geometry.cpp.
+// The mini-map's drawing; its point selection and geometry are
+// viewer_decisions/minimap_geometry.cpp's.
 #include "viewer/minimap.h"
 
 #include <SDL_opengl.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "tour/window_geometry.h"
+#include "viewer_decisions/minimap_geometry.h"
 
 namespace {
 constexpr float kCircleRadius = 0.08f;  // map units

@@ -8,11 +8,23 @@
 
 #include "tour/window_geometry.h"
 #include "viewer/minimap.h"
+#include "viewer_decisions/viewer_decisions.h"
 
 namespace {
 // Every event is read as a key event; its key symbol is the 32-bit field at byte 20.
 static_assert(offsetof(SDL_Event, key.keysym.sym) == 20, "key symbol field moved");
 }  // namespace
+
+void texturedQuadCorners(float left, float right, float u0, float u1) {
+  glTexCoord2f(u0, 0);
+  glVertex2f(left, 1);
+  glTexCoord2f(u1, 0);
+  glVertex2f(right, 1);
+  glTexCoord2f(u1, 1);
+  glVertex2f(right, -1);
+  glTexCoord2f(u0, 1);
+  glVertex2f(left, -1);
+}
 
 void drawPanorama(const Room& room, float viewOffset) {
   glViewport(0, 0, kWindowWidth, kWindowHeight);
@@ -29,17 +41,7 @@ void drawPanorama(const Room& room, float viewOffset) {
   glBegin(GL_QUADS);
   // The centre copy, then the ones to its left and right, so the seam is always covered.
   const float lefts[3] = {-1, -3, 1};
-  for (float left : lefts) {
-    const float right = left + 2;
-    glTexCoord2f(0, 0);
-    glVertex2f(left, 1);
-    glTexCoord2f(1, 0);
-    glVertex2f(right, 1);
-    glTexCoord2f(1, 1);
-    glVertex2f(right, -1);
-    glTexCoord2f(0, 1);
-    glVertex2f(left, -1);
-  }
+  for (float left : lefts) texturedQuadCorners(left, left + 2, 0, 1);
   glEnd();
 }
 
@@ -49,14 +51,7 @@ void drawReturnButton(TextureId menuButtonTexture) {
   glBindTexture(GL_TEXTURE_2D, menuButtonTexture);
   glColor4f(1, 1, 1, 1);
   glBegin(GL_QUADS);
-  glTexCoord2f(0, 0);
-  glVertex2f(-1, 1);
-  glTexCoord2f(1, 0);
-  glVertex2f(1, 1);
-  glTexCoord2f(1, 1);
-  glVertex2f(1, -1);
-  glTexCoord2f(0, 1);
-  glVertex2f(-1, -1);
+  texturedQuadCorners(-1, 1, 0, 1);
   glEnd();
 }
 

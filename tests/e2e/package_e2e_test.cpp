@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "e2e/e2e_fixture.h"
-#include "tour/texture.h"
+#include "tour/picture.h"
 
 namespace {
 

@@ -16,8 +16,7 @@
 #include "menu/menu.h"
 #include "sample_tour/panorama.h"
 #include "sample_tour/plan.h"
-#include "tour/room.h"
-#include "tour/texture.h"
+#include "tour/room_file.h"
 
 #ifndef OSTRIVANE_SAMPLE_TOUR_DIR
 #error "OSTRIVANE_SAMPLE_TOUR_DIR must name the generated sample tour"

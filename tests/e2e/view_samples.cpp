@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tour/texture.h"
+#include "tour/picture.h"
 
 namespace {
 constexpr int kWindowWidth = 1024, kWindowHeight = 768;  // pixels

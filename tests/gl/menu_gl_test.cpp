@@ -9,7 +9,7 @@
 
 #include "gl_context.h"
 #include "menu/menu.h"
-#include "tour/texture.h"
+#include "textures/texture.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void drawMenuFrame(TextureId title, const std::vector<TextureId>& icons,
 
 TextureId solidTexture(const std::string& file, Rgb colour) {
   writePng(file, 8, 8, [colour](int, int) { return colour; });
-  return loadTexture(file, GL_RGB);
+  return loadTexture(file);
 }
 
 // Four quadrants and a marked top row: upright, unmirrored and whole shows as one picture.
@@ -41,7 +41,7 @@ TEST_F(MenuDrawTest, TitleFillsTheWindowUpright) {
   // compared with the picture.
   const std::string file = path("title.png");
   writePng(file, kWindowWidth, kWindowHeight, titlePixel);
-  const TextureId title = loadTexture(file, GL_RGB);
+  const TextureId title = loadTexture(file);
   fillWindow(Rgb{90, 40, 10});
   drawMenuFrame(title, {}, {});
   const Image window = readWindow();
@@ -96,7 +96,7 @@ TEST_F(MenuDrawTest, IconPictureIsUprightInItsBand) {
     return right ? Rgb{255, 255, 255} : Rgb{0, 0, 255};
   });
   const TextureId title = solidTexture(path("title.png"), Rgb{0, 0, 0});
-  const TextureId icon = loadTexture(file, GL_RGB);
+  const TextureId icon = loadTexture(file);
   drawMenuFrame(title, {title, icon}, {0, 0});
   const Image window = readWindow();
   // Icon 1 spans x 0..204, y 77..153; sample the middle of each quadrant.

@@ -1,5 +1,6 @@
-// loadTexture against a real driver: what it uploads is read back with glGetTexImage and
-// compared with the picture the test wrote. PNG fixtures give exact colours; the few PNG
+// loadTexture and textureFromPicture against a real driver: what they upload is read back
+// with glGetTexImage and compared with the picture the test wrote; unloading and releasing
+// a room delete their textures. PNG fixtures give exact colours; the few PNG
 // layouts SDL2_image cannot write (greyscale, palette, 16-bit) are encoded here by hand.
 #include <SDL_opengl.h>
 #include <gtest/gtest.h>
@@ -12,8 +13,8 @@
 #include <vector>
 
 #include "gl_context.h"
-#include "tour/room.h"
-#include "tour/texture.h"
+#include "textures/room_loader.h"
+#include "textures/texture.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST_P(UploadWidth, PictureComesBackExactTopRowFirstBoundAndLinear) {
   writePng(file, width, kHeight, gradient);
 
   ::testing::internal::CaptureStderr();
-  const TextureId texture = loadTexture(file, GL_RGB);
+  const TextureId texture = loadTexture(file);
   const std::string err = ::testing::internal::GetCapturedStderr();
 
   ASSERT_NE(texture, 0u);
@@ -144,7 +145,7 @@ TEST_F(TextureTest, JpegWithPaddedRowsKeepsItsColourOnEveryRow) {
   const Rgb colour{200, 40, 90};
   const std::string file = path("narrow.jpg");
   writeSolidJpeg(file, 5, 40, colour);
-  const TextureId texture = loadTexture(file, GL_RGB);
+  const TextureId texture = loadTexture(file);
   EXPECT_TRUE(textureHolds(
       texture, 5, 40, [&](int, int) { return colour; }, 6));
 }
@@ -152,8 +153,8 @@ TEST_F(TextureTest, JpegWithPaddedRowsKeepsItsColourOnEveryRow) {
 TEST_F(TextureTest, SameFileTwiceGivesTwoTexturesEachHoldingThePicture) {
   const std::string file = path("twice.png");
   writePng(file, 5, 3, gradient);
-  const TextureId first = loadTexture(file, GL_RGB);
-  const TextureId second = loadTexture(file, GL_RGB);
+  const TextureId first = loadTexture(file);
+  const TextureId second = loadTexture(file);
   ASSERT_NE(first, 0u);
   ASSERT_NE(second, 0u);
   EXPECT_NE(first, second);
@@ -162,6 +163,48 @@ TEST_F(TextureTest, SameFileTwiceGivesTwoTexturesEachHoldingThePicture) {
   EXPECT_EQ(static_cast<TextureId>(bound), second);
   EXPECT_TRUE(textureHolds(first, 5, 3, gradient));
   EXPECT_TRUE(textureHolds(second, 5, 3, gradient));
+}
+
+TEST_F(TextureTest, PictureInMemoryGoesUpRowByRowAndStaysBound) {
+  // 5 wide: rows of 15 bytes padded to 16, as decodePicture hands them over; the padding
+  // holds bytes that must not show.
+  RgbPicture picture;
+  picture.width = 5;
+  picture.height = 3;
+  picture.scaled.assign(rgbRowStride(5) * 3, 0xEE);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) {
+      const Rgb c = gradient(x, y);
+      std::uint8_t* px = &picture.scaled[y * rgbRowStride(5) + x * 3];
+      px[0] = c.r;
+      px[1] = c.g;
+      px[2] = c.b;
+    }
+  picture.pixels = picture.scaled.data();
+
+  const TextureId texture = textureFromPicture(picture);
+  ASSERT_NE(texture, 0u);
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(static_cast<TextureId>(bound), texture);
+  EXPECT_TRUE(textureHolds(texture, 5, 3, gradient));
+  EXPECT_EQ(textureParameter(texture, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+  EXPECT_EQ(textureParameter(texture, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+}
+
+TEST_F(TextureTest, UnloadingDeletesExactlyTheTexturesNamed) {
+  const std::string file = path("small.png");
+  writePng(file, 2, 2, gradient);
+  const TextureId kept = loadTexture(file);
+  const TextureId single = loadTexture(file);
+  const std::vector<TextureId> several = {loadTexture(file), loadTexture(file)};
+  unloadTexture(single);
+  unloadTextures(several);
+  unloadTextures({});
+  EXPECT_FALSE(glIsTexture(single));
+  for (TextureId t : several) EXPECT_FALSE(glIsTexture(t)) << t;
+  EXPECT_TRUE(glIsTexture(kept));
+  EXPECT_TRUE(textureHolds(kept, 2, 2, gradient));
 }
 
 struct LayoutCase {
@@ -228,7 +271,7 @@ TEST_P(PictureLayout, ComesBackAsItsRgbColours) {
     writeRawPng(file, kWidth, kHeight, c.colourType, c.bitDepth, c.sample,
                 c.colourType == 3 ? kPalette : Bytes{});
   ::testing::internal::CaptureStderr();
-  const TextureId texture = loadTexture(file, GL_RGB);
+  const TextureId texture = loadTexture(file);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "");
   EXPECT_TRUE(textureHolds(texture, kWidth, kHeight, c.expected));
@@ -266,7 +309,7 @@ TEST_P(PictureSize, OverTheLimitIsScaledDownKeepingItsAspectWithAWarning) {
   writePng(file, width, height, [&](int x, int) { return halves(x, width); });
 
   ::testing::internal::CaptureStderr();
-  const TextureId texture = loadTexture(file, GL_RGB);
+  const TextureId texture = loadTexture(file);
   const std::string err = ::testing::internal::GetCapturedStderr();
 
   const int expectedWidth = c.expectedWidthPerMax * max + c.expectedWidthExtra;
@@ -306,7 +349,7 @@ TEST_P(UnloadablePicture, GivesAPlaceholderOfItsOwnAndOneLineNamingThePath) {
   TextureId textures[2] = {0, 0};
   for (TextureId& texture : textures) {
     ::testing::internal::CaptureStderr();
-    texture = loadTexture(file, GL_RGB);
+    texture = loadTexture(file);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(countLines(err), 1) << err;
     EXPECT_NE(err.find(file), std::string::npos) << err;
@@ -362,7 +405,7 @@ TEST_F(GlTest, StitchedPanoramaFarOverTheLimitIsShownFitted) {
       },
       50);
   ::testing::internal::CaptureStderr();
-  const TextureId texture = loadTexture(file, GL_RGB);
+  const TextureId texture = loadTexture(file);
   const std::string err = ::testing::internal::GetCapturedStderr();
   GLint w = 0, h = 0;
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
@@ -387,6 +430,25 @@ long long bytesRead() {
   return rchar;
 }
 }  // namespace
+
+TEST_F(GlTest, ReleasingARoomDeletesItsTexturesAndEmptiesIt) {
+  writeSolidJpeg(path("room/a.jpg"), 16, 8, {10, 200, 10});
+  writeSolidJpeg(path("room/b.jpg"), 16, 8, {200, 10, 10});
+  writeFile(path("room/info.rm"), "a.jpg\nb.jpg\n-\n0\n0\n0\n1\n1\n1\n-\n0\n1\neof\n");
+  Room room = loadRoom(path("room/"));
+  ASSERT_EQ(room.textures.size(), 2u);
+  ASSERT_EQ(room.points.size(), 2u);
+  room.currentPoint = 1;
+  const std::vector<TextureId> textures = room.textures;
+  for (TextureId t : textures) ASSERT_TRUE(glIsTexture(t)) << t;
+
+  releaseRoom(room);
+  for (TextureId t : textures) EXPECT_FALSE(glIsTexture(t)) << t;
+  EXPECT_EQ(room.currentPoint, 0);
+  EXPECT_TRUE(room.points.empty());
+  EXPECT_TRUE(room.links.empty());
+  EXPECT_TRUE(room.textures.empty());
+}
 
 TEST_F(GlTest, RoomLoadReadsNothingAfterTheEndMark) {
   // 300 MB after "eof" (a sparse file, so it costs no disk): loading the room must read

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gl_context.h"
-#include "tour/texture.h"
+#include "textures/texture.h"
 #include "viewer/minimap.h"
 #include "viewer/viewer.h"
 
@@ -32,7 +32,7 @@ Image drawViewerFrame(const Room& room, float viewOffset, TextureId button) {
 TextureId pictureTexture(const std::string& file, int width, int height,
                          const std::function<Rgb(int, int)>& pixel) {
   writePng(file, width, height, pixel);
-  return loadTexture(file, GL_RGB);
+  return loadTexture(file);
 }
 
 TextureId solidTexture(const std::string& file, Rgb colour) {

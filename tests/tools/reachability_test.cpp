@@ -7,7 +7,7 @@
 #include <deque>
 #include <random>
 
-#include "viewer/minimap.h"
+#include "viewer_decisions/minimap_geometry.h"
 
 using tourkit::findReachable;
 using tourkit::Reachability;

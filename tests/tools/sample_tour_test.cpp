@@ -15,8 +15,8 @@
 #include "sample_tour/panorama.h"
 #include "sample_tour/plan.h"
 #include "support/test_support.h"
-#include "tour/room.h"
-#include "tour/texture.h"
+#include "tour/picture.h"
+#include "tour/room_file.h"
 
 namespace fs = std::filesystem;
 namespace st = sampletour;

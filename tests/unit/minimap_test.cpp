@@ -1,9 +1,9 @@
 // The mini-map's hit region, point selection and geometry helpers.
-#include "viewer/minimap.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "viewer_decisions/minimap_geometry.h"
 
 TEST(MiniMapRegion, WholePixelEdges) {
   struct Case {

@@ -271,6 +271,33 @@ TEST_F(Pictures, DataAfterTheEndMarkerIsNoDamage) {
   }
 }
 
+TEST_F(Pictures, DamageAndScalingComeApartOrJoinedInThatOrder) {
+  std::string damaged = encodeJpeg(512, 256, JpegKind::Rgb);
+  damaged.replace(damaged.size() / 2, 2, "\xFF\xD3");
+  const std::string file = dir + "/damaged.jpg";
+  writeFile(file, damaged);
+
+  RgbPicture apart;
+  std::string error, damage, scaling;
+  ASSERT_TRUE(decodePictureSplitWarnings(SDL_RWFromFile(file.c_str(), "rb"), 32, apart, error,
+                                         damage, scaling))
+      << error;
+  EXPECT_NE(damage.find("cut short or damaged"), std::string::npos) << damage;
+  EXPECT_EQ(damage.find("scaled down"), std::string::npos) << damage;
+  EXPECT_NE(scaling.find("scaled down to 32 by 16"), std::string::npos) << scaling;
+  releasePicture(apart);
+
+  // A name held in a plain string is only read: both warnings land in warning.
+  std::string name = file;
+  RgbPicture joined;
+  std::string warning;
+  ASSERT_TRUE(decodePicture(SDL_RWFromFile(file.c_str(), "rb"), 32, joined, error, warning, name))
+      << error;
+  EXPECT_EQ(name, file);
+  EXPECT_EQ(warning, damage + "; " + scaling);
+  releasePicture(joined);
+}
+
 TEST_F(Pictures, LargeMetadataSegmentsAreWalkedWhole) {
   // A camera's metadata (EXIF, an ICC profile) fills segments of up to 64 KiB; here two of
   // them, the second reaching across the 64 KiB mark, before the picture's own data.

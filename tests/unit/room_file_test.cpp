@@ -1,7 +1,7 @@
 // Reading a room's description file: the three sections, their end marks, cut-short files.
-#include <gtest/gtest.h>
+#include "tour/room_file.h"
 
-#include "tour/room.h"
+#include <gtest/gtest.h>
 
 // Found by argument-dependent lookup when vectors of points are compared.
 bool operator==(const ViewPoint& a, const ViewPoint& b) {

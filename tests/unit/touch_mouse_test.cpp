@@ -1,13 +1,13 @@
 // Touch as the screens' mouse: what each frame sees for a sequence of SDL's touch events, and
 // the viewer's drag fed with it.
-#include "app/touch_mouse.h"
+#include "touch/touch_mouse.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "viewer/viewer.h"
+#include "viewer_decisions/viewer_decisions.h"
 
 namespace {
 constexpr int kWidth = 1024, kHeight = 768;

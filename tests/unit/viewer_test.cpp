@@ -1,8 +1,8 @@
 // The viewer's decisions: key steps, the wrap, dragging and the order of the mouse cases.
-#include "viewer/viewer.h"
-
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
+
+#include "viewer_decisions/viewer_decisions.h"
 
 namespace {
 float keys(float offset, std::initializer_list<std::int32_t> symbols) {

@@ -17,7 +17,7 @@
 #include "sample_tour/panorama.h"
 #include "sample_tour/plan.h"
 #include "tour/data_layout.h"
-#include "tour/room.h"
+#include "tour/room_file.h"
 #include "tour/room_list.h"
 #include "tourkit/parallel_for.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tour/window_geometry.h"
-#include "viewer/minimap.h"
+#include "viewer_decisions/minimap_geometry.h"
 
 namespace tourkit {
 

@@ -100,7 +100,8 @@ void decodeFull(const std::string& root, PictureRead& p) {
   SDL_RWops* src = openPicture(joinRoot(root, p.path), error);
   RgbPicture picture;
   p.decoded = true;
-  if (src && decodePicture(src, kProgramTextureLimit, picture, error, damage, scaling)) {
+  if (src &&
+      decodePictureSplitWarnings(src, kProgramTextureLimit, picture, error, damage, scaling)) {
     p.decodeWarning = damage;
     releasePicture(picture);
   } else {

@@ -11,7 +11,7 @@
 
 #include "tour/data_layout.h"
 #include "tour/files.h"
-#include "tour/room.h"
+#include "tour/room_file.h"
 #include "tour/room_list.h"
 #include "tour/text.h"
 

@@ -25,7 +25,7 @@
 
 #include "tour/data_layout.h"
 #include "tour/picture.h"
-#include "tour/room.h"
+#include "tour/room_file.h"
 #include "tour/room_list.h"
 #include "tour/text.h"
 #include "tour/window_geometry.h"

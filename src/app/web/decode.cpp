@@ -10,6 +10,7 @@
 #include <emscripten.h>
 
 #include "tour/picture.h"
+#include "tour/platform.h"
 
 namespace {
 // Waits for the browser's decoding of the picture at path; 1 when its bitmap, width by

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "tour/files.h"
+#include "tour/platform.h"
 
 namespace {
 // Returns 0 when the file is in the file system, else the HTTP status (or -1 when the

@@ -1,10 +1,13 @@
 // The viewer's decisions, apart from its drawing so that they make no GL call: what a key
 // and the mouse do, and which texture shows. The tools and the fuzzers ask them alone.
+#include "viewer_decisions/viewer_decisions.h"
+
 #include <SDL_keycode.h>
 
+#include <cstddef>
+
 #include "tour/window_geometry.h"
-#include "viewer/minimap.h"
-#include "viewer/viewer.h"
+#include "viewer_decisions/minimap_geometry.h"
 
 namespace {
 constexpr double kKeyStep = 0.01;            // panorama units per key event

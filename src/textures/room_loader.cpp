@@ -1,13 +1,13 @@
 // Loading a room: its description read as it streams, its panoramas made textures.
-#include "tour/room.h"
-
-#include <SDL_opengl.h>
+#include "textures/room_loader.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "textures/texture.h"
 #include "tour/data_layout.h"
-#include "tour/texture.h"
+#include "tour/room_file.h"
+#include "tour/text.h"
 
 Room loadRoom(const std::string& directory) {
   const std::string path = directory + kRoomFileName;
@@ -19,7 +19,7 @@ Room loadRoom(const std::string& directory) {
                  error.c_str());
   Room room;
   RoomDescription d = parseRoomDescription(lines, false, [&](const std::string& name, int) {
-    room.textures.push_back(loadTexture(directory + name, GL_RGB));
+    room.textures.push_back(loadTexture(directory + name));
   });
   closeLines(lines);
   if (lines.readError)
@@ -42,7 +42,6 @@ Room loadRoom(const std::string& directory) {
 }
 
 void releaseRoom(Room& room) {
-  if (!room.textures.empty())
-    glDeleteTextures(static_cast<GLsizei>(room.textures.size()), room.textures.data());
+  unloadTextures(room.textures);
   room = Room{};
 }

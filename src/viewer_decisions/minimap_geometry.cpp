@@ -1,10 +1,12 @@
 // The mini-map's decisions and geometry, apart from its drawing so that they make no GL call:
 // the hit region, the point selection, and the degree-based helpers that the cone and the
 // selection use. The tour authors' tools ask these the same questions the viewer does.
+#include "viewer_decisions/minimap_geometry.h"
+
 #include <cmath>
+#include <cstddef>
 
 #include "tour/window_geometry.h"
-#include "viewer/minimap.h"
 
 namespace {
 constexpr double kDegToRad = 3.14159265 / 180;  // the factor every angle uses

@@ -1,5 +1,5 @@
 // A touch screen as the mouse the screens read: a landing finger hovers for a frame first.
-#include "app/touch_mouse.h"
+#include "touch/touch_mouse.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,6 @@
-// A room's description file ("info.rm") and loading a whole room: its panoramas become
-// textures, its points and links are read. The file has three sections:
+// A room's description file ("info.rm"), read and written without GL: the tools and the
+// fuzzers link it alone; textures/room_loader.h loads a whole room from it. The file has
+// three sections:
 //   1. picture names, one per line, ended by a line "-";
 //   2. points as groups of three lines (x, y, texture index), ended by "-" where a group starts;
 //   3. links as pairs of point-index lines, ended by an empty line, "eof" or the file's end.
@@ -31,7 +32,8 @@ struct RoomDescription {
 };
 
 // Reads the three sections. onPicture(name, line) runs as each picture line is read, before
-// the next line is (loadRoom loads the picture there). Nothing after the line that ends
+// the next line is (loadRoom, textures/room_loader.h, loads the
+// picture there). Nothing after the line that ends
 // section 3 is read, so a caller may go on reading the same lines to see what follows.
 RoomDescription parseRoomDescription(
     LineSource& lines, bool keepText = false,
@@ -54,15 +56,6 @@ struct RoomFileContent {
 // "eof". parseRoomDescription reads it back as it was given.
 std::string roomFileText(const RoomFileContent& content);
 
-// Reads directory + "info.rm" (directory ends in "/") as it streams and loads every picture
-// it names through loadTexture as soon as its line is read. A file that cannot be opened
-// reads as empty. Problems that would keep the room from being shown are named on standard
-// error, once.
-Room loadRoom(const std::string& directory);
-
 // One line per kind of fault that keeps the room, or part of its plan, from being shown:
 // no points, a texture index or a link entry out of range.
 std::vector<std::string> roomProblems(const Room& room);
-
-// Deletes the room's textures and empties it (currentPoint 0).
-void releaseRoom(Room& room);

@@ -1,0 +1,29 @@
+// What each platform provides to the tour's readers: where the tour's files come from and
+// whether the platform decodes pictures itself. The desktop's are src/tour/platform_local.cpp
+// (the files are simply there; every picture is decoded here); the web edition's are
+// src/app/web/fetch.cpp and src/app/web/decode.cpp. CMake picks one set
+// (OSTRIVANE_PLATFORM_SOURCES) into the tour library.
+#pragma once
+
+#include <string>
+
+struct PictureHeader;
+struct RgbPicture;
+
+// Makes the file at path readable where the platform keeps the tour elsewhere (the web
+// build fetches it each time it is opened); on the desktop there is nothing to do.
+// Called by openTourFile (tour/files.h) before it opens the file.
+void fetchTourFile(const std::string& path);
+
+// Lets the platform drop its copy of the file at path once it is open (the web build
+// removes it from its in-memory file system, so memory does not grow with each room seen;
+// what is open stays readable). On the desktop there is nothing to do.
+void releaseTourFile(const std::string& path);
+
+// The platform's own decoder, where it has one, tried by decodePicture (tour/picture.h) for
+// a named picture whose header has passed the guard: the web build takes the picture as the
+// browser decoded it when its bytes arrived. width by height is the size the result must
+// have (the picture's, or fitted to the texture limit). Returns true with out filled; false
+// leaves decoding to libjpeg and libpng here, as it always is on the desktop.
+bool platformDecodePicture(const std::string& name, const PictureHeader& header, int width,
+                           int height, RgbPicture& out);
