@@ -27,7 +27,7 @@
 #include "tour/room_list.h"
 #include "tour/text.h"
 #include "tour/window_geometry.h"
-#include "tourkit/checks.h"
+#include "tourkit/checking/checks.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,7 @@
 // `ostrivane-tour plan`: its pictures read back (size, each point's circle where the layout
 // puts it, in its colour), and its output directory written all or nothing.
-#include "tourkit/plan_picture.h"
+#include "tourkit/checking/plan_picture.h"
+#include "tourkit/publishing/plan_folder.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

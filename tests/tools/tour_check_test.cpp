@@ -15,8 +15,8 @@
 #include "jpeg_writer.h"
 #include "support/test_support.h"
 #include "tool_run.h"
-#include "tourkit/checks.h"
-#include "tourkit/finding.h"
+#include "tourkit/checking/checks.h"
+#include "tourkit/base/finding.h"
 
 namespace fs = std::filesystem;
 using namespace tourkit;
