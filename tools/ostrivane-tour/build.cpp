@@ -8,6 +8,7 @@
 #include "tourkit/artwork/artwork.h"
 #include "tourkit/building/photo.h"
 #include "tourkit/building/tourbuild.h"
+#include "tourkit/publishing/result_folder.h"
 
 Command addBuildCommand(CLI::App& app) {
   CLI::App* command =

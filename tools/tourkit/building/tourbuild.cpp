@@ -34,6 +34,8 @@
 #include "tourkit/building/photo.h"
 #include "tourkit/checking/reachability.h"
 #include "tourkit/checking/tour_reader.h"
+#include "tourkit/description/description.h"
+#include "tourkit/publishing/result_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -42,9 +44,6 @@ namespace tourkit {
 namespace {
 
 const char kTool[] = "ostrivane-tour build";
-// The first form of the marker: TOUR/.ostrivane-tour-build, "KEY PATH" lines, no digests.
-const char kFirstMarkerHeader[] = "ostrivane-tour build 1";
-const char kFirstMarker[] = ".ostrivane-tour-build";
 // Bumped whenever the same inputs would make different pictures.
 const char kPictureVersion[] = "1";
 
@@ -115,23 +114,6 @@ TitleArt titleArt(const TourDescriptionFile& tour) {
     art.plans.push_back(roomPlan(tour.rooms[i].name, roomColour(static_cast<int>(i)),
                                  pointsOf(tour.rooms[i]), tour.rooms[i].links));
   return art;
-}
-
-// The first build marker's list, kept beside data/: every file it names, relative to data/.
-// valid tells whether the file is that marker.
-std::set<std::string> readFirstMarker(const fs::path& marker, bool& valid) {
-  std::set<std::string> out;
-  std::ifstream in(marker, std::ios::binary);
-  std::string line;
-  valid = in && std::getline(in, line) && line == kFirstMarkerHeader;
-  if (!valid) return out;
-  while (std::getline(in, line)) {
-    const std::string data = std::string(kDataFolder) + "/";
-    const std::size_t space = line.find(' ');
-    if (space != std::string::npos && line.compare(space + 1, data.size(), data) == 0)
-      out.insert(line.substr(space + 1 + data.size()));
-  }
-  return out;
 }
 
 bool writeFile(const fs::path& path, const std::string& text, std::string& error) {
@@ -223,6 +205,18 @@ void warnIfEnlarged(const std::string& path, const PointDescription& p, const Tu
           .c_str());
 }
 
+// The point's plan coordinate as the room file states it: the shortest decimal that reads
+// back (with atof, as a 32-bit float) as the float nearest to v.
+std::string planNumber(double v) {
+  const float f = static_cast<float>(v);
+  char buffer[48];
+  for (int precision = 1; precision <= 9; ++precision) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", precision, static_cast<double>(f));
+    if (static_cast<float>(std::atof(buffer)) == f) break;
+  }
+  return buffer;
+}
+
 // The contents of a room's file: its pictures named by pictures (one per point, in point
 // order; equal names are one picture), each point's coordinates as planNumber states them.
 RoomFileContent roomFileContent(const RoomDescriptionEntry& room,
@@ -254,21 +248,6 @@ bool reportDescription(std::vector<Finding>& errors, const std::vector<Finding>&
     return false;
   }
   for (const Finding& w : warnings) std::fprintf(stderr, "%s\n", formatFinding(w).c_str());
-  return true;
-}
-
-// Whether the build may write into the tour folder; else says why on standard error.
-bool mayWriteTour(const std::string& tour, fs::path& target, std::set<std::string>& firstListing) {
-  target = plainFolder(tour);
-  if (target.empty()) {
-    std::fprintf(stderr, "%s: %s: cannot build into this folder\n", kTool, quoted(tour).c_str());
-    return false;
-  }
-  std::string reason;
-  if (!mayBuildInto(tour, firstListing, reason)) {
-    std::fprintf(stderr, "%s: %s\n", kTool, reason.c_str());
-    return false;
-  }
   return true;
 }
 
@@ -379,23 +358,13 @@ BuildPlan planBuild(const std::string& description, const TourDescriptionFile& t
   return plan;
 }
 
-// The new data/, made beside the old one inside the tour and exchanged with it at the end,
-// so a program showing the tour keeps its folder and reads the new rooms next. A tour
-// folder this build made is gone again when the build fails.
-struct BuildOutput {
-  ResultFolder result{kTool, kBuildMarker};
-  fs::path target;
-  bool tourExisted = false;
-
-  // Says why the build failed, drops what it wrote and returns its exit status.
-  int failed(const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", kTool, message.c_str());
-    result.abandon();
-    std::error_code ec;
-    if (!tourExisted) fs::remove(target, ec);  // only when empty
-    return 1;
-  }
-};
+// Says why the build failed, drops what it wrote (and the tour folder, when the build made
+// it) and returns its exit status.
+int failed(ResultFolder& result, const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", kTool, message.c_str());
+  result.abandon();
+  return 1;
+}
 
 // Makes every picture on the workers, each reported as it is done. On the first failure no
 // more are started; false with the failure, either a finding on the photo where the
@@ -471,18 +440,8 @@ void reportBuilt(const BuildSettings& settings, const TourDescriptionFile& tour,
               ::quoted(settings.tour).c_str());
 }
 
-}  // namespace
-
-std::string planNumber(double v) {
-  const float f = static_cast<float>(v);
-  char buffer[48];
-  for (int precision = 1; precision <= 9; ++precision) {
-    std::snprintf(buffer, sizeof buffer, "%.*g", precision, static_cast<double>(f));
-    if (static_cast<float>(std::atof(buffer)) == f) break;
-  }
-  return buffer;
-}
-
+// Checks the photos of a description that reads well: each must be a picture libvips reads,
+// and each panorama photo a full turn (at least 2:1). Appends one error (BadPhoto) per fault.
 void checkPhotos(const std::string& path, const TourDescriptionFile& tour,
                  std::vector<Finding>& errors) {
   std::map<std::string, std::pair<bool, PhotoShape>> seen;  // path: read, shape
@@ -539,10 +498,12 @@ void checkPhotos(const std::string& path, const TourDescriptionFile& tour,
   }
 }
 
+// Checks that every point of each room can be shown: the viewer opens a room at point 0
+// and reaches the others only by presses on the mini-map (the viewer's own hit test says
+// which). Appends one error (Unreachable) per point that no sequence of presses reaches, and
+// one warning (CoveredPoint) per point whose circle is mostly under another's.
 void checkReachable(const std::string& path, const TourDescriptionFile& tour,
-                    std::vector<Finding>& errors, std::vector<Finding>* warningsOut) {
-  std::vector<Finding> ignored;
-  std::vector<Finding>& warnings = warningsOut ? *warningsOut : ignored;
+                    std::vector<Finding>& errors, std::vector<Finding>& warnings) {
   for (const RoomDescriptionEntry& room : tour.rooms) {
     std::vector<ViewPoint> points;
     bool placed = true;  // a point whose 'at' is wrong has its own error already
@@ -571,73 +532,54 @@ void checkReachable(const std::string& path, const TourDescriptionFile& tour,
   }
 }
 
-bool mayBuildInto(const std::string& tourName, std::set<std::string>& firstListing,
-                  std::string& reason) {
-  firstListing.clear();
-  const fs::path tour = plainFolder(tourName);
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(tour, ec);
-  if (!fs::exists(status)) return true;
-  if (!fs::is_directory(status)) {
-    reason = quoted(tourName) + ": is not a folder; refusing to replace it";
-    return false;
-  }
-  if (fs::is_empty(tour, ec) ||
-      fs::exists(fs::symlink_status(tour / kDataFolder / kBuildMarker, ec)))
-    return true;
-  bool first = false;
-  firstListing = readFirstMarker(tour / kFirstMarker, first);
-  if (first) return true;
-  reason = quoted(tourName) + ": not empty and not made by ostrivane-tour build (it has no " +
-           kDataFolder + "/" + kBuildMarker +
-           "); refusing to replace it. Build into a new or empty folder.";
-  return false;
+}  // namespace
+
+// The marking of build's data/: the first form of its marker stood beside data/, in the tour
+// folder, with "KEY data/PATH" lines and no digests; the tour folder is build's too.
+ResultMarking buildMarking() {
+  return {kTool, kBuildMarker, {}, "ostrivane-tour build 1", true};
 }
 
 int runBuild(const BuildSettings& settings) {
+  const fs::path tourFolder = plainFolder(settings.tour);
   TourDescriptionFile tour;
   std::vector<Finding> errors, warnings;
   // The photos are looked at even when the description has other mistakes, so that one run
   // names them all.
   readTourDescription(settings.description, tour, errors);
   checkPhotos(settings.description, tour, errors);
-  checkReachable(settings.description, tour, errors, &warnings);
+  checkReachable(settings.description, tour, errors, warnings);
   if (!reportDescription(errors, warnings)) return 1;
-  fs::path target;
-  std::set<std::string> firstListing;
-  if (!mayWriteTour(settings.tour, target, firstListing)) return 1;
-  BuildPlan plan = planBuild(settings.description, tour);
-
-  BuildOutput output;
-  output.target = target;
-  if (!firstListing.empty()) output.result.adoptListing(firstListing);
+  if (tourFolder.empty()) {
+    std::fprintf(stderr, "%s: %s: cannot build into this folder\n", kTool,
+                 quoted(settings.tour).c_str());
+    return 1;
+  }
+  ResultFolder result(buildMarking());
   std::string error;
+  if (!result.open(tourFolder / kDataFolder, std::string(kDataFolder) + "/", settings.force, error))
+    return failed(result, error);
+  BuildPlan plan = planBuild(settings.description, tour);
+  const fs::path staging = result.staging();
   std::error_code ec;
-  output.tourExisted = fs::exists(fs::symlink_status(target, ec));
-  if (!output.result.open(target / kDataFolder, std::string(kDataFolder) + "/", settings.force,
-                          error))
-    return output.failed(error);
-  const fs::path staging = output.result.staging();
   for (const RoomDescriptionEntry& room : tour.rooms) {
     fs::create_directories(staging / room.folder, ec);
     if (ec)
-      return output.failed(quoted((target / kDataFolder / room.folder).string()) + ": " +
-                           ec.message());
+      return failed(result, quoted((result.target() / room.folder).string()) + ": " + ec.message());
   }
   std::optional<Finding> damaged;
-  if (!makePictures(settings, tour, plan, output.result, damaged, error)) {
-    if (!damaged) return output.failed(error);
+  if (!makePictures(settings, tour, plan, result, damaged, error)) {
+    if (!damaged) return failed(result, error);
     std::fprintf(stderr, "%s\n", formatFinding(*damaged).c_str());
-    return output.failed("1 error; nothing written");
+    return failed(result, "1 error; nothing written");
   }
-  if (!writeTexts(tour, plan, staging, error)) return output.failed(error);
+  if (!writeTexts(tour, plan, staging, error)) return failed(result, error);
   int reused = 0;
   for (const Item& item : plan.items) {
-    output.result.setKey(item.rel(), item.key);
+    result.setKey(item.rel(), item.key);
     reused += item.reused;
   }
-  if (!output.result.finish(error)) return output.failed(error);
-  if (!firstListing.empty()) fs::remove(target / kFirstMarker, ec);
+  if (!result.finish(error)) return failed(result, error);
   reportBuilt(settings, tour, plan, reused);
   return 0;
 }

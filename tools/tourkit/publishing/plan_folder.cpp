@@ -63,8 +63,9 @@ bool writePlans(const TourRead& tour, const std::string& outDir, bool force, std
     error = ::quoted(outDir) + ": lies inside the tour's data/; write the plans elsewhere";
     return false;
   }
-  ResultFolder result("ostrivane-tour plan", kMarker,
-                      {"made by ostrivane-tour plan; it replaces this directory when run again"});
+  ResultFolder result({"ostrivane-tour plan",
+                       kMarker,
+                       {"made by ostrivane-tour plan; it replaces this directory when run again"}});
   if (!result.open(target, "", force, error)) return false;
   const std::vector<std::string> names = planFileNames(tour);
   for (std::size_t i = 0; i < names.size(); ++i) {

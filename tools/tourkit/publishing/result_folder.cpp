@@ -138,11 +138,7 @@ void catchInterrupts() {
   }).detach();
 }
 
-ResultFolder::ResultFolder(std::string command, std::string marker,
-                           std::vector<std::string> legacyHeaders)
-    : command_(std::move(command)),
-      marker_(std::move(marker)),
-      legacyHeaders_(std::move(legacyHeaders)) {}
+ResultFolder::ResultFolder(ResultMarking marking) : marking_(std::move(marking)) {}
 
 ResultFolder::~ResultFolder() {
   if (!finished_) abandon();
@@ -150,11 +146,14 @@ ResultFolder::~ResultFolder() {
 }
 
 void ResultFolder::abandon() {
-  if (staging_.empty()) return;
-  setUnfinishedFolder("");
   std::error_code ec;
-  fs::remove_all(staging_, ec);
-  staging_.clear();
+  if (!staging_.empty()) {
+    setUnfinishedFolder("");
+    fs::remove_all(staging_, ec);
+    staging_.clear();
+  }
+  if (madeHolder_) fs::remove(target_.parent_path(), ec);  // only while it is empty
+  madeHolder_ = false;
 }
 
 std::string ResultFolder::shown(const std::string& rel) const { return ::quoted(prefix_ + rel); }
@@ -163,7 +162,7 @@ std::string ResultFolder::shown(const std::string& rel) const { return ::quoted(
 // takes (the pid and six random letters follow).
 std::string ResultFolder::stagingPrefix() const {
   constexpr std::size_t kMostNameBytes = 200;
-  const std::string word = command_.substr(command_.rfind(' ') + 1);
+  const std::string word = marking_.command.substr(marking_.command.rfind(' ') + 1);
   return "." + target_.filename().string().substr(0, kMostNameBytes) + "." + word + "-";
 }
 
@@ -173,6 +172,8 @@ bool ResultFolder::open(const fs::path& target, const std::string& shownPrefix, 
   prefix_ = shownPrefix;
   force_ = force;
   std::error_code ec;
+  readBesideMarker();
+  if (marking_.ownsHolder && !mayWriteHolder(error)) return false;
   fs::create_directories(target_.parent_path(), ec);
   if (ec) {
     error = ::quoted(target_.parent_path().string()) + ": cannot make the folder: " + ec.message();
@@ -210,6 +211,41 @@ bool ResultFolder::open(const fs::path& target, const std::string& shownPrefix, 
   return true;
 }
 
+// The marker an earlier version kept beside the target, and the files it lists in the target.
+void ResultFolder::readBesideMarker() {
+  if (marking_.besideHeader.empty()) return;
+  std::ifstream in(target_.parent_path() / marking_.marker, std::ios::binary);
+  std::string line;
+  besideFound_ = in && std::getline(in, line) && line == marking_.besideHeader;
+  const std::string inTarget = target_.filename().string() + "/";
+  while (besideFound_ && std::getline(in, line)) {
+    const std::size_t space = line.find(' ');
+    if (space != std::string::npos && line.compare(space + 1, inTarget.size(), inTarget) == 0)
+      adopted_.insert(line.substr(space + 1 + inTarget.size()));
+  }
+}
+
+// The folder that holds the target, when it is the command's too: new, empty, or holding the
+// command's result (its marker in the target, or the earlier one beside it).
+bool ResultFolder::mayWriteHolder(std::string& error) {
+  const fs::path holder = target_.parent_path();
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(holder, ec);
+  madeHolder_ = !fs::exists(status);
+  if (madeHolder_) return true;
+  if (!fs::is_directory(status)) {
+    error = ::quoted(holder.string()) + ": is not a folder; refusing to replace it";
+    return false;
+  }
+  if (fs::is_empty(holder, ec) || besideFound_ ||
+      fs::exists(fs::symlink_status(target_ / marking_.marker, ec)))
+    return true;
+  error = ::quoted(holder.string()) + ": not empty and not made by " + marking_.command +
+          " (it has no " + (target_.filename() / marking_.marker).string() +
+          "); refusing to replace it. Write into a new or empty folder.";
+  return false;
+}
+
 bool ResultFolder::lock(std::string& error) {
   const fs::path parent = target_.parent_path();
   lockFd_ = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -220,7 +256,7 @@ bool ResultFolder::lock(std::string& error) {
   if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) return true;
   if (errno != EWOULDBLOCK) return true;  // a file system without locks: go on unlocked
   std::fprintf(stderr, "%s: another run is writing in %s; waiting for it to end\n",
-               command_.c_str(), ::quoted(parent.string()).c_str());
+               marking_.command.c_str(), ::quoted(parent.string()).c_str());
   while (::flock(lockFd_, LOCK_EX) != 0)
     if (errno != EINTR) return true;
   return true;
@@ -241,14 +277,14 @@ void ResultFolder::removeDeadStaging() {
     std::error_code e;
     if (!fs::is_directory(fs::symlink_status(it->path(), e))) continue;
     if (fs::is_regular_file(fs::symlink_status(it->path() / kStagingMark, e)) ||
-        fs::is_regular_file(fs::symlink_status(it->path() / marker_, e)))
+        fs::is_regular_file(fs::symlink_status(it->path() / marking_.marker, e)))
       fs::remove_all(it->path(), e);
   }
 }
 
 bool ResultFolder::readMarker(std::string& error) {
   std::error_code ec;
-  const fs::path path = target_ / marker_;
+  const fs::path path = target_ / marking_.marker;
   const fs::file_status status = fs::symlink_status(path, ec);
   std::string first;
   std::ifstream in;
@@ -256,8 +292,7 @@ bool ResultFolder::readMarker(std::string& error) {
     in.open(path, std::ios::binary);
     std::getline(in, first);
   }
-  if (first == command_ + " " + kMarkerVersion) {
-    hadMarker_ = true;
+  if (first == marking_.command + " " + kMarkerVersion) {
     for (std::string line; std::getline(in, line);) {
       const std::size_t a = line.find(' ');
       const std::size_t b = a == std::string::npos ? a : line.find(' ', a + 1);
@@ -267,12 +302,12 @@ bool ResultFolder::readMarker(std::string& error) {
     }
     return true;
   }
-  for (const std::string& header : legacyHeaders_)
-    if (!first.empty() && first == header) return hadMarker_ = legacy_ = true;
-  if (!adopted_.empty()) return hadMarker_ = true;
+  for (const std::string& header : marking_.unlistedHeaders)
+    if (!first.empty() && first == header) return legacy_ = true;
+  if (besideFound_) return true;
   if (fs::is_empty(target_, ec) && !ec) return true;
-  error = ::quoted(target_.string()) + ": not empty and not made by " + command_ + " (it has no " +
-          marker_ + "); refusing to replace it. Write into a new or empty folder.";
+  error = ::quoted(target_.string()) + ": not empty and not made by " + marking_.command + " (it has no " +
+          marking_.marker + "); refusing to replace it. Write into a new or empty folder.";
   return false;
 }
 
@@ -282,7 +317,7 @@ bool ResultFolder::sortTarget(bool force, std::string& error) {
   for (auto it = fs::recursive_directory_iterator(target_, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     const std::string rel = it->path().lexically_relative(target_).generic_string();
-    if (rel == marker_) continue;
+    if (rel == marking_.marker) continue;
     std::error_code e;
     const fs::file_status s = it->symlink_status(e);
     if (fs::is_directory(s)) {
@@ -300,7 +335,7 @@ bool ResultFolder::sortTarget(bool force, std::string& error) {
     } else if (fs::is_regular_file(s) || fs::is_symlink(s)) {
       found_[rel] = Found::Authors;
     } else {
-      error = shown(rel) + ": is not a file, a folder or a link, and was not made by " + command_ +
+      error = shown(rel) + ": is not a file, a folder or a link, and was not made by " + marking_.command +
               "; move it out first";
       return false;
     }
@@ -312,9 +347,9 @@ bool ResultFolder::sortTarget(bool force, std::string& error) {
   if (edited.empty() || force) return true;
   for (const std::string& rel : edited)
     std::fprintf(stderr, "%s: %s: edited since it was made; --force replaces it\n",
-                 command_.c_str(), shown(rel).c_str());
+                 marking_.command.c_str(), shown(rel).c_str());
   error = std::to_string(edited.size()) + (edited.size() == 1 ? " file" : " files") +
-          " edited since " + command_ + " made " + (edited.size() == 1 ? "it" : "them") +
+          " edited since " + marking_.command + " made " + (edited.size() == 1 ? "it" : "them") +
           "; nothing written";
   return false;
 }
@@ -350,7 +385,7 @@ bool ResultFolder::carryOver(std::string& error) {
     if (blocked) {
       if (legacy_) continue;  // an earlier marker listed nothing: the new file is its successor
       if (force_) {
-        std::fprintf(stderr, "%s: replaced %s, which it did not make (--force)\n", command_.c_str(),
+        std::fprintf(stderr, "%s: replaced %s, which it did not make (--force)\n", marking_.command.c_str(),
                      shown(rel).c_str());
         continue;
       }
@@ -374,8 +409,8 @@ bool ResultFolder::carryOver(std::string& error) {
     }
     carried_.insert(rel);
     if (!fs::is_directory(s)) {
-      std::fprintf(stderr, "%s: kept %s: not made by %s\n", command_.c_str(), shown(rel).c_str(),
-                   command_.c_str());
+      std::fprintf(stderr, "%s: kept %s: not made by %s\n", marking_.command.c_str(), shown(rel).c_str(),
+                   marking_.command.c_str());
       ++kept_;
     }
   }
@@ -384,20 +419,20 @@ bool ResultFolder::carryOver(std::string& error) {
     std::fprintf(stderr,
                  "%s: %s: not made by %s, and the new result has a file there; move it out, "
                  "or --force replaces it\n",
-                 command_.c_str(), shown(rel).c_str(), command_.c_str());
+                 marking_.command.c_str(), shown(rel).c_str(), marking_.command.c_str());
   error = std::to_string(inTheWay.size()) + (inTheWay.size() == 1 ? " file" : " files") +
           " of the author's in the way; nothing written";
   return false;
 }
 
 bool ResultFolder::writeMarker(std::string& error) {
-  std::string text = command_ + " " + kMarkerVersion + "\n";
+  std::string text = marking_.command + " " + kMarkerVersion + "\n";
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(staging_, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
     const std::string rel = it->path().lexically_relative(staging_).generic_string();
-    if (rel == marker_ || rel == kStagingMark || carried_.count(rel)) continue;
+    if (rel == marking_.marker || rel == kStagingMark || carried_.count(rel)) continue;
     const std::string digest = contentDigest(it->path());
     if (digest.empty()) {
       error = ::quoted(it->path().string()) + ": cannot read it back";
@@ -411,10 +446,10 @@ bool ResultFolder::writeMarker(std::string& error) {
     error = ::quoted(staging_.string()) + ": cannot read the folder: " + ec.message();
     return false;
   }
-  std::ofstream out(staging_ / marker_, std::ios::binary);
+  std::ofstream out(staging_ / marking_.marker, std::ios::binary);
   out << text;
   out.close();
-  if (!out) error = ::quoted((staging_ / marker_).string()) + ": cannot write";
+  if (!out) error = ::quoted((staging_ / marking_.marker).string()) + ": cannot write";
   return static_cast<bool>(out);
 }
 
@@ -465,7 +500,9 @@ bool ResultFolder::finish(std::string& error) {
     abandon();
     return false;
   }
+  if (besideFound_) fs::remove(target_.parent_path() / marking_.marker, ec);
   finished_ = true;
+  madeHolder_ = false;
   return true;
 }
 

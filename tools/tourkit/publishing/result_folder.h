@@ -10,7 +10,10 @@
 //    a file in the target that the marker does not list is the author's and is carried over
 //    into the new folder (named once on standard error); a listed file whose content no
 //    longer matches its digest was edited since, and the run stops before writing unless
-//    forced; a listed file taken over unchanged is known to be what was written.
+//    forced; a listed file taken over unchanged is known to be what was written;
+//  - every marker a command wrote in an earlier version is still known here, and every
+//    refusal to write is made here: a command keeps only its own rule on where its result may
+//    go (web: never inside the tour), and says the rest with its ResultMarking.
 #pragma once
 
 #include <filesystem>
@@ -37,29 +40,39 @@ void setUnfinishedFolder(const std::string& path);
 enum class DigestKind { Sha256, Md5 };
 std::string contentDigest(const std::filesystem::path& file, DigestKind kind = DigestKind::Sha256);
 
+// How a command marks what it writes, now and in its earlier versions.
+struct ResultMarking {
+  std::string command;  // the writer, in messages and in the marker ("ostrivane-tour web")
+  std::string marker;   // the marker file's name at the top of the result
+  // First lines of markers that earlier versions wrote in the result and that listed no
+  // files: such a folder is taken as the command's, and a file at a path the new result writes
+  // is replaced, every other file carried over.
+  std::vector<std::string> unlistedHeaders = {};
+  // The first line of the marker that an earlier version kept beside the result (in the
+  // folder that holds it, under the same name), with a line "KEY PATH" for each file it wrote,
+  // PATH from that folder: those files are replaced without a digest check and never taken
+  // over, and the old marker goes once the new result is in place. "" for none.
+  std::string besideHeader = "";
+  // The folder that holds the result is the command's too (build's tour folder, which holds
+  // data/): it is written in only when it is new, empty or holds this command's result, and
+  // when the run made it, a run that does not finish removes it again.
+  bool ownsHolder = false;
+};
+
 class ResultFolder {
  public:
-  // command names the writer in messages ("ostrivane-tour web") and in the marker; marker is
-  // the marker file's name at the top of the result.
-  // legacyHeaders are first lines of markers that earlier versions wrote, which listed no
-  // files: such a folder is taken as the command's, and a file at a path the new result
-  // writes is replaced, every other file carried over.
-  ResultFolder(std::string command, std::string marker,
-               std::vector<std::string> legacyHeaders = {});
+  explicit ResultFolder(ResultMarking marking);
   ~ResultFolder();  // removes the staging folder of a run that did not finish
   ResultFolder(const ResultFolder&) = delete;
   ResultFolder& operator=(const ResultFolder&) = delete;
-
-  // Paths (relative to the target, '/' between parts) that an earlier form of the marker,
-  // kept elsewhere, lists as this command's: replaced without a digest check, never taken over.
-  void adoptListing(const std::set<std::string>& paths) { adopted_ = paths; }
 
   // Takes target (absolute and plain) as the place to write: locks the folder that holds it,
   // removes dead runs' staging folders there, reads the target's marker and sorts every file
   // in it, and makes the staging folder (with the umask's mode). Refuses, with the reason and
   // nothing written, a target that is not a folder, a folder that is not empty and holds no
   // marker of this command, and one holding files of this command's edited since (unless
-  // force). shownPrefix goes before a path inside the target in messages ("data/" for build).
+  // force); with ownsHolder, the same for the folder that holds the target. shownPrefix goes
+  // before a path inside the target in messages ("data/" for build).
   bool open(const std::filesystem::path& target, const std::string& shownPrefix, bool force,
             std::string& error);
 
@@ -79,7 +92,8 @@ class ResultFolder {
   // A file of the author's at a path the new result also writes stops it (unless forced).
   bool finish(std::string& error);
 
-  // Removes the staging folder (done by the destructor too when finish did not succeed).
+  // Removes the staging folder, and the folder that holds the target when this run made it
+  // (done by the destructor too when finish did not succeed).
   void abandon();
 
   int kept() const { return kept_; }
@@ -90,6 +104,8 @@ class ResultFolder {
   };
   enum class Found { Unchanged, Edited, Adopted, Authors };
 
+  bool mayWriteHolder(std::string& error);
+  void readBesideMarker();
   bool lock(std::string& error);
   void removeDeadStaging();
   bool readMarker(std::string& error);
@@ -100,18 +116,18 @@ class ResultFolder {
   std::string shown(const std::string& rel) const;
   std::string stagingPrefix() const;
 
-  std::string command_, marker_, prefix_;
+  ResultMarking marking_;
+  std::string prefix_;
   std::filesystem::path target_, staging_;
-  bool targetExists_ = false, hadMarker_ = false, legacy_ = false, force_ = false;
-  bool finished_ = false;
+  bool targetExists_ = false, legacy_ = false, force_ = false;
+  bool besideFound_ = false, madeHolder_ = false, finished_ = false;
   int lockFd_ = -1;
   int kept_ = 0;
   std::map<std::string, Listed> listed_;     // the previous marker's files
-  std::set<std::string> adopted_;            // adoptListing
+  std::set<std::string> adopted_;            // the files the marker beside the target lists
   std::map<std::string, Found> found_;       // every entry of the target but the marker
   std::map<std::string, std::string> keys_;  // setKey
   std::set<std::string> carried_;            // the author's files carried over
-  std::vector<std::string> legacyHeaders_;
 };
 
 }  // namespace tourkit

@@ -316,8 +316,9 @@ bool titledPage(const fs::path& path, const std::string& title,
 
 SiteWritten writeSite(const SiteSource& source, const fs::path& folder, bool force,
                       std::string& error) {
-  ResultFolder result("ostrivane-tour web", kMarker,
-                      {"made by ostrivane-tour web; it replaces this folder when asked again"});
+  ResultFolder result({"ostrivane-tour web",
+                       kMarker,
+                       {"made by ostrivane-tour web; it replaces this folder when asked again"}});
   if (!result.open(folder, "", force, error)) return SiteWritten::Refused;
   const fs::path building = result.staging();
   const fs::path data = source.tour / kDataFolder;
