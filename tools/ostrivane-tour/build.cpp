@@ -10,23 +10,21 @@
 #include "tourkit/building/tourbuild.h"
 #include "tourkit/publishing/result_folder.h"
 
-Command addBuildCommand(CLI::App& app) {
-  CLI::App* command =
-      app.add_subcommand("build", "Makes a whole tour from a TOML description and photos.");
+CommandRun addBuildCommand(CLI::App& command) {
   auto settings = std::make_shared<tourkit::BuildSettings>();
-  command->add_option("description", settings->description, "The tour description (TOML)")
+  command.add_option("description", settings->description, "The tour description (TOML)")
       ->required();
   command
-      ->add_option("-o,--output", settings->tour,
-                   "The folder to write the tour in (it gets data/); written only when new, "
-                   "empty or made by an earlier build")
+      .add_option("-o,--output", settings->tour,
+                  "The folder to write the tour in (it gets data/); written only when new, "
+                  "empty or made by an earlier build")
       ->required()
       ->check(folderToWrite());
-  command->add_flag("--force", settings->force,
-                    "Replace files of the tour that were edited since the last build");
+  command.add_flag("--force", settings->force,
+                   "Replace files of the tour that were edited since the last build");
   command
-      ->add_option("-j,--jobs", settings->jobs,
-                   "Pictures made at once, 1 to 256 (default: one per core)")
+      .add_option("-j,--jobs", settings->jobs,
+                  "Pictures made at once, 1 to 256 (default: one per core)")
       ->check(CLI::Validator(
           [](const std::string& value) {
             std::size_t end = 0;
@@ -43,19 +41,18 @@ Command addBuildCommand(CLI::App& app) {
                              value;
           },
           "1-256"));
-  return {command, [settings] {
-            tourkit::catchInterrupts();
-            std::string error;
-            if (!tourkit::startPictures("ostrivane-tour", error)) {
-              std::fprintf(stderr, "ostrivane-tour build: cannot start libvips: %s\n",
-                           error.c_str());
-              return 1;
-            }
-            if (std::string warning; !tourkit::artworkFontFound(warning))
-              std::fprintf(stderr, "ostrivane-tour build: warning: %s\n", warning.c_str());
-            const int status = tourkit::runBuild(*settings);
-            tourkit::releaseArtwork();
-            tourkit::stopPictures();
-            return status;
-          }};
+  return [settings] {
+    tourkit::catchInterrupts();
+    std::string error;
+    if (!tourkit::startPictures("ostrivane-tour", error)) {
+      std::fprintf(stderr, "ostrivane-tour build: cannot start libvips: %s\n", error.c_str());
+      return 1;
+    }
+    if (std::string warning; !tourkit::artworkFontFound(warning))
+      std::fprintf(stderr, "ostrivane-tour build: warning: %s\n", warning.c_str());
+    const int status = tourkit::runBuild(*settings);
+    tourkit::releaseArtwork();
+    tourkit::stopPictures();
+    return status;
+  };
 }

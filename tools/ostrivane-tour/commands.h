@@ -1,20 +1,18 @@
-// The subcommands of ostrivane-tour, each in a file of its own: it adds its options to the
-// program's command line and runs when chosen. A command's run returns the exit status.
+// The commands of ostrivane-tour, each in a file of its own: main names it and says what it
+// does (its table of commands); the file adds the command's options to its part of the command
+// line and returns what main runs when it was chosen, which returns the exit status.
 #pragma once
 
 #include <CLI/CLI.hpp>
 #include <functional>
 
-struct Command {
-  CLI::App* options = nullptr;  // the subcommand, with its options
-  std::function<int()> run;     // what main runs when it was chosen
-};
+using CommandRun = std::function<int()>;
 
-Command addCheckCommand(CLI::App& app);
-Command addPlanCommand(CLI::App& app);
-Command addBuildCommand(CLI::App& app);
-Command addWebCommand(CLI::App& app);
-Command addInitCommand(CLI::App& app);
+CommandRun addInitCommand(CLI::App& command);
+CommandRun addCheckCommand(CLI::App& command);
+CommandRun addPlanCommand(CLI::App& command);
+CommandRun addBuildCommand(CLI::App& command);
+CommandRun addWebCommand(CLI::App& command);
 
 // The check on a folder to write in: an empty name is none (a usage error, status 2).
 inline CLI::Validator folderToWrite() {

@@ -73,34 +73,31 @@ int describe(const std::string& photos, const std::string& out) {
 
 }  // namespace
 
-Command addInitCommand(CLI::App& app) {
-  CLI::App* command =
-      app.add_subcommand("init", "Writes a first description of a tour from a folder of photos.");
+CommandRun addInitCommand(CLI::App& command) {
   struct Options {
     std::string photos;
     std::string out;
   };
   auto options = std::make_shared<Options>();
   command
-      ->add_option("PHOTOS", options->photos,
-                   "The folder of photos: one room per subfolder, or one room when the "
-                   "photos lie at the top")
+      .add_option("PHOTOS", options->photos,
+                  "The folder of photos: one room per subfolder, or one room when the "
+                  "photos lie at the top")
       ->required();
   command
-      ->add_option("-o,--output", options->out,
-                   "The description to write (TOML); never overwritten")
+      .add_option("-o,--output", options->out, "The description to write (TOML); never overwritten")
       ->required()
       ->check(CLI::Validator(
           [](const std::string& value) {
             return value.empty() ? std::string("an empty name is no file to write") : "";
           },
           "FILE"));
-  command->footer(
+  command.footer(
       "Each photo becomes a point, in name order, in a row 2 plan units apart and linked in a "
       "chain; 'turn' comes from the photos' Photo Sphere metadata where it is there, and "
       "'north = 90' lets a photo's compass give its heading. A comment on each point says what "
       "build will make of the photo; a photo build "
       "would refuse is left as a comment saying why.\n\nExample:\n  ostrivane-tour init "
       "photos -o house.toml\n  ostrivane-tour build house.toml -o house");
-  return {command, [options] { return describe(options->photos, options->out); }};
+  return [options] { return describe(options->photos, options->out); };
 }

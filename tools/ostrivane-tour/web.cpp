@@ -114,7 +114,8 @@ int publish(const WebOptions& options) {
   fs::path pageDir;
   std::string error, title, page;
   if (!findPage(options.program, pageDir, error)) return fail(error, 2);
-  if (!tourkit::siteTitle(tour, options.title, options.titleGiven, title, error)) return fail(error, 2);
+  if (!tourkit::siteTitle(tour, options.title, options.titleGiven, title, error))
+    return fail(error, 2);
   // The template is looked at before anything is written.
   if (!tourkit::titledPage(pageDir / tourkit::kWebProgramFiles[0], title, {}, page, error))
     return fail(error, 2);
@@ -155,43 +156,39 @@ CLI::Validator notEmpty(const std::string& message) {
 }
 }  // namespace
 
-Command addWebCommand(CLI::App& app) {
-  CLI::App* command = app.add_subcommand(
-      "web",
-      "Publishes a tour as a static web site: the web edition, titled with the tour's "
-      "title, and the tour's data/.");
+CommandRun addWebCommand(CLI::App& command) {
   auto options = std::make_shared<WebOptions>();
-  command->add_option("TOUR", options->tour, "The tour: the folder that holds data/")
+  command.add_option("TOUR", options->tour, "The tour: the folder that holds data/")
       ->capture_default_str();
-  command->add_option("-o,--output", options->site, "The site's folder")
+  command.add_option("-o,--output", options->site, "The site's folder")
       ->required()
       ->check(folderToWrite());
   CLI::Option* title =
       command
-          ->add_option("--title", options->title,
-                       "The site's title, in the page's <title> and its Open Graph tags "
-                       "(og:title; og:image is " +
-                           std::string(kTitlePath) +
-                           "). Default: the title build wrote the tour with (" + kDataFolder + "/" +
-                           tourkit::kAboutFile + "), else the tour folder's name")
+          .add_option("--title", options->title,
+                      "The site's title, in the page's <title> and its Open Graph tags "
+                      "(og:title; og:image is " +
+                          std::string(kTitlePath) +
+                          "). Default: the title build wrote the tour with (" + kDataFolder + "/" +
+                          tourkit::kAboutFile + "), else the tour folder's name")
           ->type_name("TEXT")
           ->check(notEmpty("an empty title is none; leave --title out for the tour's own"));
   command
-      ->add_option("--program", options->program,
-                   "The web program's folder (index.html, ostrivane.js, ostrivane.wasm). "
-                   "Default: $OSTRIVANE_WEB_PAGE, else the one installed with the tool, in "
-                   "share/ostrivane/web beside its bin/ (/usr/share/ostrivane/web for "
-                   "/usr/bin/ostrivane-tour)"
+      .add_option("--program", options->program,
+                  "The web program's folder (index.html, ostrivane.js, ostrivane.wasm). "
+                  "Default: $OSTRIVANE_WEB_PAGE, else the one installed with the tool, in "
+                  "share/ostrivane/web beside its bin/ (/usr/share/ostrivane/web for "
+                  "/usr/bin/ostrivane-tour)"
 #ifdef OSTRIVANE_BUILD_TREE
-                   "; for the tool in its build tree, build-web/page of the source tree"
+                  "; for the tool in its build tree, build-web/page of the source tree"
 #endif
-                   )
+                  )
       ->type_name("DIR")
       ->check(notEmpty("an empty name is no folder"));
-  command->add_flag("--force", options->force,
-                    "Replace files of the site that were edited since it was published");
-  return {command, [options, title] {
-            options->titleGiven = title->count() > 0;
-            return publish(*options);
-          }};
+  command.add_flag("--force", options->force,
+                   "Replace files of the site that were edited since it was published");
+  return [options, title] {
+    options->titleGiven = title->count() > 0;
+    return publish(*options);
+  };
 }

@@ -9,7 +9,6 @@
 namespace tourkit {
 
 namespace {
-const char* severityName(Severity s) { return s == Severity::Error ? "error" : "warning"; }
 
 // JSON holds text only: a byte that is not part of UTF-8 is written as the four characters
 // \xNN, as the text form shows it.
@@ -50,6 +49,15 @@ std::string count(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 }  // namespace
+
+const char* severityName(Severity s) { return s == Severity::Error ? "error" : "warning"; }
+
+std::string findingKindsList() {
+  std::string out;
+  for (const FindingKindInfo& kind : kFindingKinds)
+    out += std::string(kind.code) + "\t" + severityName(kind.severity) + "\t" + kind.about + "\n";
+  return out;
+}
 
 Finding makeFinding(FindingKind kind, std::string path, int line, std::string message, int column) {
   return Finding{std::move(path),   line, column, kind, findingKind(kind).severity,
