@@ -28,6 +28,7 @@
 
 #include "bench_support.h"
 #include "menu/menu.h"
+#include "tour/data_layout.h"
 #include "tour/room.h"
 #include "tour/texture.h"
 #include "viewer/viewer.h"
@@ -148,7 +149,7 @@ namespace {
 // One viewer frame of room 0 at point 0, offset 0, as the viewer's first frame of the room.
 bool recordViewerFrame(SDL_Window* window) {
   Room room = loadRoom(roomDirectory(benchRoomName(kBenchRoomIndex)));
-  const TextureId button = loadTexture("data/menu.jpg", GL_RGB);
+  const TextureId button = loadTexture(kMenuButtonPath, GL_RGB);
   recordedTextures = room.textures;
   recordedButton = button;
   ViewerState state;
@@ -169,8 +170,8 @@ bool recordMenuFrame(SDL_Window* window) {
   const std::vector<std::string> names = loadRoomNames();
   const std::vector<TextureId> icons = loadRoomIcons(names);
   std::vector<std::uint8_t> hoverFlags(names.size());
-  const TextureId title = loadTexture("data/title.jpg", GL_RGB);
-  recordedButton = loadTexture("data/menu.jpg", GL_RGB);
+  const TextureId title = loadTexture(kTitlePath, GL_RGB);
+  recordedButton = loadTexture(kMenuButtonPath, GL_RGB);
   recordedTextures = icons;
   recordedTextures.push_back(title);
   fixedPointer = true;

@@ -44,9 +44,9 @@ CommandRun addCheckCommand(CLI::App& command) {
     std::error_code ec;
     if (!std::filesystem::is_directory(std::filesystem::path(options->tour) / kDataFolder, ec)) {
       std::fprintf(stderr,
-                   "ostrivane-tour check: %s holds no data/: a tour is the folder that "
-                   "holds data/\n",
-                   ::quoted(options->tour).c_str());
+                   "ostrivane-tour check: %s holds no %s/: a tour is the folder that "
+                   "holds %s/\n",
+                   ::quoted(options->tour).c_str(), kDataFolder, kDataFolder);
       return 2;
     }
     if (!tourkit::readTour(options->tour, read, tour, error)) {

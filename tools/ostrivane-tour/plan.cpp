@@ -45,8 +45,9 @@ CommandRun addPlanCommand(CLI::App& command) {
     if (!tour.listOpened) {
       std::fprintf(stderr,
                    "ostrivane-tour plan: %s: cannot open the room list: %s (a tour is "
-                   "the folder that holds data/rooms.inf)\n",
-                   ::quoted(options->tour + "/" + kRoomListPath).c_str(), tour.listError.c_str());
+                   "the folder that holds %s)\n",
+                   ::quoted(options->tour + "/" + kRoomListPath).c_str(), tour.listError.c_str(),
+                   kRoomListPath);
       return 2;
     }
     for (const tourkit::TourRead::Outside& o : tour.outside)

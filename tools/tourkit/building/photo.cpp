@@ -64,6 +64,19 @@ std::string firstLine(std::string message) {
   return message.empty() ? "the picture library gave no reason" : message;
 }
 
+// Runs work, which calls libvips: false, with libvips' reason in error, when libvips fails.
+template <typename Work>
+bool withVips(std::string& error, Work work) {
+  try {
+    work();
+    return true;
+  } catch (const vips::VError& e) {
+    error = firstLine(e.what());
+    vips_error_clear();
+    return false;
+  }
+}
+
 // libvips' warnings, kept off the terminal: counted, the first one kept for a message.
 std::mutex gWarningLock;
 std::size_t gWarnings = 0;
@@ -102,7 +115,7 @@ std::size_t pictureWarnings(std::string& first) {
 void stopPictures() { vips_shutdown(); }
 
 bool probePhoto(const std::string& path, PhotoShape& shape, std::string& error) {
-  try {
+  return withVips(error, [&] {
     VImage image = VImage::new_from_source(sourceOf(path), "",
                                            VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
     shape = {image.width(), image.height()};
@@ -110,12 +123,7 @@ bool probePhoto(const std::string& path, PhotoShape& shape, std::string& error) 
       const int orientation = image.get_int(VIPS_META_ORIENTATION);
       if (orientation >= 5 && orientation <= 8) std::swap(shape.width, shape.height);
     }
-    return true;
-  } catch (const vips::VError& e) {
-    error = firstLine(e.what());
-    vips_error_clear();
-    return false;
-  }
+  });
 }
 
 PhotoKind photoKind(PhotoShape shape) {
@@ -205,7 +213,7 @@ TurnCanvas canvasFor(PhotoShape photo, const PhotoSphere& sphere) {
 
 bool makePanorama(const std::string& photo, const TurnCanvas& canvas, double heading,
                   double horizon, const std::string& out, std::string& error) {
-  try {
+  return withVips(error, [&] {
     // The canvas at most kMostPanoramaWidth wide; the photo loaded at the same scale.
     const double scale = std::min(1.0, kMostPanoramaWidth / canvas.width);
     const bool whole = canvas.width == canvas.photoWidth && canvas.height == canvas.photoHeight;
@@ -235,17 +243,12 @@ bool makePanorama(const std::string& photo, const TurnCanvas& canvas, double hea
     if (shift < 0) shift += shape.width;
     if (shift != 0) image = image.wrap(VImage::option()->set("x", shift)->set("y", 0));
     saveTo(image, out);
-    return true;
-  } catch (const vips::VError& e) {
-    error = firstLine(e.what());
-    vips_error_clear();
-    return false;
-  }
+  });
 }
 
 bool coverPicture(const std::string& photo, int width, int height, RgbImage& out,
                   std::string& error) {
-  try {
+  return withVips(error, [&] {
     VImage image = toSrgb(VImage::thumbnail_source(sourceOf(photo), width,
                                                    VImage::option()
                                                        ->set("height", height)
@@ -259,27 +262,17 @@ bool coverPicture(const std::string& photo, int width, int height, RgbImage& out
     out.height = height;
     out.rgb.assign(static_cast<std::uint8_t*>(bytes), static_cast<std::uint8_t*>(bytes) + size);
     g_free(bytes);
-    return true;
-  } catch (const vips::VError& e) {
-    error = firstLine(e.what());
-    vips_error_clear();
-    return false;
-  }
+  });
 }
 
 bool saveJpeg(const RgbImage& picture, const std::string& out, std::string& error) {
-  try {
+  return withVips(error, [&] {
     VImage image =
         VImage::new_from_memory(const_cast<std::uint8_t*>(picture.rgb.data()), picture.rgb.size(),
                                 picture.width, picture.height, 3, VIPS_FORMAT_UCHAR);
     image = image.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     saveTo(image, out);
-    return true;
-  } catch (const vips::VError& e) {
-    error = firstLine(e.what());
-    vips_error_clear();
-    return false;
-  }
+  });
 }
 
 }  // namespace tourkit

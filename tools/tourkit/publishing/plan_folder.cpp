@@ -60,7 +60,8 @@ bool writePlans(const TourRead& tour, const std::string& outDir, bool force, std
       fs::weakly_canonical(fs::path(tour.root.empty() ? "." : tour.root) / kDataFolder, ec);
   const fs::path realTarget = fs::weakly_canonical(target, ec);
   if (!ec && liesInside(realTarget, data)) {
-    error = ::quoted(outDir) + ": lies inside the tour's data/; write the plans elsewhere";
+    error = ::quoted(outDir) + ": lies inside the tour's " + kDataFolder +
+            "/; write the plans elsewhere";
     return false;
   }
   ResultFolder result({"ostrivane-tour plan",

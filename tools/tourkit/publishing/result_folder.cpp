@@ -306,8 +306,9 @@ bool ResultFolder::readMarker(std::string& error) {
     if (!first.empty() && first == header) return legacy_ = true;
   if (besideFound_) return true;
   if (fs::is_empty(target_, ec) && !ec) return true;
-  error = ::quoted(target_.string()) + ": not empty and not made by " + marking_.command + " (it has no " +
-          marking_.marker + "); refusing to replace it. Write into a new or empty folder.";
+  error = ::quoted(target_.string()) + ": not empty and not made by " + marking_.command +
+          " (it has no " + marking_.marker +
+          "); refusing to replace it. Write into a new or empty folder.";
   return false;
 }
 
@@ -335,8 +336,8 @@ bool ResultFolder::sortTarget(bool force, std::string& error) {
     } else if (fs::is_regular_file(s) || fs::is_symlink(s)) {
       found_[rel] = Found::Authors;
     } else {
-      error = shown(rel) + ": is not a file, a folder or a link, and was not made by " + marking_.command +
-              "; move it out first";
+      error = shown(rel) + ": is not a file, a folder or a link, and was not made by " +
+              marking_.command + "; move it out first";
       return false;
     }
   }
@@ -385,8 +386,8 @@ bool ResultFolder::carryOver(std::string& error) {
     if (blocked) {
       if (legacy_) continue;  // an earlier marker listed nothing: the new file is its successor
       if (force_) {
-        std::fprintf(stderr, "%s: replaced %s, which it did not make (--force)\n", marking_.command.c_str(),
-                     shown(rel).c_str());
+        std::fprintf(stderr, "%s: replaced %s, which it did not make (--force)\n",
+                     marking_.command.c_str(), shown(rel).c_str());
         continue;
       }
       inTheWay.push_back(rel);
@@ -409,8 +410,8 @@ bool ResultFolder::carryOver(std::string& error) {
     }
     carried_.insert(rel);
     if (!fs::is_directory(s)) {
-      std::fprintf(stderr, "%s: kept %s: not made by %s\n", marking_.command.c_str(), shown(rel).c_str(),
-                   marking_.command.c_str());
+      std::fprintf(stderr, "%s: kept %s: not made by %s\n", marking_.command.c_str(),
+                   shown(rel).c_str(), marking_.command.c_str());
       ++kept_;
     }
   }

@@ -126,8 +126,7 @@ bool copyFolder(const fs::path& from, const fs::path& to, const std::string& sho
     const std::string name = entry.filename().string();
     const std::string entryShown = shown + "/" + name;
     // The build's records, not the tour.
-    if (shown == kDataFolder && (name == kBuildMarker || name == kAboutFile))
-      continue;
+    if (shown == kDataFolder && (name == kBuildMarker || name == kAboutFile)) continue;
     if (name[0] == '.') {
       leftOut(entryShown, "a hidden file or folder");
       continue;
@@ -173,8 +172,7 @@ bool siteTitle(const fs::path& tour, const std::string& given, bool isGiven, std
     about.root = tour.string();
     readAbout(about);
     title = about.builtTitle;
-    from = ::quoted((tour / kDataFolder / kAboutFile).string()) + ": its title " +
-           ::quoted(title);
+    from = ::quoted((tour / kDataFolder / kAboutFile).string()) + ": its title " + ::quoted(title);
     if (title.empty()) {
       title = tour.filename().string();
       from = "the tour's folder name " + ::quoted(title);
