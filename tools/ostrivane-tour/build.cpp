@@ -1,5 +1,5 @@
 // ostrivane-tour build DESCRIPTION -o TOUR: makes a whole tour from a TOML description and
-// photos; the work is tourkit's (tourbuild.h).
+// photos; the work is tourkit's (tourkit/building/tourbuild.h).
 #include <cstdio>
 #include <exception>
 #include <string>

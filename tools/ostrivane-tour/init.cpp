@@ -1,6 +1,6 @@
 // ostrivane-tour init PHOTOS -o DESCRIPTION: a first description of a tour from a folder of
-// photos (tourkit/describe.h). It never overwrites: the description is written whole under a
-// new name and linked into place only where nothing is.
+// photos (tourkit/building/describe.h). It never overwrites: the description is written whole
+// under a new name and linked into place only where nothing is.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

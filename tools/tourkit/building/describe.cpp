@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tour/text.h"
-#include "tourkit/description/description.h"
 #include "tourkit/building/photo.h"
+#include "tourkit/description/description.h"
 
 namespace fs = std::filesystem;
 

@@ -536,9 +536,7 @@ void checkReachable(const std::string& path, const TourDescriptionFile& tour,
 
 // The marking of build's data/: the first form of its marker stood beside data/, in the tour
 // folder, with "KEY data/PATH" lines and no digests; the tour folder is build's too.
-ResultMarking buildMarking() {
-  return {kTool, kBuildMarker, {}, "ostrivane-tour build 1", true};
-}
+ResultMarking buildMarking() { return {kTool, kBuildMarker, {}, "ostrivane-tour build 1", true}; }
 
 int runBuild(const BuildSettings& settings) {
   const fs::path tourFolder = plainFolder(settings.tour);

@@ -13,7 +13,6 @@
 
 #include "tour/window_geometry.h"
 
-
 namespace tourkit {
 
 namespace {
