@@ -2,12 +2,7 @@
 // staging folder beside the tour, write the texts and the marker, swap the folders.
 #include "tourkit/building/tourbuild.h"
 
-#include <fcntl.h>
 #include <glib.h>
-#include <pthread.h>
-#include <signal.h>
-#include <stdio.h>
-#include <sys/stat.h>
 #include <toml++/toml.h>
 #include <unistd.h>
 
@@ -75,7 +70,7 @@ struct Item {
   std::string inputs;  // everything else the picture depends on, as text
   std::string key;     // filled in by the worker
   bool reused = false;
-  std::string rel() const { return path.substr(5); }  // inside data/
+  std::string rel() const { return path.substr(std::string(kDataFolder).size() + 1); }  // in data/
 };
 
 std::string pictureStem(const std::string& photo) {
