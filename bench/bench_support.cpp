@@ -14,6 +14,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tour/data_layout.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -21,15 +23,6 @@ namespace {
 // Bump when the tour's content changes, so a cache made by an older benchmark is remade.
 const char kTourVersion[] = "ostrivane bench tour 1";
 constexpr int kJpegQuality = 90;
-
-std::uint32_t hash32(std::uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7feb352du;
-  x ^= x >> 15;
-  x *= 0x846ca68bu;
-  x ^= x >> 16;
-  return x;
-}
 
 // Value noise on a lattice of cells `cell` pixels wide: smooth shapes of that size.
 struct Lattice {
@@ -169,28 +162,28 @@ bool ensureBenchTour(const std::string& cacheDir, bool small, std::string& tourD
   if (readText(stamp) == sizesText(z)) return true;
 
   std::error_code ec;
-  fs::create_directories(tourDir + "/data/" + benchRoomName(kBenchRoomIndex), ec);
+  const std::string room = tourDir + "/" + roomDirectory(benchRoomName(kBenchRoomIndex));
+  fs::create_directories(room, ec);
   if (ec) {
     error = "cannot make " + tourDir + ": " + ec.message();
     return false;
   }
   std::fprintf(stderr, "ostrivane_bench: making the benchmark tour in %s (once)\n",
                tourDir.c_str());
-  const std::string data = tourDir + "/data/";
+  const std::string tour = tourDir + "/";
   std::string names;
   std::uint32_t seed = 1;
   for (int i = 0; i < kBenchRooms; ++i) {
     names += benchRoomName(i) + "\n";
-    fs::create_directories(data + benchRoomName(i), ec);
-    if (!writeTexturedJpeg(data + benchRoomName(i) + "/icon.jpg", z.iconWidth, z.iconHeight, seed++,
+    fs::create_directories(tour + roomDirectory(benchRoomName(i)), ec);
+    if (!writeTexturedJpeg(tour + roomIconPath(benchRoomName(i)), z.iconWidth, z.iconHeight, seed++,
                            error))
       return false;
   }
-  const std::string room = data + benchRoomName(kBenchRoomIndex) + "/";
-  if (!writeText(data + "rooms.inf", names, error) ||
-      !writeText(room + "info.rm", roomDescriptionText(), error) ||
-      !writeTexturedJpeg(data + "title.jpg", z.titleWidth, z.titleHeight, seed++, error) ||
-      !writeTexturedJpeg(data + "menu.jpg", z.buttonSide, z.buttonSide, seed++, error))
+  if (!writeText(tour + kRoomListPath, names, error) ||
+      !writeText(room + kRoomFileName, roomDescriptionText(), error) ||
+      !writeTexturedJpeg(tour + kTitlePath, z.titleWidth, z.titleHeight, seed++, error) ||
+      !writeTexturedJpeg(tour + kMenuButtonPath, z.buttonSide, z.buttonSide, seed++, error))
     return false;
   for (int i = 0; i < kBenchPanoramas; ++i)
     if (!writeTexturedJpeg(room + benchPanoramaName(i), z.panoramaWidth, z.panoramaHeight, seed++,
@@ -201,9 +194,9 @@ bool ensureBenchTour(const std::string& cacheDir, bool small, std::string& tourD
 
 std::vector<std::string> startUpPicturePaths() {
   std::vector<std::string> paths;
-  for (int i = 0; i < kBenchRooms; ++i) paths.push_back("data/" + benchRoomName(i) + "/icon.jpg");
-  paths.push_back("data/title.jpg");
-  paths.push_back("data/menu.jpg");
+  for (int i = 0; i < kBenchRooms; ++i) paths.push_back(roomIconPath(benchRoomName(i)));
+  paths.push_back(kTitlePath);
+  paths.push_back(kMenuButtonPath);
   return paths;
 }
 

@@ -11,6 +11,17 @@
 
 struct SDL_Window;
 
+// A stable mix of the bits of x, so that the benchmarks' textured pictures come out the same
+// in every run.
+inline std::uint32_t hash32(std::uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352du;
+  x ^= x >> 15;
+  x *= 0x846ca68bu;
+  x ^= x >> 16;
+  return x;
+}
+
 // Picture sizes of one benchmark tour, pixels. The small tour only keeps the code running.
 struct BenchSizes {
   int panoramaWidth = 0, panoramaHeight = 0;

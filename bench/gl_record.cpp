@@ -30,6 +30,7 @@
 #include "menu/menu.h"
 #include "textures/room_loader.h"
 #include "textures/texture.h"
+#include "tour/data_layout.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -148,7 +149,7 @@ namespace {
 // One viewer frame of room 0 at point 0, offset 0, as the viewer's first frame of the room.
 bool recordViewerFrame(SDL_Window* window) {
   Room room = loadRoom(roomDirectory(benchRoomName(kBenchRoomIndex)));
-  const TextureId button = loadTexture("data/menu.jpg");
+  const TextureId button = loadTexture(kMenuButtonPath);
   recordedTextures = room.textures;
   recordedButton = button;
   ViewerState state;
@@ -169,8 +170,8 @@ bool recordMenuFrame(SDL_Window* window) {
   const std::vector<std::string> names = loadRoomNames();
   const std::vector<TextureId> icons = loadRoomIcons(names);
   std::vector<std::uint8_t> hoverFlags(names.size());
-  const TextureId title = loadTexture("data/title.jpg");
-  recordedButton = loadTexture("data/menu.jpg");
+  const TextureId title = loadTexture(kTitlePath);
+  recordedButton = loadTexture(kMenuButtonPath);
   recordedTextures = icons;
   recordedTextures.push_back(title);
   fixedPointer = true;

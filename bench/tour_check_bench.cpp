@@ -21,13 +21,14 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "tour/data_layout.h"
 #include "tour/picture.h"
 #include "tour/room_file.h"
 #include "tour/room_list.h"
 #include "tour/text.h"
 #include "tour/window_geometry.h"
-#include "tourkit/checks.h"
+#include "tourkit/checking/checks.h"
 
 namespace fs = std::filesystem;
 
@@ -51,15 +52,6 @@ double cpuNow() {
 
 double now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-std::uint32_t hash32(std::uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7feb352du;
-  x ^= x >> 15;
-  x *= 0x846ca68bu;
-  x ^= x >> 16;
-  return x;
 }
 
 // A picture with soft shapes and grain, so its JPEG holds real work for the decoder.

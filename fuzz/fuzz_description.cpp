@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tourkit/description.h"
+#include "tourkit/description/description.h"
 
 namespace {
 void check(bool ok, const char* what) {

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "tourkit/photo.h"
+#include "tourkit/building/photo.h"
 
 namespace {
 void check(bool ok, const char* what) {

@@ -1,6 +1,6 @@
 // `ostrivane-tour plan`: its pictures read back (size, each point's circle where the layout
 // puts it, in its colour), and its output directory written all or nothing.
-#include "tourkit/plan_picture.h"
+#include "tourkit/checking/plan_picture.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "support/test_support.h"
+#include "tourkit/publishing/plan_folder.h"
 
 namespace fs = std::filesystem;
 using namespace tourkit;

@@ -4,7 +4,7 @@
 #include <X11/keysym.h>
 
 #include "e2e/e2e_fixture.h"
-#include "tourkit/reachability.h"
+#include "tourkit/checking/reachability.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Which points a visitor can reach on the mini-map, against a walk that presses every pixel
 // of the hit region with the viewer's own selection.
-#include "tourkit/reachability.h"
+#include "tourkit/checking/reachability.h"
 
 #include <gtest/gtest.h>
 

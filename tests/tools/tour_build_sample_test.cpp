@@ -16,7 +16,7 @@
 #include "e2e/view_samples.h"
 #include "sample_tour/plan.h"
 #include "support/test_support.h"
-#include "tourkit/photo.h"
+#include "tourkit/building/photo.h"
 
 namespace fs = std::filesystem;
 namespace st = sampletour;

@@ -18,8 +18,8 @@
 
 #include "jpeg_writer.h"
 #include "support/test_support.h"
-#include "tourkit/photo.h"
-#include "tourkit/tour_reader.h"
+#include "tourkit/building/photo.h"
+#include "tourkit/checking/tour_reader.h"
 
 namespace fs = std::filesystem;
 using vips::VImage;

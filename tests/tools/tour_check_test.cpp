@@ -15,8 +15,8 @@
 #include "jpeg_writer.h"
 #include "support/test_support.h"
 #include "tool_run.h"
-#include "tourkit/checks.h"
-#include "tourkit/finding.h"
+#include "tourkit/base/finding.h"
+#include "tourkit/checking/checks.h"
 
 namespace fs = std::filesystem;
 using namespace tourkit;
@@ -516,6 +516,49 @@ TEST(TourCheckCommand, HelpVersionAndBadCommandLines) {
     EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args << ": " << r.out;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << ": " << r.err;
   }
+}
+
+namespace {
+// The rows of a Markdown table (after its heading row and its rule), cell by cell.
+std::vector<std::vector<std::string>> tableRows(const std::string& markdown) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(markdown);
+  int seen = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("| ", 0) != 0 || line.size() < 4 || line.compare(line.size() - 2, 2, " |") != 0)
+      continue;
+    if (++seen <= 2) continue;
+    std::vector<std::string>& row = rows.emplace_back();
+    const std::string inner = line.substr(2, line.size() - 4);
+    for (std::size_t start = 0;;) {
+      const std::size_t bar = inner.find(" | ", start);
+      row.push_back(inner.substr(start, bar - start));
+      if (bar == std::string::npos) break;
+      start = bar + 3;
+    }
+  }
+  return rows;
+}
+}  // namespace
+
+// What authors read of the kinds of finding, docs/findings.md, is what the tool lists: the
+// same rows in the same order, so that neither drifts from the other. The list needs no tour.
+TEST(FindingKinds, CheckListsThemAsTheDocumentTablesThem) {
+  const TempDir empty("ostrivane-kinds");
+  const ToolResult listed = runTourTool({"check", "--list-findings"}, empty.path());
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.err, "");
+  std::vector<std::vector<std::string>> fromTool;
+  std::istringstream lines(listed.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string>& row = fromTool.emplace_back();
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, '\t');) row.push_back(cell);
+    EXPECT_EQ(row.size(), 3u) << line;
+  }
+  EXPECT_EQ(fromTool.size(), std::size(kFindingKinds));
+  EXPECT_EQ(tableRows(readFile(OSTRIVANE_FINDINGS_DOC)), fromTool)
+      << "docs/findings.md differs from ostrivane-tour check --list-findings";
 }
 
 TEST(SampleTourCommand, HelpAndVersionWriteNothing) {

@@ -6,7 +6,7 @@
 
 #include "sample_tour/image.h"
 #include "sample_tour/plan.h"
-#include "tourkit/artwork.h"
+#include "tourkit/artwork/artwork.h"
 
 namespace sampletour {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sample_tour/plan.h"
-#include "tourkit/rgb_image.h"
+#include "tourkit/artwork/rgb_image.h"
 
 namespace sampletour {
 

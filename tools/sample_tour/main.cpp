@@ -19,7 +19,7 @@
 #include "tour/data_layout.h"
 #include "tour/room_file.h"
 #include "tour/room_list.h"
-#include "tourkit/parallel_for.h"
+#include "tourkit/base/parallel_for.h"
 
 #ifndef OSTRIVANE_VERSION
 #define OSTRIVANE_VERSION "0"

@@ -1,0 +1,89 @@
+// Photos into the pictures a tour shows, through libvips: shrink-on-load, EXIF orientation,
+// colour to sRGB, alpha flattened, the band around the horizon cut (or padded) to the
+// viewer's 40:3, rolled to the plan's heading, written as JPEG.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tourkit/artwork/rgb_image.h"
+
+namespace tourkit {
+
+inline constexpr int kMostPanoramaWidth = 8192;  // pixels: the largest texture side we ask for
+inline constexpr int kLeastPhotoWidth = 40;      // pixels: below this the band has no height
+
+// Starts libvips once for the process (threads on every core); false with the reason.
+bool startPictures(const char* program, std::string& error);
+// Shuts libvips down (its threads and caches), at the end of the process.
+void stopPictures();
+// libvips' warnings since startPictures, which are kept off the terminal: how many, and the
+// first one's text.
+std::size_t pictureWarnings(std::string& first);
+
+// The photo's size as it is seen, after its EXIF orientation.
+struct PhotoShape {
+  int width = 0;
+  int height = 0;
+};
+// Photos are read by their file name alone (no libvips options in it). A photo that does not
+// decode in full is an error (its reason, one line), never a picture part grey.
+
+// Reads the photo's header only. False with libvips' reason when it is no picture it reads.
+bool probePhoto(const std::string& path, PhotoShape& shape, std::string& error);
+
+// How a photo of that shape is taken: a full sphere (2:1, within 1%) or a cylinder (wider).
+// A photo narrower than that is no full turn.
+enum class PhotoKind { Sphere, Cylinder, TooNarrow, TooSmall };
+PhotoKind photoKind(PhotoShape shape);
+
+// The panorama's size for a photo of that shape: its width, at most kMostPanoramaWidth, and
+// 3/40 of that, rounded.
+PhotoShape panoramaShape(PhotoShape photo);
+
+// Where the photo's centre column goes, as a fraction of the width from the left edge: the
+// panorama's column s looks along (0.5 - s)·360° counterclockwise from +x.
+double centreColumnAt(double headingDegrees);
+
+// Where a photo lies in the full turn it is part of, in the photo's own pixels (after its
+// EXIF orientation): the full turn's width and height, and the photo's left and top edges in
+// it. What the photo does not cover is black.
+struct TurnCanvas {
+  double photoWidth = 0, photoHeight = 0;
+  double width = 0, height = 0, left = 0, top = 0;
+};
+// A photo that covers turn degrees across (360: a full turn, the photo is its own canvas)
+// lies in the middle of a canvas 360 / turn times its width and as high as it is.
+TurnCanvas canvasFor(PhotoShape photo, double turn);
+
+// What a photo's Photo Sphere metadata (XMP in the GPano namespace, as phones and 360°
+// cameras write it) says: where the photo lies in its full panorama, and where the full
+// panorama's centre column looks.
+struct PhotoSphere {
+  bool placed = false;     // the full panorama's size and the crop all given, and consistent
+  std::string projection;  // ProjectionType: "equirectangular", "cylindrical", ...
+  double fullWidth = 0, fullHeight = 0;  // FullPanoWidthPixels, FullPanoHeightPixels
+  double cropLeft = 0, cropTop = 0;      // CroppedAreaLeftPixels, CroppedAreaTopPixels
+  double cropWidth = 0, cropHeight = 0;  // CroppedAreaImageWidthPixels, ...HeightPixels
+  bool headed = false;
+  double poseHeading = 0;  // PoseHeadingDegrees: compass bearing, clockwise from north
+};
+// Reads it with exiv2; a photo without it (or one exiv2 cannot read) has none, which is no
+// error. Call from one thread at a time.
+PhotoSphere readPhotoSphere(const std::string& path);
+// The photo placed in its full panorama as the metadata says, at the photo's own scale.
+TurnCanvas canvasFor(PhotoShape photo, const PhotoSphere& sphere);
+
+// Writes the panorama of the photo at path to out (JPEG): its canvas at most
+// kMostPanoramaWidth wide, the band around the horizon (a fraction of the canvas's height)
+// cut or padded to 40:3, rolled so that the canvas's centre column looks along heading.
+bool makePanorama(const std::string& photo, const TurnCanvas& canvas, double heading,
+                  double horizon, const std::string& out, std::string& error);
+
+// The photo cut to fill width by height around its centre (as an icon's background).
+bool coverPicture(const std::string& photo, int width, int height, RgbImage& out,
+                  std::string& error);
+bool saveJpeg(const RgbImage& picture, const std::string& out, std::string& error);
+
+}  // namespace tourkit

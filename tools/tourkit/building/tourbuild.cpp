@@ -1,0 +1,580 @@
+// The build: check everything, plan every file, make the pictures on worker threads into a
+// staging folder beside the tour, write the texts and the marker, swap the folders.
+#include "tourkit/building/tourbuild.h"
+
+#include <glib.h>
+#include <toml++/toml.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "tour/data_layout.h"
+#include "tour/picture.h"
+#include "tour/room_file.h"
+#include "tour/room_list.h"
+#include "tour/text.h"
+#include "tour/window_geometry.h"
+#include "tourkit/artwork/artwork.h"
+#include "tourkit/base/parallel_for.h"
+#include "tourkit/building/photo.h"
+#include "tourkit/checking/reachability.h"
+#include "tourkit/checking/tour_reader.h"
+#include "tourkit/description/description.h"
+#include "tourkit/publishing/result_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace tourkit {
+
+namespace {
+
+const char kTool[] = "ostrivane-tour build";
+// Bumped whenever the same inputs would make different pictures.
+const char kPictureVersion[] = "1";
+
+std::string md5Hex(const std::string& bytes) {
+  gchar* hex = g_compute_checksum_for_data(
+      G_CHECKSUM_MD5, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  std::string out = hex;
+  g_free(hex);
+  return out;
+}
+
+std::string exact(double v) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.17g", v);
+  return buffer;
+}
+
+// One file of the tour to be.
+enum class ItemKind { Panorama, Icon, Title, Button };
+struct Item {
+  ItemKind kind = ItemKind::Panorama;
+  std::string path;        // relative to the tour folder, '/' between parts
+  std::string photo;       // panorama or icon photo
+  std::string photoName;   // as the description gives it
+  SourcePlace photoPlace;  // where it gives it
+  double heading = 0, horizon = 0.5;
+  TurnCanvas canvas;  // where the photo lies in its full turn
+  int room = -1;
+  std::string inputs;  // everything else the picture depends on, as text
+  std::string key;     // filled in by the worker
+  bool reused = false;
+  std::string rel() const { return path.substr(std::string(kDataFolder).size() + 1); }  // in data/
+};
+
+std::string pictureStem(const std::string& photo) {
+  std::string stem = folderFromName(fs::path(photo).stem().string());
+  if (stem.empty() || stem == "icon") stem = "view" + stem;
+  return stem;
+}
+
+std::string iconCaption(std::size_t points) {
+  return std::to_string(points) + (points == 1 ? " viewpoint" : " viewpoints");
+}
+
+std::string titleCaption(const TourDescriptionFile& tour) {
+  std::size_t points = 0;
+  for (const RoomDescriptionEntry& r : tour.rooms) points += r.points.size();
+  std::string text = countWord(tour.rooms.size()) +
+                     (tour.rooms.size() == 1 ? " room, " : " rooms, ") + countWord(points) +
+                     (points == 1 ? " viewpoint" : " viewpoints");
+  text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+std::vector<std::pair<double, double>> pointsOf(const RoomDescriptionEntry& room) {
+  std::vector<std::pair<double, double>> out;
+  for (const PointDescription& p : room.points) out.push_back({p.x, p.y});
+  return out;
+}
+
+TitleArt titleArt(const TourDescriptionFile& tour) {
+  TitleArt art;
+  art.title = tour.title;
+  art.subtitle = tour.subtitle;
+  art.caption = titleCaption(tour);
+  art.rooms = static_cast<int>(tour.rooms.size());
+  for (std::size_t i = 0; i < tour.rooms.size(); ++i)
+    art.plans.push_back(roomPlan(tour.rooms[i].name, roomColour(static_cast<int>(i)),
+                                 pointsOf(tour.rooms[i]), tour.rooms[i].links));
+  return art;
+}
+
+bool writeFile(const fs::path& path, const std::string& text, std::string& error) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (!out) error = path.string() + ": cannot write";
+  return static_cast<bool>(out);
+}
+
+// Progress on standard error: a bar redrawn on one line on a terminal, else a line a picture.
+struct Progress {
+  std::mutex lock;
+  int done = 0, total = 0;
+  bool terminal = false;
+};
+
+void reportPicture(Progress& progress, const Item& item) {
+  std::lock_guard<std::mutex> hold(progress.lock);
+  ++progress.done;
+  if (progress.terminal) {
+    constexpr int kBar = 30;
+    const int filled = progress.total ? progress.done * kBar / progress.total : kBar;
+    std::fprintf(stderr, "\r%s: [%s%s] %d/%d pictures", kTool, std::string(filled, '#').c_str(),
+                 std::string(kBar - filled, '.').c_str(), progress.done, progress.total);
+    if (progress.done == progress.total) std::fputc('\n', stderr);
+  } else {
+    std::fprintf(stderr, "%s: [%d/%d] %s%s\n", kTool, progress.done, progress.total,
+                 quoted(item.path).c_str(), item.reused ? " (unchanged)" : "");
+  }
+  std::fflush(stderr);
+}
+
+// Makes one picture into staging, or links the previous build's when its key is the same.
+bool makeItem(Item& item, const TourDescriptionFile& tour, ResultFolder& result,
+              std::string& error) {
+  std::string inputs = std::string("v") + kPictureVersion + "|" + item.inputs;
+  if (!item.photo.empty()) {
+    const std::string digest = contentDigest(item.photo, DigestKind::Md5);
+    if (digest.empty()) return error = "cannot read it", false;
+    inputs += "|" + digest;
+  }
+  item.key = md5Hex(inputs);
+  if (result.takeOver(item.rel(), item.key)) return item.reused = true;
+  const fs::path out = result.staging() / item.rel();
+  switch (item.kind) {
+    case ItemKind::Panorama:
+      return makePanorama(item.photo, item.canvas, item.heading, item.horizon, out.string(), error);
+    case ItemKind::Icon: {
+      const RoomDescriptionEntry& room = tour.rooms[item.room];
+      RgbImage photo;
+      if (!item.photo.empty() && !coverPicture(item.photo, kIconWidth, kIconHeight, photo, error))
+        return false;
+      return saveJpeg(drawIcon(room.name, iconCaption(room.points.size()), roomColour(item.room),
+                               item.photo.empty() ? nullptr : &photo),
+                      out.string(), error);
+    }
+    case ItemKind::Title:
+      return saveJpeg(drawTitle(titleArt(tour)), out.string(), error);
+    case ItemKind::Button:
+      return saveJpeg(drawMenuButton(), out.string(), error);
+  }
+  return false;
+}
+
+// The window shows a tenth of a panorama's width across its 1024 pixels, so a panorama
+// narrower than 10240 pixels is shown enlarged; past twice, the author hears of it, once a
+// photo, with the width a photo would need to be shown at most that much (the widest
+// panorama, 8192, is shown at 1.25).
+void warnIfEnlarged(const std::string& path, const PointDescription& p, const TurnCanvas& canvas,
+                    std::set<std::string>& warned) {
+  constexpr double kShownAcross = 10 * kWindowWidth;  // panorama pixels shown 1:1
+  static_assert(kShownAcross == 10240);
+  const double panorama = std::min<double>(std::lround(canvas.width), kMostPanoramaWidth);
+  const double enlarged = kShownAcross / panorama;
+  if (enlarged <= 2 || !warned.insert(p.photoPath).second) return;
+  // The photo's share of the widest panorama: what it takes for a picture as sharp as any.
+  const long sharp = std::lround(kMostPanoramaWidth * canvas.photoWidth / canvas.width);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f", enlarged);
+  const std::string message = "photo " + ::quoted(p.photo) + " will be shown enlarged " + text +
+                              " times: its panorama is " + std::to_string(std::lround(panorama)) +
+                              " pixels around and the window shows a tenth of that across " +
+                              std::to_string(kWindowWidth) + "; a photo " + std::to_string(sharp) +
+                              " pixels wide would be as sharp as the viewer shows";
+  std::fprintf(
+      stderr, "%s\n",
+      formatFinding(descriptionFinding(FindingKind::EnlargedPhoto, path, p.photoPlace, message))
+          .c_str());
+}
+
+// The point's plan coordinate as the room file states it: the shortest decimal that reads
+// back (with atof, as a 32-bit float) as the float nearest to v.
+std::string planNumber(double v) {
+  const float f = static_cast<float>(v);
+  char buffer[48];
+  for (int precision = 1; precision <= 9; ++precision) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", precision, static_cast<double>(f));
+    if (static_cast<float>(std::atof(buffer)) == f) break;
+  }
+  return buffer;
+}
+
+// The contents of a room's file: its pictures named by pictures (one per point, in point
+// order; equal names are one picture), each point's coordinates as planNumber states them.
+RoomFileContent roomFileContent(const RoomDescriptionEntry& room,
+                                const std::vector<std::string>& pictures) {
+  RoomFileContent content;
+  std::vector<int> index;
+  for (const std::string& p : pictures) {
+    const auto at = std::find(content.pictures.begin(), content.pictures.end(), p);
+    index.push_back(static_cast<int>(at - content.pictures.begin()));
+    if (at == content.pictures.end()) content.pictures.push_back(p);
+  }
+  for (std::size_t i = 0; i < room.points.size(); ++i)
+    content.points.push_back(
+        {planNumber(room.points[i].x), planNumber(room.points[i].y), index[i]});
+  content.links = room.links;
+  return content;
+}
+
+// Prints the description's errors in the order of their places and says nothing is
+// written, or prints its warnings; false when there are errors.
+bool reportDescription(std::vector<Finding>& errors, const std::vector<Finding>& warnings) {
+  if (!errors.empty()) {
+    std::stable_sort(errors.begin(), errors.end(), [](const Finding& a, const Finding& b) {
+      return std::make_pair(a.line, a.column) < std::make_pair(b.line, b.column);
+    });
+    for (const Finding& e : errors) std::fprintf(stderr, "%s\n", formatFinding(e).c_str());
+    std::fprintf(stderr, "%s: %zu error%s; nothing written\n", kTool, errors.size(),
+                 errors.size() == 1 ? "" : "s");
+    return false;
+  }
+  for (const Finding& w : warnings) std::fprintf(stderr, "%s\n", formatFinding(w).c_str());
+  return true;
+}
+
+// Every picture of the tour, and the names the rooms' files give their panoramas.
+struct BuildPlan {
+  std::vector<Item> items;
+  std::vector<std::vector<std::string>> roomPictures;  // per room, per point
+  int compassHeadings = 0;                             // headings taken from the photos' compass
+  std::map<std::string, PhotoSphere> spheres;          // by photo, read once
+  std::set<std::string> warned;                        // photos already said to be shown enlarged
+};
+
+// The panorama of one point: where the photo lies in its turn (as 'turn' says, else as its
+// Photo Sphere metadata says, else it is a full turn) and its heading (as written, else from
+// its compass and the room's north). A point whose photo and settings an earlier point of
+// the room has shares its picture; returns the picture's name.
+std::string planPanorama(const std::string& description, const RoomDescriptionEntry& room,
+                         const PointDescription& p, BuildPlan& plan,
+                         std::map<std::string, std::string>& named, std::set<std::string>& taken) {
+  auto sphere = plan.spheres.find(p.photoPath);
+  if (sphere == plan.spheres.end())
+    sphere = plan.spheres.emplace(p.photoPath, readPhotoSphere(p.photoPath)).first;
+  PhotoShape shape;
+  std::string probeError;
+  probePhoto(p.photoPath, shape, probeError);
+  const TurnCanvas canvas =
+      p.turnGiven ? canvasFor(shape, p.turn) : canvasFor(shape, sphere->second);
+  warnIfEnlarged(description, p, canvas, plan.warned);
+  double heading = p.heading;
+  if (!p.headingGiven && room.northGiven && sphere->second.headed) {
+    heading = room.north - sphere->second.poseHeading;
+    ++plan.compassHeadings;
+  }
+  const std::string placing = exact(canvas.width) + "," + exact(canvas.height) + "," +
+                              exact(canvas.left) + "," + exact(canvas.top);
+  const std::string settingsKey = fs::absolute(p.photoPath).lexically_normal().string() + "|" +
+                                  exact(heading) + "|" + exact(p.horizon) + "|" + placing;
+  auto it = named.find(settingsKey);
+  if (it != named.end()) return it->second;
+  const std::string stem = pictureStem(p.photo);
+  std::string name = stem + ".jpg";
+  for (int n = 2; taken.count(name); ++n) name = stem + "-" + std::to_string(n) + ".jpg";
+  taken.insert(name);
+  named.insert({settingsKey, name});
+  Item item;
+  item.kind = ItemKind::Panorama;
+  item.path = roomDirectory(room.folder) + name;
+  item.photo = p.photoPath;
+  item.photoName = p.photo;
+  item.photoPlace = p.photoPlace;
+  item.heading = heading;
+  item.horizon = p.horizon;
+  item.canvas = canvas;
+  const bool whole = canvas.width == canvas.photoWidth && canvas.height == canvas.photoHeight;
+  item.inputs = "panorama|" + exact(heading) + "|" + exact(p.horizon) + "|" +
+                (whole ? std::string() : "canvas " + placing + "|") +
+                std::to_string(kMostPanoramaWidth) + "|" + std::to_string(kJpegQuality);
+  plan.items.push_back(item);
+  return name;
+}
+
+// The room's panoramas, then its icon.
+void planRoom(const std::string& description, const RoomDescriptionEntry& room, int r,
+              BuildPlan& plan) {
+  std::map<std::string, std::string> named;  // photo and settings: name
+  std::set<std::string> taken = {kIconName};
+  for (const PointDescription& p : room.points)
+    plan.roomPictures[r].push_back(planPanorama(description, room, p, plan, named, taken));
+  Item icon;
+  icon.kind = ItemKind::Icon;
+  icon.path = roomIconPath(room.folder);
+  icon.photo = room.iconPath;
+  icon.photoName = room.icon;
+  icon.photoPlace = room.iconPlace;
+  icon.room = r;
+  icon.inputs =
+      "icon|" + room.name + "|" + iconCaption(room.points.size()) + "|" + std::to_string(r);
+  plan.items.push_back(icon);
+}
+
+// The title picture, made from the title, the subtitle and every room's plan.
+Item titleItem(const TourDescriptionFile& tour) {
+  Item title;
+  title.kind = ItemKind::Title;
+  title.path = kTitlePath;
+  std::ostringstream inputs;
+  inputs << "title|" << tour.title << "|" << tour.subtitle;
+  for (const RoomDescriptionEntry& room : tour.rooms) {
+    inputs << "|" << room.name << ":";
+    for (const PointDescription& p : room.points) inputs << exact(p.x) << "," << exact(p.y) << ";";
+    for (const auto& [a, b] : room.links) inputs << a << "-" << b << ";";
+  }
+  title.inputs = inputs.str();
+  return title;
+}
+
+BuildPlan planBuild(const std::string& description, const TourDescriptionFile& tour) {
+  BuildPlan plan;
+  plan.roomPictures.resize(tour.rooms.size());
+  for (std::size_t r = 0; r < tour.rooms.size(); ++r)
+    planRoom(description, tour.rooms[r], static_cast<int>(r), plan);
+  plan.items.push_back(titleItem(tour));
+  Item button;
+  button.kind = ItemKind::Button;
+  button.path = kMenuButtonPath;
+  button.inputs = "button";
+  plan.items.push_back(button);
+  return plan;
+}
+
+// Says why the build failed, drops what it wrote (and the tour folder, when the build made
+// it) and returns its exit status.
+int failed(ResultFolder& result, const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", kTool, message.c_str());
+  result.abandon();
+  return 1;
+}
+
+// Makes every picture on the workers, each reported as it is done. On the first failure no
+// more are started; false with the failure, either a finding on the photo where the
+// description names it or a message about the file.
+bool makePictures(const BuildSettings& settings, const TourDescriptionFile& tour, BuildPlan& plan,
+                  ResultFolder& result, std::optional<Finding>& damaged, std::string& error) {
+  Progress progress;
+  progress.total = static_cast<int>(plan.items.size());
+  progress.terminal = ::isatty(2) != 0;
+  std::mutex errorLock;
+  bool failed = false;
+  const unsigned workers = settings.jobs > 0 ? static_cast<unsigned>(settings.jobs) : 0;
+  const bool done = parallelFor(plan.items.size(), workers, [&](std::size_t i) {
+    Item& item = plan.items[i];
+    std::string itemError;
+    if (makeItem(item, tour, result, itemError)) {
+      reportPicture(progress, item);
+      return true;
+    }
+    std::lock_guard<std::mutex> hold(errorLock);
+    if (failed) return false;
+    failed = true;
+    if (item.photo.empty())
+      error = ::quoted(item.path) + ": " + itemError;
+    else
+      damaged =
+          descriptionFinding(FindingKind::DamagedPicture, settings.description, item.photoPlace,
+                             "photo " + ::quoted(item.photoName) + " is damaged: " + itemError);
+    return false;
+  });
+  if (!done && progress.terminal) std::fputc('\n', stderr);
+  return done;
+}
+
+// The texts: each room's file, the room list and what the program's files do not hold, for
+// the tools: the title and the rooms' names. The marker, listing every file with its digest
+// and each picture's key, is written by the result folder.
+bool writeTexts(const TourDescriptionFile& tour, const BuildPlan& plan, const fs::path& staging,
+                std::string& error) {
+  std::vector<std::string> folders;
+  for (std::size_t r = 0; r < tour.rooms.size(); ++r) {
+    const std::string path = tour.rooms[r].folder + "/" + kRoomFileName;
+    if (!writeFile(staging / path,
+                   roomFileText(roomFileContent(tour.rooms[r], plan.roomPictures[r])), error))
+      return false;
+    folders.push_back(tour.rooms[r].folder);
+  }
+  if (!writeFile(staging / kRoomListName, roomListText(folders), error)) return false;
+  toml::table about{{"title", tour.title}};
+  toml::table rooms;
+  for (const RoomDescriptionEntry& room : tour.rooms) rooms.insert(room.folder, room.name);
+  about.insert("rooms", std::move(rooms));
+  std::ostringstream text;
+  text << "# Written by ostrivane-tour build: the tour's title and its rooms' names.\n"
+       << about << "\n";
+  return writeFile(staging / kAboutFile, text.str(), error);
+}
+
+// The last lines: the picture library's warnings, and what was made.
+void reportBuilt(const BuildSettings& settings, const TourDescriptionFile& tour,
+                 const BuildPlan& plan, int reused) {
+  if (std::string first; const std::size_t warnings = pictureWarnings(first))
+    std::fprintf(stderr, "%s: warning: the picture library warned %zu time%s; the first: %s\n",
+                 kTool, warnings, warnings == 1 ? "" : "s", ::quoted(first).c_str());
+  const int compassHeadings = plan.compassHeadings;
+  const std::string compass = compassHeadings == 0
+                                  ? std::string()
+                                  : ", " + std::to_string(compassHeadings) +
+                                        (compassHeadings == 1 ? " heading" : " headings") +
+                                        " from the photos' compass";
+  std::printf("%s: %zu room%s, %zu pictures (%d unchanged)%s in %s\n", kTool, tour.rooms.size(),
+              tour.rooms.size() == 1 ? "" : "s", plan.items.size(), reused, compass.c_str(),
+              ::quoted(settings.tour).c_str());
+}
+
+// Checks the photos of a description that reads well: each must be a picture libvips reads,
+// and each panorama photo a full turn (at least 2:1). Appends one error (BadPhoto) per fault.
+void checkPhotos(const std::string& path, const TourDescriptionFile& tour,
+                 std::vector<Finding>& errors) {
+  std::map<std::string, std::pair<bool, PhotoShape>> seen;  // path: read, shape
+  std::map<std::string, std::string> reasons;
+  auto error = [&](SourcePlace place, std::string message) {
+    errors.push_back(descriptionFinding(FindingKind::BadPhoto, path, place, std::move(message)));
+  };
+  auto probe = [&](const std::string& photo, SourcePlace place, const std::string& name) {
+    auto it = seen.find(photo);
+    if (it == seen.end()) {
+      PhotoShape shape;
+      std::string reason;
+      const bool ok = probePhoto(photo, shape, reason);
+      it = seen.insert({photo, {ok, shape}}).first;
+      reasons[photo] = reason.substr(0, reason.find('\n'));
+    }
+    if (!it->second.first) {
+      error(place, quoted(name) + " is no picture this tool reads: " + reasons[photo]);
+    } else if (const PhotoShape shape = it->second.second;
+               std::uint64_t(shape.width) * std::uint64_t(shape.height) * 3 > kMaxDecodedBytes) {
+      // A header that claims this much is a damaged file or a photo no one can open whole.
+      error(place, "photo " + quoted(name) + " is too large: its header claims " +
+                       std::to_string(shape.width) + " by " + std::to_string(shape.height) +
+                       " pixels, more than the 1 GiB a picture may take decoded");
+      it->second.first = false;
+    }
+    return it->second;
+  };
+  for (const RoomDescriptionEntry& room : tour.rooms) {
+    if (!room.iconPath.empty()) probe(room.iconPath, room.iconPlace, room.icon);
+    for (const PointDescription& p : room.points) {
+      if (p.photoPath.empty()) continue;
+      const auto [ok, shape] = probe(p.photoPath, p.photoPlace, p.photo);
+      if (!ok) continue;
+      const std::string size = std::to_string(shape.width) + " by " + std::to_string(shape.height);
+      switch (photoKind(shape)) {
+        case PhotoKind::TooNarrow:
+          // A photo that covers less than a full turn says how much with 'turn', or its
+          // Photo Sphere metadata does.
+          if (p.turnGiven || readPhotoSphere(p.photoPath).placed) break;
+          error(p.photoPlace, "photo " + quoted(p.photo) + " is " + size +
+                                  ": a full turn is at least twice as wide as high; if it "
+                                  "covers less, give its angle, e.g. turn = 120");
+          break;
+        case PhotoKind::TooSmall:
+          error(p.photoPlace, "photo " + quoted(p.photo) + " is " + size +
+                                  ": too small for a panorama (at least " +
+                                  std::to_string(kLeastPhotoWidth) + " pixels wide)");
+          break;
+        default:
+          break;
+      }
+    }
+  }
+}
+
+// Checks that every point of each room can be shown: the viewer opens a room at point 0
+// and reaches the others only by presses on the mini-map (the viewer's own hit test says
+// which). Appends one error (Unreachable) per point that no sequence of presses reaches, and
+// one warning (CoveredPoint) per point whose circle is mostly under another's.
+void checkReachable(const std::string& path, const TourDescriptionFile& tour,
+                    std::vector<Finding>& errors, std::vector<Finding>& warnings) {
+  for (const RoomDescriptionEntry& room : tour.rooms) {
+    std::vector<ViewPoint> points;
+    bool placed = true;  // a point whose 'at' is wrong has its own error already
+    for (const PointDescription& p : room.points) {
+      placed = placed && p.atPlace.line > 0;
+      points.push_back({static_cast<float>(p.x), static_cast<float>(p.y), 0});
+    }
+    if (!placed || points.empty()) continue;
+    const Reachability reach = findReachable(points);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      if (const std::string under = mostlyUnderWarning(reach, i); !under.empty())
+        warnings.push_back(descriptionFinding(
+            FindingKind::CoveredPoint, path, room.points[i].atPlace,
+            "in room " + ::quoted(room.name) + ", " + under + "; move them apart"));
+      if (reach.reachable[i]) continue;
+      std::string why;
+      if (reach.hiddenBy[i] >= 0)
+        why = "it lies under point " + std::to_string(reach.hiddenBy[i]) +
+              " on the mini-map, which takes every press on its circle; move one of them apart";
+      else
+        why = tooFarReason(points, reach, i) + "; move it nearer the others";
+      errors.push_back(descriptionFinding(FindingKind::Unreachable, path, room.points[i].atPlace,
+                                          "point " + std::to_string(i) + " of room " +
+                                              quoted(room.name) + " could never be shown: " + why));
+    }
+  }
+}
+
+}  // namespace
+
+// The marking of build's data/: the first form of its marker stood beside data/, in the tour
+// folder, with "KEY data/PATH" lines and no digests; the tour folder is build's too.
+ResultMarking buildMarking() { return {kTool, kBuildMarker, {}, "ostrivane-tour build 1", true}; }
+
+int runBuild(const BuildSettings& settings) {
+  const fs::path tourFolder = plainFolder(settings.tour);
+  TourDescriptionFile tour;
+  std::vector<Finding> errors, warnings;
+  // The photos are looked at even when the description has other mistakes, so that one run
+  // names them all.
+  readTourDescription(settings.description, tour, errors);
+  checkPhotos(settings.description, tour, errors);
+  checkReachable(settings.description, tour, errors, warnings);
+  if (!reportDescription(errors, warnings)) return 1;
+  if (tourFolder.empty()) {
+    std::fprintf(stderr, "%s: %s: cannot build into this folder\n", kTool,
+                 quoted(settings.tour).c_str());
+    return 1;
+  }
+  ResultFolder result(buildMarking());
+  std::string error;
+  if (!result.open(tourFolder / kDataFolder, std::string(kDataFolder) + "/", settings.force, error))
+    return failed(result, error);
+  BuildPlan plan = planBuild(settings.description, tour);
+  const fs::path staging = result.staging();
+  std::error_code ec;
+  for (const RoomDescriptionEntry& room : tour.rooms) {
+    fs::create_directories(staging / room.folder, ec);
+    if (ec)
+      return failed(result, quoted((result.target() / room.folder).string()) + ": " + ec.message());
+  }
+  std::optional<Finding> damaged;
+  if (!makePictures(settings, tour, plan, result, damaged, error)) {
+    if (!damaged) return failed(result, error);
+    std::fprintf(stderr, "%s\n", formatFinding(*damaged).c_str());
+    return failed(result, "1 error; nothing written");
+  }
+  if (!writeTexts(tour, plan, staging, error)) return failed(result, error);
+  int reused = 0;
+  for (const Item& item : plan.items) {
+    result.setKey(item.rel(), item.key);
+    reused += item.reused;
+  }
+  if (!result.finish(error)) return failed(result, error);
+  reportBuilt(settings, tour, plan, reused);
+  return 0;
+}
+
+}  // namespace tourkit

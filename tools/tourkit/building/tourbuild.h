@@ -1,0 +1,24 @@
+// Making a whole tour from a description: the pictures in parallel on every core, the text
+// files, all written in a new data/ beside the tour's and exchanged with it at the end (see
+// publishing/result_folder.h). The marker in data/ lists what the build wrote, with a digest of
+// each file and the key it was made from (a digest of the photo's content and its settings),
+// so a picture whose key is unchanged, and whose file is as it was written, is taken over
+// without any picture work; a file in data/ that the build did not make is carried over.
+#pragma once
+
+#include <string>
+
+namespace tourkit {
+
+struct BuildSettings {
+  std::string description;  // the TOML file
+  std::string tour;         // the folder that gets data/, as given
+  int jobs = 0;             // pictures made at once; 0 for one per core
+  bool force = false;       // replace files of the tour edited since the last build
+};
+
+// Runs the whole build. Prints description errors, refusals and failures on standard error
+// and returns the exit status (0 done, 1 refused or failed).
+int runBuild(const BuildSettings& settings);
+
+}  // namespace tourkit

@@ -1,0 +1,570 @@
+// Reading a tour description with toml++: first the TOML itself (a syntax error stops
+// there), then every key, type and value, and the photos the points name.
+#include "tourkit/description/description.h"
+
+#include <glib.h>
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "tour/text.h"
+#include "tourkit/base/suggest.h"
+
+namespace fs = std::filesystem;
+
+namespace tourkit {
+
+namespace {
+
+// The longest name a folder may have on the file systems a tour is written to (NAME_MAX).
+constexpr std::size_t kMostFolderBytes = 255;
+
+struct Reader {
+  std::string path;
+  fs::path folder;
+  std::vector<Finding>* errors;
+
+  void error(SourcePlace place, const std::string& message) {
+    errors->push_back(descriptionFinding(FindingKind::DescriptionMistake, path, place, message));
+  }
+};
+
+// Limits checked before toml++ sees a description: its size, and the parts of a dotted key
+// (a.b.c has three), which toml++ walks recursively, so that a key of thousands of parts
+// would exhaust the stack before any message. A NUL byte is refused there too: toml++ takes
+// one inside a string, where it would cut a name short.
+constexpr std::uintmax_t kMaxDescriptionBytes = std::uintmax_t{16} << 20;
+constexpr int kMaxKeyParts = 64;
+
+// Walking a description's text as TOML reads it, far enough to hold it against the limits.
+struct LimitScan {
+  explicit LimitScan(const std::string& scanned) : text(scanned) {}
+
+  const std::string& text;
+  std::size_t i = 0;  // the byte being looked at
+  int line = 1, column = 0, keyParts = 1;
+  bool inValue = false;
+  std::vector<char> open;  // 'h' a table header, 'a' an array, '{' an inline table
+  SourcePlace place;       // where a limit is broken
+  std::string what;        // and how
+
+  char at(std::size_t n) const { return i + n < text.size() ? text[i + n] : '\0'; }
+  bool refuse(std::string why) {
+    place = {line, column};
+    what = std::move(why);
+    return false;
+  }
+  bool refuseNul() { return refuse("a NUL byte, which no description may hold"); }
+};
+
+// Skips the string that starts at scan.i (quote c), counting its lines; false at a NUL byte.
+// Leaves scan.i on its last byte, or before the line end that cuts a one-line string short.
+bool skipString(LimitScan& scan, char c) {
+  const std::string& text = scan.text;
+  const bool multi = scan.at(1) == c && scan.at(2) == c;
+  std::size_t j = scan.i + (multi ? 3 : 1);
+  for (; j < text.size(); ++j) {
+    if (text[j] == '\n') {
+      if (!multi) break;
+      ++scan.line;
+      scan.column = 0;
+    } else {
+      ++scan.column;
+    }
+    if (text[j] == '\0') return scan.refuseNul();
+    if (c == '"' && text[j] == '\\') {  // an escape; in a multi-line string, maybe of a line end
+      if (++j < text.size() && text[j] == '\n') {
+        ++scan.line;
+        scan.column = 0;
+      } else {
+        ++scan.column;
+      }
+      continue;
+    }
+    if (text[j] == c && (!multi || (j + 2 < text.size() && text[j + 1] == c && text[j + 2] == c))) {
+      if (multi) j += 2, scan.column += 2;
+      break;
+    }
+  }
+  scan.i = j < text.size() && text[j] == '\n' && !multi ? j - 1 : j;
+  return true;
+}
+
+// Follows the brackets, braces, '=' and ',' that tell a key from a value; false at a dot
+// that makes a key of too many parts.
+bool followStructure(LimitScan& scan, char c) {
+  if (c == '[') {
+    scan.open.push_back(scan.inValue ? 'a' : 'h');
+  } else if (c == ']') {
+    if (!scan.open.empty()) scan.open.pop_back();
+  } else if (c == '{') {
+    scan.open.push_back('{');
+    scan.inValue = false;
+    scan.keyParts = 1;
+  } else if (c == '}') {
+    if (!scan.open.empty()) scan.open.pop_back();
+    scan.inValue = true;
+  } else if (c == '=') {
+    scan.inValue = true;
+    scan.keyParts = 1;
+  } else if (c == ',' && !scan.open.empty() && scan.open.back() == '{') {
+    scan.inValue = false;
+    scan.keyParts = 1;
+  } else if (c == '.' && !scan.inValue && ++scan.keyParts > kMaxKeyParts) {
+    return scan.refuse("a key of more than " + std::to_string(kMaxKeyParts) + " dotted parts");
+  }
+  return true;
+}
+
+// The first place where the text breaks those limits, with what is wrong; true when none
+// does. Strings and comments are skipped as TOML reads them; a dot counts where a key is
+// being read: at the start of a line, in a table header, and inside an inline table before
+// its '='.
+bool withinParserLimits(const std::string& text, SourcePlace& place, std::string& what) {
+  LimitScan scan(text);
+  bool ok = true;
+  for (; ok && scan.i < text.size(); ++scan.i) {
+    const char c = text[scan.i];
+    ++scan.column;
+    if (c == '\0') {
+      ok = scan.refuseNul();
+    } else if (c == '\n') {
+      ++scan.line;
+      scan.column = 0;
+      if (scan.open.empty() || scan.open.back() == 'h') {
+        scan.inValue = false;
+        scan.keyParts = 1;
+        scan.open.clear();
+      }
+    } else if (c == '#') {  // a comment, to the end of the line
+      while (scan.i + 1 < text.size() && text[scan.i + 1] != '\n') ++scan.i;
+    } else if (c == '"' || c == '\'') {  // a string: skipped whole, its lines counted
+      ok = skipString(scan, c);
+    } else {
+      ok = followStructure(scan, c);
+    }
+  }
+  place = scan.place;
+  what = scan.what;
+  return ok;
+}
+
+SourcePlace placeOf(const toml::source_region& region) {
+  return {static_cast<int>(region.begin.line), static_cast<int>(region.begin.column)};
+}
+
+SourcePlace placeOf(const toml::node& node) { return placeOf(node.source()); }
+
+const char* typeName(const toml::node& node) {
+  switch (node.type()) {
+    case toml::node_type::table:
+      return "a table";
+    case toml::node_type::array:
+      return "an array";
+    case toml::node_type::string:
+      return "a string";
+    case toml::node_type::integer:
+      return "an integer";
+    case toml::node_type::floating_point:
+      return "a number";
+    case toml::node_type::boolean:
+      return "a boolean";
+    case toml::node_type::date:
+      return "a date";
+    case toml::node_type::time:
+      return "a time";
+    case toml::node_type::date_time:
+      return "a date-time";
+    default:
+      return "nothing";
+  }
+}
+
+// A key or name in a message, quoted and with control bytes escaped, as check prints them.
+std::string quotedKey(const std::string& key) { return ::quoted(key); }
+
+// Reports every key of table that is not one of known.
+void unknownKeys(Reader& r, const toml::table& table, std::initializer_list<const char*> known,
+                 const std::string& where) {
+  for (auto&& [key, value] : table) {
+    bool ok = false;
+    for (const char* k : known) ok = ok || key.str() == k;
+    if (!ok) {
+      std::string list;
+      for (const char* k : known) list += std::string(list.empty() ? "" : ", ") + k;
+      r.error(placeOf(key.source().begin.line ? key.source() : value.source()),
+              "unknown key " + quotedKey(std::string(key.str())) + " in " + where +
+                  " (known keys: " + list + ")");
+    }
+  }
+}
+
+// A string value: false (with an error when required) when missing or of another type.
+bool readString(Reader& r, const toml::table& table, const char* key, SourcePlace tablePlace,
+                const std::string& where, bool required, std::string& out, SourcePlace* place) {
+  const toml::node* node = table.get(key);
+  if (!node) {
+    if (required) r.error(tablePlace, where + " has no " + quotedKey(key));
+    return false;
+  }
+  if (place) *place = placeOf(*node);
+  if (!node->is_string()) {
+    r.error(placeOf(*node), quotedKey(key) + " must be a string, not " + typeName(*node));
+    return false;
+  }
+  out = node->as_string()->get();
+  return true;
+}
+
+bool readNumber(Reader& r, const toml::node& node, const std::string& what, double& out) {
+  if (!node.is_number()) {
+    r.error(placeOf(node), what + " must be a number, not " + typeName(node));
+    return false;
+  }
+  out = node.is_integer() ? static_cast<double>(node.as_integer()->get())
+                          : node.as_floating_point()->get();
+  if (!std::isfinite(out)) {
+    r.error(placeOf(node), what + " must be a finite number");
+    return false;
+  }
+  return true;
+}
+
+// The tables of an array of tables ([[key]]), or none with an error.
+std::vector<const toml::table*> tablesOf(Reader& r, const toml::node& node,
+                                         const std::string& key) {
+  std::vector<const toml::table*> out;
+  const toml::array* array = node.as_array();
+  if (!array || !array->is_array_of_tables()) {
+    r.error(placeOf(node), quotedKey(key) + " must be an array of tables ([[" + key + "]]), not " +
+                               typeName(node));
+    return out;
+  }
+  for (const toml::node& item : *array) out.push_back(item.as_table());
+  return out;
+}
+
+void readPhoto(Reader& r, const std::string& name, SourcePlace place, std::string& path,
+               const char* what) {
+  if (name.empty()) {
+    r.error(place, std::string(what) + " is empty");
+    return;
+  }
+  const fs::path full = r.folder / name;
+  std::error_code ec;
+  const fs::file_status status = fs::status(full, ec);
+  if (ec || !fs::exists(status)) {
+    std::string message = std::string(what) + " " + ::quoted(name) + " not found (looked for " +
+                          ::quoted(full.string()) + ")";
+    std::string why;
+    const std::string meant =
+        suggestName(folderEntries(full.parent_path().empty() ? "." : full.parent_path().string()),
+                    full.filename().string(), why);
+    if (!meant.empty())
+      message += "; did you mean " + ::quoted((fs::path(name).parent_path() / meant).string()) +
+                 "? (" + why + ")";
+    else if (name.find('\\') != std::string::npos)
+      message += "; write paths with '/'";
+    r.error(place, message);
+  } else if (!fs::is_regular_file(status))
+    r.error(place, std::string(what) + " " + ::quoted(name) + " is not a file");
+  else
+    path = full.string();  // left empty for a photo that is not there
+}
+
+PointDescription readPoint(Reader& r, const toml::table& table, const std::string& where) {
+  PointDescription p;
+  const SourcePlace place = placeOf(table);
+  unknownKeys(r, table, {"photo", "at", "heading", "horizon", "turn"}, where);
+  if (readString(r, table, "photo", place, where, true, p.photo, &p.photoPlace))
+    readPhoto(r, p.photo, p.photoPlace, p.photoPath, "photo");
+  if (const toml::node* at = table.get("at")) {
+    const toml::array* a = at->as_array();
+    if (!a || a->size() != 2)
+      r.error(placeOf(*at), "'at' must be an array of two numbers [x, y], not " +
+                                (a ? "an array of " + std::to_string(a->size()) : typeName(*at)));
+    else {
+      const bool x = readNumber(r, *a->get(0), "x of 'at'", p.x);
+      const bool y = readNumber(r, *a->get(1), "y of 'at'", p.y);
+      constexpr double kFarthest = 1e6;  // plan units; far beyond any mini-map
+      if (x && y && (std::fabs(p.x) > kFarthest || std::fabs(p.y) > kFarthest))
+        r.error(placeOf(*at), "'at' is too far out: at most 1000000 plan units from 0");
+      else if (x && y)
+        p.atPlace = placeOf(*at);
+    }
+  } else {
+    r.error(place, where + " has no 'at'");
+  }
+  if (const toml::node* h = table.get("heading"))
+    p.headingGiven = readNumber(r, *h, "'heading'", p.heading);
+  if (const toml::node* h = table.get("horizon")) {
+    if (readNumber(r, *h, "'horizon'", p.horizon) && (p.horizon < 0 || p.horizon > 1)) {
+      r.error(placeOf(*h), "'horizon' must be between 0 (top) and 1 (bottom)");
+      p.horizon = 0.5;
+    }
+  }
+  if (const toml::node* t = table.get("turn")) {
+    if (!readNumber(r, *t, "'turn'", p.turn)) {
+      p.turn = 360;
+    } else if (!(p.turn > 0 && p.turn <= 360)) {
+      r.error(placeOf(*t),
+              "'turn' is the photo's angle across, more than 0 and at most 360 "
+              "degrees");
+      p.turn = 360;
+    } else {
+      p.turnGiven = true;
+    }
+  }
+  return p;
+}
+
+// Links are read after the points, so each number can be held against their count.
+void readLinks(Reader& r, const toml::node& node, RoomDescriptionEntry& room) {
+  const toml::array* links = node.as_array();
+  if (!links) {
+    r.error(placeOf(node), "'links' must be an array of pairs of point numbers, not " +
+                               std::string(typeName(node)));
+    return;
+  }
+  const int count = static_cast<int>(room.points.size());
+  std::set<std::pair<int, int>> given;  // each link as (lower end, higher end)
+  for (const toml::node& item : *links) {
+    const toml::array* pair = item.as_array();
+    if (!pair || pair->size() != 2) {
+      r.error(placeOf(item), "a link must be a pair of point numbers [a, b], not " +
+                                 (pair ? "an array of " + std::to_string(pair->size())
+                                       : std::string(typeName(item))));
+      continue;
+    }
+    int ends[2] = {0, 0};
+    bool ok = true;
+    for (int i = 0; i < 2; ++i) {
+      const toml::node& end = *pair->get(i);
+      if (!end.is_integer()) {
+        r.error(placeOf(end),
+                "a point number must be an integer, not " + std::string(typeName(end)));
+        ok = false;
+        continue;
+      }
+      const std::int64_t v = end.as_integer()->get();
+      if (v < 0 || v >= count) {
+        r.error(placeOf(end), "point " + std::to_string(v) + " is out of range: room " +
+                                  ::quoted(room.name) + " has " +
+                                  (count == 0   ? std::string("no points")
+                                   : count == 1 ? std::string("1 point (0)")
+                                                : std::to_string(count) + " points (0 to " +
+                                                      std::to_string(count - 1) + ")"));
+        ok = false;
+        continue;
+      }
+      ends[i] = static_cast<int>(v);
+    }
+    if (!ok) continue;
+    // Both would only clutter the mini-map: the viewer draws every link, to itself too.
+    if (ends[0] == ends[1]) {
+      r.error(placeOf(item), "link joins point " + std::to_string(ends[0]) + " to itself");
+      continue;
+    }
+    if (!given.insert(std::minmax(ends[0], ends[1])).second) {
+      r.error(placeOf(item), "link between points " + std::to_string(ends[0]) + " and " +
+                                 std::to_string(ends[1]) + " is given twice");
+      continue;
+    }
+    room.links.push_back({ends[0], ends[1]});
+  }
+}
+
+bool validFolder(const std::string& folder) {
+  if (folder.empty() || folder[0] == '-') return false;
+  for (unsigned char c : folder)
+    if (c >= 0x80 || (!std::isalnum(c) && c != '-' && c != '_')) return false;
+  return true;
+}
+
+// The description's text, when the file is one, within the size and the limits the parser
+// is given; else false with the error.
+bool readDescriptionText(Reader& r, std::string& text) {
+  const std::string& path = r.path;
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    r.error({}, fs::exists(path, ec) ? "not a file" : "no such file");
+    return false;
+  }
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (!ec && size > kMaxDescriptionBytes) {
+    r.error({}, "the description is " + std::to_string(size >> 20) + " MiB, over the limit of " +
+                    std::to_string(kMaxDescriptionBytes >> 20) + " MiB");
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  text.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    r.error({}, "cannot be read");
+    return false;
+  }
+  SourcePlace tooFar;
+  std::string what;
+  if (!withinParserLimits(text, tooFar, what)) {
+    r.error(tooFar, what);
+    return false;
+  }
+  return true;
+}
+
+// The TOML itself; a syntax error stops the reading there.
+bool parseDescription(Reader& r, const std::string& text, toml::table& root) {
+  try {
+    root = toml::parse(text, r.path);
+  } catch (const toml::parse_error& e) {
+    std::string message(e.description());
+    // "photos\a.jpg" in a TOML string is an escape sequence: the path was written for Windows.
+    if (message.find("escape sequence") != std::string::npos) message += "; write paths with '/'";
+    r.error(placeOf(e.source()), message);
+    return false;
+  }
+  return true;
+}
+
+// The folders given so far, by their lower-cased name: the room that took each, and where.
+using FolderOwners = std::map<std::string, std::pair<int, SourcePlace>>;
+
+// The room's folder, given or made from its name, checked for its characters, its length
+// and for a clash with another room's folder (in any case, as some file systems fold it).
+void readRoomFolder(Reader& r, const toml::table& table, int index, SourcePlace place,
+                    RoomDescriptionEntry& room, FolderOwners& folders) {
+  const std::string where = "room " + std::to_string(index);
+  SourcePlace folderPlace = place;
+  if (readString(r, table, "folder", place, where, false, room.folder, &folderPlace)) {
+    if (!validFolder(room.folder))
+      r.error(folderPlace, "folder " + ::quoted(room.folder) +
+                               " must be ASCII letters, digits, '-' and '_', not starting "
+                               "with '-'");
+  } else if (!room.name.empty()) {
+    room.folder = folderFromName(room.name);
+    if (const toml::node* n = table.get("name")) folderPlace = placeOf(*n);
+    if (room.folder.empty())
+      r.error(folderPlace, "name " + ::quoted(room.name) +
+                               " has no letter or digit to make a folder from: give 'folder'");
+  }
+  if (room.folder.size() > kMostFolderBytes)
+    r.error(folderPlace, "folder " + ::quoted(room.folder.substr(0, 40)) + "... is " +
+                             std::to_string(room.folder.size()) + " bytes, longer than the " +
+                             std::to_string(kMostFolderBytes) +
+                             " a file system takes: give the room a shorter 'folder'");
+  if (!room.folder.empty()) {
+    std::string key;
+    for (unsigned char c : room.folder) key += static_cast<char>(std::tolower(c));
+    const auto [it, fresh] = folders.insert({key, {index, folderPlace}});
+    if (!fresh)
+      r.error(folderPlace, "folder " + ::quoted(room.folder) + " is used by room " +
+                               std::to_string(it->second.first) + " too (line " +
+                               std::to_string(it->second.second.line) + ")");
+  }
+}
+
+// The room's points, and a point that stands where an earlier one does: the lower number
+// hides the other on the mini-map for good.
+void readRoomPoints(Reader& r, const toml::table& table, const std::string& where,
+                    SourcePlace place, RoomDescriptionEntry& room) {
+  if (const toml::node* points = table.get("point")) {
+    const std::vector<const toml::table*> pointTables = tablesOf(r, *points, "room.point");
+    for (std::size_t j = 0; j < pointTables.size(); ++j)
+      room.points.push_back(readPoint(r, *pointTables[j], where + ", point " + std::to_string(j)));
+  } else {
+    r.error(place, where + " has no points: add one with [[room.point]]");
+  }
+  for (std::size_t j = 0; j < room.points.size(); ++j)
+    for (std::size_t k = 0; k < j; ++k)
+      if (static_cast<float>(room.points[j].x) == static_cast<float>(room.points[k].x) &&
+          static_cast<float>(room.points[j].y) == static_cast<float>(room.points[k].y) &&
+          room.points[j].atPlace.line > 0 && room.points[k].atPlace.line > 0) {
+        r.error(room.points[j].atPlace, "point " + std::to_string(j) + " stands where point " +
+                                            std::to_string(k) +
+                                            " does: it could never be chosen on the mini-map");
+        break;
+      }
+}
+
+RoomDescriptionEntry readRoom(Reader& r, const toml::table& table, int index,
+                              const TourDescriptionFile& tour, FolderOwners& folders) {
+  const SourcePlace place = placeOf(table);
+  const std::string where = "room " + std::to_string(index);
+  RoomDescriptionEntry room;
+  if (index == kMostRooms)
+    r.error(place, "too many rooms: the menu shows at most " + std::to_string(kMostRooms));
+  unknownKeys(r, table, {"name", "folder", "icon", "links", "north", "point"}, where);
+  room.north = tour.north;
+  room.northGiven = tour.northGiven;
+  if (const toml::node* n = table.get("north"))
+    room.northGiven = readNumber(r, *n, "'north'", room.north) || room.northGiven;
+  if (readString(r, table, "name", place, where, true, room.name, nullptr) && room.name.empty())
+    r.error(placeOf(*table.get("name")), "'name' is empty");
+  readRoomFolder(r, table, index, place, room, folders);
+  if (readString(r, table, "icon", place, where, false, room.icon, &room.iconPlace))
+    readPhoto(r, room.icon, room.iconPlace, room.iconPath, "icon photo");
+  readRoomPoints(r, table, where, place, room);
+  if (const toml::node* links = table.get("links")) readLinks(r, *links, room);
+  return room;
+}
+
+}  // namespace
+
+Finding descriptionFinding(FindingKind kind, const std::string& path, SourcePlace place,
+                           std::string message) {
+  return makeFinding(kind, path, place.line, std::move(message), place.column);
+}
+
+std::string folderFromName(const std::string& name) {
+  // Accented letters become their plain ones (Café: cafe), through GLib's transliteration.
+  gchar* ascii = g_str_to_ascii(name.c_str(), "C");
+  const std::string plain = ascii ? ascii : name;
+  g_free(ascii);
+  std::string out;
+  bool dash = false;
+  for (unsigned char c : plain) {
+    if (c < 0x80 && std::isalnum(c)) {
+      if (dash && !out.empty()) out += '-';
+      dash = false;
+      out += static_cast<char>(std::tolower(c));
+    } else {
+      dash = true;
+    }
+  }
+  return out;
+}
+
+bool readTourDescription(const std::string& path, TourDescriptionFile& out,
+                         std::vector<Finding>& errors) {
+  const std::size_t before = errors.size();
+  Reader r{path, fs::path(path).parent_path(), &errors};
+  std::string text;
+  toml::table root;
+  if (!readDescriptionText(r, text) || !parseDescription(r, text, root)) return false;
+
+  const SourcePlace top{1, 1};
+  unknownKeys(r, root, {"title", "subtitle", "north", "room"}, "the description");
+  readString(r, root, "title", top, "the description", true, out.title, nullptr);
+  readString(r, root, "subtitle", top, "the description", false, out.subtitle, nullptr);
+  if (const toml::node* n = root.get("north"))
+    out.northGiven = readNumber(r, *n, "'north'", out.north);
+
+  const toml::node* rooms = root.get("room");
+  if (!rooms) r.error(top, "the description has no rooms: add one with [[room]]");
+  FolderOwners folders;
+  const std::vector<const toml::table*> roomTables =
+      rooms ? tablesOf(r, *rooms, "room") : std::vector<const toml::table*>{};
+  for (std::size_t i = 0; i < roomTables.size(); ++i)
+    out.rooms.push_back(readRoom(r, *roomTables[i], static_cast<int>(i), out, folders));
+  return errors.size() == before;
+}
+
+}  // namespace tourkit

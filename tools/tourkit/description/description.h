@@ -1,0 +1,72 @@
+// The tour description that `ostrivane-tour build` makes a tour from: a TOML file read with
+// toml++, every mistake in it reported with its file:line:column, all of them in one pass.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tour/window_geometry.h"
+#include "tourkit/base/finding.h"
+
+namespace tourkit {
+
+// Where a value stands in the description, for messages.
+struct SourcePlace {
+  int line = 0;    // from 1; 0 when unknown
+  int column = 0;  // from 1
+};
+
+// A finding about a description at path, at place: printed "path:line:column: ...".
+Finding descriptionFinding(FindingKind kind, const std::string& path, SourcePlace place,
+                           std::string message);
+
+struct PointDescription {
+  std::string photo;          // the path as written, relative to the description's folder
+  std::string photoPath;      // the path to open: the description's folder joined with photo
+  double x = 0, y = 0;        // plan units, y downward as on the mini-map
+  double heading = 0;         // degrees counterclockwise from +x as the mini-map shows it
+  bool headingGiven = false;  // 'heading' was written (the photo's compass then gives way)
+  double horizon = 0.5;       // height of the horizon in the photo, 0 top, 1 bottom
+  double turn = 360;          // degrees of the full turn the photo covers, centred on heading
+  bool turnGiven = false;     // 'turn' was written (metadata in the photo then gives way)
+  SourcePlace photoPlace;
+  SourcePlace atPlace;
+};
+
+struct RoomDescriptionEntry {
+  std::string name;
+  std::string folder;  // given or made from the name
+  std::string icon;    // photo to crop the icon from; empty for a drawn one
+  std::string iconPath;
+  SourcePlace iconPlace;
+  std::vector<std::pair<int, int>> links;
+  std::vector<PointDescription> points;
+  // The plan direction of compass north, counterclockwise from +x like a heading (90: north
+  // is up on the plan); the description's own when the room gives none.
+  double north = 0;
+  bool northGiven = false;
+};
+
+struct TourDescriptionFile {
+  std::string title;
+  std::string subtitle;
+  double north = 0;  // for every room that gives none
+  bool northGiven = false;
+  std::vector<RoomDescriptionEntry> rooms;
+};
+
+// The menu shows its icons in a column down the window, room for kMenuIcons of them.
+inline constexpr int kMostRooms = kMenuIcons;
+
+// A room's folder from its name: ASCII letters lowered, digits kept, every other run of
+// characters one '-', none at either end. Empty when the name holds no letter or digit.
+std::string folderFromName(const std::string& name);
+
+// Reads and checks the description at path. Returns false with every error found (missing
+// photos included, each a DescriptionMistake) when there is any; then the description is not
+// to be built.
+bool readTourDescription(const std::string& path, TourDescriptionFile& out,
+                         std::vector<Finding>& errors);
+
+}  // namespace tourkit

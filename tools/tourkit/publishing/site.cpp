@@ -1,0 +1,346 @@
+// Making a site: the tour's data/ copied without leaving the tour, the page titled, with its
+// preload links, the program beside it, all in a result folder.
+#include "tourkit/publishing/site.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+#include "tour/data_layout.h"
+#include "tour/text.h"
+#include "tour/window_geometry.h"
+#include "tourkit/checking/tour_reader.h"
+#include "tourkit/publishing/result_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace tourkit {
+
+namespace {
+
+constexpr const char* kMarker = ".ostrivane-site";  // in every site this command made
+// The one line of the page's template that the site's title replaces.
+constexpr const char* kTitleLine = "<title>Ostrivane</title>";
+
+// One line on standard error about an entry of the tour left out of the site.
+void leftOut(const std::string& shown, const std::string& why) {
+  std::fprintf(stderr, "ostrivane-tour web: %s: left out: %s\n", ::quoted(shown).c_str(),
+               why.c_str());
+}
+
+// What the site gets of a tour: its data/ walked without leaving the tour. Each entry's own
+// status is taken; a destination is always the entry's own name under its folder, never where
+// a link points.
+struct TourCopy {
+  fs::path tour;                  // canonical
+  fs::path data;                  // canonical: data/ itself may be a link elsewhere
+  std::vector<fs::path> walking;  // canonical folders being walked, to tell a loop
+  std::string error;              // a failure to write, which ends the copy
+};
+
+bool copyFolder(const fs::path& from, const fs::path& to, const std::string& shown, TourCopy& copy);
+
+// Where an entry of the tour leads: itself, or for a link inside the tour what it leads to,
+// with its status. False, the entry named on a line as left out, for a link that leads out of
+// the tour or nowhere, and for an entry whose status cannot be read.
+bool entrySource(const fs::path& entry, const std::string& shown, const TourCopy& copy,
+                 fs::path& source, fs::file_status& status) {
+  std::error_code ec;
+  source = entry;
+  status = fs::symlink_status(entry, ec);
+  if (!ec && fs::is_symlink(status)) {
+    const fs::path target = fs::canonical(entry, ec);
+    if (ec) {
+      leftOut(shown, "a link that leads nowhere (" + ec.message() + ")");
+      return false;
+    }
+    if (!liesInside(target, copy.tour) && !liesInside(target, copy.data)) {
+      leftOut(shown, "a link that leads out of the tour, to " + ::quoted(target.string()));
+      return false;
+    }
+    source = target;
+    status = fs::status(target, ec);
+  }
+  if (ec) {
+    leftOut(shown, ec.message());
+    return false;
+  }
+  return true;
+}
+
+// Copies one entry of a folder to destination: a folder whole (unless it loops back into
+// one that holds it), a regular file as it is; anything else is left out. False when
+// writing fails.
+bool copyEntry(const fs::path& entry, const fs::path& destination, const std::string& shown,
+               TourCopy& copy) {
+  fs::path source;
+  fs::file_status status;
+  if (!entrySource(entry, shown, copy, source, status)) return true;
+  std::error_code ec;
+  if (fs::is_directory(status)) {
+    const fs::path real = fs::canonical(source, ec);
+    if (ec || std::find(copy.walking.begin(), copy.walking.end(), real) != copy.walking.end()) {
+      leftOut(shown, "a link that loops back into a folder that holds it");
+      return true;
+    }
+    copy.walking.push_back(real);
+    const bool ok = copyFolder(source, destination, shown, copy);
+    copy.walking.pop_back();
+    return ok;
+  }
+  if (fs::is_regular_file(status)) {
+    fs::copy_file(source, destination, ec);
+    if (ec) {
+      copy.error = ::quoted(destination.string()) + ": " + ec.message();
+      return false;
+    }
+    return true;
+  }
+  leftOut(shown, "not a regular file");
+  return true;
+}
+
+// Copies the folder from (shown as shown) into to, which it makes. A hidden entry (.git), a
+// link that leads out of the tour, nowhere or round in a loop, and what is neither a regular
+// file nor a folder are left out, each named on one line; a link to a file or folder inside
+// the tour is copied as what it leads to, under the link's own name.
+bool copyFolder(const fs::path& from, const fs::path& to, const std::string& shown,
+                TourCopy& copy) {
+  std::error_code ec;
+  fs::create_directory(to, ec);
+  if (ec) {
+    copy.error = ::quoted(to.string()) + ": " + ec.message();
+    return false;
+  }
+  std::vector<fs::path> entries;
+  for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec))
+    entries.push_back(it->path());
+  if (ec) {
+    leftOut(shown, "cannot read the folder: " + ec.message());
+    return true;
+  }
+  std::sort(entries.begin(), entries.end());
+  for (const fs::path& entry : entries) {
+    const std::string name = entry.filename().string();
+    const std::string entryShown = shown + "/" + name;
+    // The build's records, not the tour.
+    if (shown == kDataFolder && (name == kBuildMarker || name == kAboutFile)) continue;
+    if (name[0] == '.') {
+      leftOut(entryShown, "a hidden file or folder");
+      continue;
+    }
+    if (!copyEntry(entry, to / name, entryShown, copy)) return false;
+  }
+  return true;
+}
+
+// Why title cannot head a page, or "": it is one line of UTF-8 text, without control
+// characters (a line break or a tab included), which a browser would drop or show as nothing.
+std::string titleFault(const std::string& title) {
+  if (title.empty()) return "is empty";
+  for (std::size_t i = 0; i < title.size();) {
+    const unsigned char c = static_cast<unsigned char>(title[i]);
+    std::uint32_t cp = c;
+    const std::size_t n = c < 0x80 ? 1 : utf8At(title, i, cp);
+    if (n == 0) return "is not UTF-8 text";
+    if (cp < 0x20 || (cp >= 0x7f && cp < 0xa0)) return "holds a control character";
+    i += n;
+  }
+  return "";
+}
+
+bool writeText(const fs::path& path, const std::string& text, std::string& error) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  out.close();
+  if (!out) error = ::quoted(path.string()) + ": cannot write it";
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+bool siteTitle(const fs::path& tour, const std::string& given, bool isGiven, std::string& title,
+               std::string& error) {
+  std::string from;
+  if (isGiven) {
+    title = given;
+    from = "--title " + ::quoted(given);
+  } else {
+    TourRead about;
+    about.root = tour.string();
+    readAbout(about);
+    title = about.builtTitle;
+    from = ::quoted((tour / kDataFolder / kAboutFile).string()) + ": its title " + ::quoted(title);
+    if (title.empty()) {
+      title = tour.filename().string();
+      from = "the tour's folder name " + ::quoted(title);
+    }
+  }
+  const std::string fault = titleFault(title);
+  if (fault.empty()) return true;
+  error = from + " " + fault +
+          "; a page's title is one line of UTF-8 text without control characters" +
+          (isGiven ? "" : "; give one with --title TEXT");
+  return false;
+}
+
+std::string escapeHtml(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string urlPath(const std::string& path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : path) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+        std::string("-_.!~*'()/").find(c) != std::string::npos) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> menuFiles(const fs::path& site) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  const auto holds = [&](const std::string& path) { return fs::is_regular_file(site / path, ec); };
+  LineSource lines;
+  lines.lineLimit = 4096;  // no longer name is a folder's
+  std::string error, name;
+  if (holds(kRoomListPath) && openLines((site / kRoomListPath).string(), lines, error)) {
+    files.push_back(kRoomListPath);
+    for (int listed = 0; listed < kMenuIcons && readLine(lines, name); ++listed) {
+      bool plain = true;
+      for (std::size_t start = 0; plain && start <= name.size();) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        const std::string part = name.substr(start, end - start);
+        plain = !part.empty() && part != "." && part != "..";
+        start = end + 1;
+      }
+      const std::string icon = roomIconPath(name);
+      if (plain && holds(icon) && std::find(files.begin(), files.end(), icon) == files.end())
+        files.push_back(icon);
+    }
+    closeLines(lines);
+  }
+  for (const char* path : {kTitlePath, kMenuButtonPath})
+    if (holds(path)) files.push_back(path);
+  return files;
+}
+
+bool titledPage(const fs::path& path, const std::string& title,
+                const std::vector<std::string>& preloads, std::string& page, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text;
+  for (char buffer[1 << 16]; in.read(buffer, sizeof buffer) || in.gcount() > 0;)
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+  if (!in.eof() || in.bad()) {
+    error = ::quoted(path.string()) + ": cannot read it";
+    return false;
+  }
+  const std::string shown = escapeHtml(title);
+  std::vector<int> found;
+  int lineNumber = 0;
+  page.clear();
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(start, end - start);
+    start = end;
+    ++lineNumber;
+    const std::size_t first = line.find_first_not_of(" \t");
+    const std::size_t last = line.find_last_not_of(" \t\r\n");
+    if (first == std::string::npos || line.compare(first, last + 1 - first, kTitleLine) != 0) {
+      page += line;
+      continue;
+    }
+    found.push_back(lineNumber);
+    const std::string indent = line.substr(0, first);
+    const std::string lineEnd = line.substr(last + 1);
+    const std::string eol = lineEnd.empty() ? "\n" : lineEnd;
+    page += indent + "<title>" + shown + "</title>" + eol;
+    page += indent + "<meta property=\"og:type\" content=\"website\">" + eol;
+    page += indent + "<meta property=\"og:title\" content=\"" + shown + "\">" + eol;
+    page += indent + "<meta property=\"og:image\" content=\"" + kTitlePath + "\">" +
+            (preloads.empty() ? lineEnd : eol);
+    for (std::size_t i = 0; i < preloads.size(); ++i)
+      page += indent + "<link rel=\"preload\" href=\"" + escapeHtml(urlPath(preloads[i])) +
+              "\" as=\"fetch\" crossorigin>" + (i + 1 < preloads.size() ? eol : lineEnd);
+  }
+  if (found.size() == 1) return true;
+  error = ::quoted(path.string()) + ": ";
+  if (found.empty()) {
+    error += "holds no line " + std::string(kTitleLine) +
+             " for the site's title to go in; is it the web edition's page?";
+  } else {
+    error += "holds the line " + std::string(kTitleLine) + " " + std::to_string(found.size()) +
+             " times (lines";
+    for (std::size_t i = 0; i < found.size(); ++i)
+      error += (i ? ", " : " ") + std::to_string(found[i]);
+    error += "); the site's title goes in place of exactly one";
+  }
+  return false;
+}
+
+SiteWritten writeSite(const SiteSource& source, const fs::path& folder, bool force,
+                      std::string& error) {
+  ResultFolder result({"ostrivane-tour web",
+                       kMarker,
+                       {"made by ostrivane-tour web; it replaces this folder when asked again"}});
+  if (!result.open(folder, "", force, error)) return SiteWritten::Refused;
+  const fs::path building = result.staging();
+  const fs::path data = source.tour / kDataFolder;
+  std::error_code ec;
+  TourCopy copy{source.tour, fs::canonical(data, ec), {}, ""};
+  copy.walking.push_back(copy.data);
+  if (!copyFolder(data, building / kDataFolder, kDataFolder, copy)) {
+    error = copy.error;
+    return SiteWritten::Failed;
+  }
+  // The page as made here, the program as built; the marker lists all three with their digests.
+  std::string page;
+  if (!titledPage(source.program / kWebProgramFiles[0], source.title, menuFiles(building), page,
+                  error) ||
+      !writeText(building / kWebProgramFiles[0], page, error))
+    return SiteWritten::Failed;
+  for (const char* name : {kWebProgramFiles[1], kWebProgramFiles[2]}) {
+    fs::copy_file(source.program / name, building / name, ec);
+    if (ec) {
+      error = ::quoted((folder / name).string()) + ": " + ec.message();
+      return SiteWritten::Failed;
+    }
+  }
+  return result.finish(error) ? SiteWritten::Done : SiteWritten::Failed;
+}
+
+}  // namespace tourkit
