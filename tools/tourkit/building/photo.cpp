@@ -165,7 +165,7 @@ PhotoSphere readPhotoSphere(const std::string& path) {
       return true;
     }();
     (void)registered;
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+    const auto image = Exiv2::ImageFactory::open(path);  // exiv2 0.27 hands out an auto_ptr
     if (!image.get()) return out;
     image->readMetadata();
     const Exiv2::XmpData& xmp = image->xmpData();
