@@ -3,44 +3,17 @@
 // NUL bytes), toml++'s parse, and every key, type and value read after it. It relies on what
 // build does: a description is refused exactly when an error is given, and every error names
 // the file and a place within it.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "tourkit/description/description.h"
 
-namespace {
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "fuzz_description: broken: %s\n", what);
-    std::abort();
-  }
-}
-
-// The description is read from a file, as build reads it: one per process, rewritten for
-// every input. Its photos are looked for beside it, where there are none.
-const std::string& descriptionPath() {
-  static const std::string path = [] {
-    char pattern[] = "/tmp/ostrivane-fuzz-description-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    check(dir != nullptr, "a scratch folder");
-    return std::string(dir) + "/tour.toml";
-  }();
-  return path;
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string& path = descriptionPath();
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  // Read from a file, as build reads it; its photos are looked for beside it, where there
+  // are none.
+  const std::string& path = scratchFile("tour.toml", data, size);
   tourkit::TourDescriptionFile tour;
   std::vector<tourkit::Finding> errors;
   const bool ok = tourkit::readTourDescription(path, tour, errors);

@@ -3,37 +3,14 @@
 // inside them are read before a single pixel is. It relies on what build and init do with the
 // result: a photo is placed in its full panorama only when the sizes are given and add up, and
 // the canvas made from them is finite and holds the photo.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
+#include "fuzz_support.h"
 #include "tourkit/building/photo.h"
 
 namespace {
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "fuzz_photo_metadata: broken: %s\n", what);
-    std::abort();
-  }
-}
-
-// The photo is read from a file, as build and init read it: one per process, rewritten for
-// every input.
-const std::string& photoPath() {
-  static const std::string path = [] {
-    char pattern[] = "/tmp/ostrivane-fuzz-photo-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    check(dir != nullptr, "a scratch folder");
-    return std::string(dir) + "/photo.jpg";
-  }();
-  return path;
-}
-
 bool finite(const tourkit::TurnCanvas& c) {
   return std::isfinite(c.width) && std::isfinite(c.height) && std::isfinite(c.left) &&
          std::isfinite(c.top);
@@ -41,12 +18,9 @@ bool finite(const tourkit::TurnCanvas& c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string& path = photoPath();
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
-  const tourkit::PhotoSphere sphere = tourkit::readPhotoSphere(path);
+  // Read from a file, as build and init read it.
+  const tourkit::PhotoSphere sphere =
+      tourkit::readPhotoSphere(scratchFile("photo.jpg", data, size));
   if (sphere.headed) check(std::isfinite(sphere.poseHeading), "a heading is a number");
   if (!sphere.placed) return 0;
   check(sphere.cropWidth >= 1 && sphere.cropHeight >= 1, "a placed photo has a size");

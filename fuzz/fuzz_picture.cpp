@@ -11,18 +11,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_support.h"
 #include "tour/picture.h"
 
 namespace {
 constexpr int kMaxSide = 256;  // pixels; far below any real driver, so scaling is exercised
 constexpr std::int64_t kMaxFuzzPixels = std::int64_t{1} << 22;
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "fuzz_picture: broken: %s\n", what);
-    std::abort();
-  }
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,18 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_support.h"
 #include "tour/room_file.h"
 #include "viewer_decisions/minimap_geometry.h"
 #include "viewer_decisions/viewer_decisions.h"
-
-namespace {
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "fuzz_room: broken: %s\n", what);
-    std::abort();
-  }
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   LineSource file = linesFromBytes(std::string(reinterpret_cast<const char*>(data), size));

@@ -10,17 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "tour/room_list.h"
 #include "tour/text.h"
 
 namespace {
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "fuzz_text: broken: %s\n", what);
-    std::abort();
-  }
-}
-
 std::int32_t referenceInteger(const std::string& line) {
   errno = 0;
   const long long v = std::strtoll(line.c_str(), nullptr, 10);
