@@ -658,6 +658,12 @@ TEST(TourBuild, AFolderItDidNotMakeIsNeverReplaced) {
   EXPECT_NE(run.err.find("refusing"), std::string::npos) << run.err;
   EXPECT_EQ(readFile(w.path("tour/notes.txt")), "mine");
   EXPECT_FALSE(fs::exists(w.path("tour/data")));
+  // The refusal names the folder as the author gave it.
+  const std::string given = w.dir + "/./tour/";
+  const ToolRun named = tool({"build", w.path("tour.toml"), "-o", given}, w.dir);
+  EXPECT_EQ(named.status, 1);
+  EXPECT_NE(named.err.find("ostrivane-tour build: '" + given + "': not empty"), std::string::npos)
+      << named.err;
 
   // A previous build's folder with files of the author's added: beside data/ they are left
   // alone, inside it they are carried over into the new data/ and named.

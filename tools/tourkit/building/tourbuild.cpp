@@ -549,6 +549,7 @@ int runBuild(const BuildSettings& settings) {
     return 1;
   }
   ResultFolder result(buildMarking());
+  result.nameHolder(settings.tour);
   std::string error;
   if (!result.open(tourFolder / kDataFolder, std::string(kDataFolder) + "/", settings.force, error))
     return failed(result, error);

@@ -225,6 +225,10 @@ void ResultFolder::readBesideMarker() {
   }
 }
 
+std::string ResultFolder::holderShown() const {
+  return holderName_.empty() ? target_.parent_path().string() : holderName_;
+}
+
 // The folder that holds the target, when it is the command's too: new, empty, or holding the
 // command's result (its marker in the target, or the earlier one beside it).
 bool ResultFolder::mayWriteHolder(std::string& error) {
@@ -234,13 +238,13 @@ bool ResultFolder::mayWriteHolder(std::string& error) {
   madeHolder_ = !fs::exists(status);
   if (madeHolder_) return true;
   if (!fs::is_directory(status)) {
-    error = ::quoted(holder.string()) + ": is not a folder; refusing to replace it";
+    error = ::quoted(holderShown()) + ": is not a folder; refusing to replace it";
     return false;
   }
   if (fs::is_empty(holder, ec) || besideFound_ ||
       fs::exists(fs::symlink_status(target_ / marking_.marker, ec)))
     return true;
-  error = ::quoted(holder.string()) + ": not empty and not made by " + marking_.command +
+  error = ::quoted(holderShown()) + ": not empty and not made by " + marking_.command +
           " (it has no " + (target_.filename() / marking_.marker).string() +
           "); refusing to replace it. Write into a new or empty folder.";
   return false;

@@ -76,6 +76,10 @@ class ResultFolder {
   bool open(const std::filesystem::path& target, const std::string& shownPrefix, bool force,
             std::string& error);
 
+  // With ownsHolder: the holder as the author named it, for messages ("" names it by its
+  // plain path). Call before open.
+  void nameHolder(const std::string& name) { holderName_ = name; }
+
   const std::filesystem::path& target() const { return target_; }
   const std::filesystem::path& staging() const { return staging_; }
 
@@ -114,10 +118,11 @@ class ResultFolder {
   bool writeMarker(std::string& error);
   bool swapIntoPlace(std::string& error);
   std::string shown(const std::string& rel) const;
+  std::string holderShown() const;
   std::string stagingPrefix() const;
 
   ResultMarking marking_;
-  std::string prefix_;
+  std::string prefix_, holderName_;
   std::filesystem::path target_, staging_;
   bool targetExists_ = false, legacy_ = false, force_ = false;
   bool besideFound_ = false, madeHolder_ = false, finished_ = false;
