@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
+#include <limits>
 #include <random>
 
+#include "tourkit/checking/press_tree.h"
 #include "viewer_decisions/minimap_geometry.h"
 
 using tourkit::findReachable;
@@ -122,4 +125,97 @@ TEST(Reachability, ThousandsOfPointsInOnePlaceStayQuick) {
   EXPECT_TRUE(r.reachable[0]);
   EXPECT_FALSE(r.reachable[1]);
   EXPECT_EQ(r.hiddenBy[19999], 0);
+}
+
+namespace {
+
+// Layouts where a shortcut in the press lookup would show: points in one spot, a
+// hundred-thousandth apart, on a line, on a ring at the circle's radius, at the region's
+// edges, not finite or huge, and random crowds.
+std::vector<std::pair<std::string, std::vector<ViewPoint>>> pressLayouts() {
+  std::vector<std::pair<std::string, std::vector<ViewPoint>>> layouts;
+  const float radius = 9 / 21.942857f;  // plan units: the hit radius on the mini-map
+  layouts.push_back({"one spot", std::vector<ViewPoint>(30, ViewPoint{1, 1, 0})});
+  std::vector<ViewPoint> near, line, ring, crowd;
+  for (int i = 0; i < 40; ++i) {
+    near.push_back({1 + i * 1e-5f, 1 - (i % 3) * 1e-5f, 0});
+    line.push_back({-2 + i * 0.1f, 0.5f + i * 0.03f, 0});
+    const double a = i * 0.157;
+    for (const float r : {radius, radius * 0.999f, radius * 1.001f})
+      ring.push_back({static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)), 0});
+  }
+  // The middle of each ring's points is at point 0, so its circle meets theirs at the radius.
+  ring.insert(ring.begin(), ViewPoint{0, 0, 0});
+  layouts.push_back({"a hundred-thousandth apart", near});
+  layouts.push_back({"on a line", line});
+  layouts.push_back({"on a ring at the radius", ring});
+  layouts.push_back(
+      {"edges of the region",
+       {{0, 0, 0}, {6.9f, 0, 0}, {-6.7f, 5.2f, 0}, {6.66f, -5.0f, 0}, {0, 5.35f, 0}}});
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+  layouts.push_back({"not finite and huge",
+                     {{0, 0, 0},
+                      {nan, 0, 0},
+                      {0.1f, inf, 0},
+                      {-inf, 0, 0},
+                      {1e30f, 0, 0},
+                      {3.4e38f, -3.4e38f, 0},
+                      {0.2f, 0.1f, 0},
+                      {1e-30f, 1e-30f, 0}}});
+  layouts.push_back({"huge, around a huge point 0",
+                     {{1e30f, 1e30f, 0}, {1e30f, 1e30f, 0}, {-1e30f, 1e30f, 0}, {0, 0, 0}}});
+  std::mt19937 random(7);
+  for (int room = 0; room < 12; ++room) {
+    const float spread = room % 3 == 0 ? 0.01f : room % 3 == 1 ? 0.5f : 6;
+    std::uniform_real_distribution<float> d(-spread, spread);
+    std::vector<ViewPoint> points(3 + room * 5);
+    for (ViewPoint& p : points) p = {1 + d(random), 2 + d(random), 0};
+    layouts.push_back({"random within " + std::to_string(spread) + ", " +
+                           std::to_string(points.size()) + " points",
+                       points});
+  }
+  return layouts;
+}
+
+bool sameReachability(const Reachability& a, const Reachability& b) {
+  return a.reachable == b.reachable && a.hiddenBy == b.hiddenBy &&
+         a.nearestReachable == b.nearestReachable && a.reachedFrom == b.reachedFrom &&
+         a.pressX == b.pressX && a.pressY == b.pressY && a.circlePixels == b.circlePixels &&
+         a.pressablePixels == b.pressablePixels && a.mostlyUnder == b.mostlyUnder;
+}
+
+}  // namespace
+
+// The press tree answers every pixel of the hit region as selectMiniMapPoint does on the
+// whole room, whichever finite point is on show.
+TEST(Reachability, PressTreeSelectsWhatTheViewerSelects) {
+  for (const auto& [name, points] : pressLayouts()) {
+    SCOPED_TRACE(name);
+    const tourkit::PressTree tree = tourkit::buildPressTree(points);
+    Room room;
+    room.points = points;
+    int mismatches = 0;
+    for (std::size_t c = 0; c < points.size(); c += 1 + points.size() / 7) {
+      if (!std::isfinite(points[c].x) || !std::isfinite(points[c].y)) continue;
+      for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+          if (!miniMapContains(x, y)) continue;
+          room.currentPoint = static_cast<int>(c);
+          selectMiniMapPoint(room, x, y);
+          const int expected = room.currentPoint == static_cast<int>(c) ? -1 : room.currentPoint;
+          mismatches += tourkit::pressSelects(tree, points, static_cast<int>(c), x, y) != expected;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+  }
+}
+
+// The whole walk, with every verdict, hider, press and circle measure, is the same through
+// the press tree as through asking every point near the one on show.
+TEST(Reachability, PressTreeWalksAsEveryPointDoes) {
+  for (const auto& [name, points] : pressLayouts()) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(sameReachability(findReachable(points, tourkit::PressLookup::Tree),
+                                 findReachable(points, tourkit::PressLookup::AllNearby)));
+  }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tour/window_geometry.h"
+#include "tourkit/checking/press_tree.h"
 #include "viewer_decisions/minimap_geometry.h"
 
 namespace tourkit {
@@ -66,7 +67,7 @@ std::string oneDecimal(double v) {
 // presses the pixels around every point near it, as the viewer's hit test decides them.
 class ReachWalk {
  public:
-  explicit ReachWalk(const std::vector<ViewPoint>& points);
+  ReachWalk(const std::vector<ViewPoint>& points, PressLookup lookup);
   Reachability run();
 
  private:
@@ -86,7 +87,7 @@ class ReachWalk {
   void show(int c);
   int verdictAt(int x, int y);
   int winnerAt(int x, int y);
-  void reach(int k, int x, int y);
+  void reach(int i, int x, int y);
   Box boxAround(const ViewPoint& p) const;
   const Window& windowOf(const Box& box);
   void findHider(int j, const Box& box, const Window& window);
@@ -94,6 +95,8 @@ class ReachWalk {
   void findNearestReachable();
 
   const std::vector<ViewPoint>& points_;
+  const PressLookup lookup_;
+  PressTree tree_;
   Reachability r_;
   std::vector<int> byX_;  // finite points by x, so those near c are found without a look at all
   std::deque<int> queue_{0};
@@ -102,18 +105,20 @@ class ReachWalk {
   std::vector<int> original_;    // their indices in points
   int cAt_ = 0;                  // c's index in nearby_
   Room pair_;                    // one point and c, to ask whether a pixel lies on its circle
-  std::vector<int> reachedNow_;  // indices into original_ of the points this turn reached
+  std::vector<int> reachedNow_;  // the points this turn reached
   std::map<std::array<int, 4>, Window> windows_;  // this turn's, by their box
   // The viewer's verdict on each pixel of the hit region while c is on show, asked once per
   // pixel and c: many points in one spot share their pixels, and asking again for each of
-  // them made the walk cubic. A pixel's verdict is valid while its stamp is c's turn.
+  // them made the walk cubic. A pixel's verdict (the point it selects, or -1) is valid while
+  // its stamp is c's turn.
   std::vector<int> verdict_;
   std::vector<std::size_t> verdictTurn_;
   std::size_t turn_ = 0;
 };
 
-ReachWalk::ReachWalk(const std::vector<ViewPoint>& points)
+ReachWalk::ReachWalk(const std::vector<ViewPoint>& points, PressLookup lookup)
     : points_(points),
+      lookup_(lookup),
       verdict_(kRegionWidth * kRegionHeight, -1),
       verdictTurn_(kRegionWidth * kRegionHeight, 0) {
   const std::size_t n = points.size();
@@ -130,6 +135,7 @@ ReachWalk::ReachWalk(const std::vector<ViewPoint>& points)
     if (finite(points[i])) byX_.push_back(static_cast<int>(i));
   std::sort(byX_.begin(), byX_.end(), [&](int a, int b) { return points[a].x < points[b].x; });
   pair_.points.resize(2);
+  if (lookup_ == PressLookup::Tree) tree_ = buildPressTree(points);
 }
 
 Reachability ReachWalk::run() {
@@ -150,7 +156,7 @@ Reachability ReachWalk::run() {
       if (r_.reachable[j]) continue;  // one of the window's pixels selects it
       findHider(j, box, window);
     }
-    for (const int k : reachedNow_) measureCircle(original_[k]);
+    for (const int j : reachedNow_) measureCircle(j);
   }
   findNearestReachable();
   return r_;
@@ -167,20 +173,27 @@ void ReachWalk::show(int c) {
     if (std::fabs(static_cast<double>(points_[*it].y) - cp.y) <= kReachY) original_.push_back(*it);
   std::sort(original_.begin(), original_.end());
   nearby_.points.clear();
-  for (int i : original_) nearby_.points.push_back(points_[i]);
+  if (lookup_ == PressLookup::AllNearby)
+    for (int i : original_) nearby_.points.push_back(points_[i]);
   cAt_ =
       static_cast<int>(std::lower_bound(original_.begin(), original_.end(), c) - original_.begin());
   reachedNow_.clear();
   windows_.clear();
 }
 
-// The viewer's verdict on a pixel while c is on show (an index into nearby_, or -1), asked
-// once per pixel and turn.
+// The viewer's verdict on a pixel while c is on show (the point it selects, or -1), asked
+// once per pixel and turn: of the points near the pixel (the press tree), or of all those
+// near c.
 int ReachWalk::verdictAt(int x, int y) {
   const std::size_t at =
       static_cast<std::size_t>((y - kRegionTop) * kRegionWidth + (x - kRegionLeft));
   if (verdictTurn_[at] != turn_) {
-    verdict_[at] = pressResult(nearby_, cAt_, x, y);
+    if (lookup_ == PressLookup::Tree) {
+      verdict_[at] = pressSelects(tree_, points_, c_, x, y);
+    } else {
+      const int got = pressResult(nearby_, cAt_, x, y);
+      verdict_[at] = got < 0 ? -1 : original_[got];
+    }
     verdictTurn_[at] = turn_;
   }
   return verdict_[at];
@@ -189,18 +202,17 @@ int ReachWalk::verdictAt(int x, int y) {
 // The point a press on the pixel leaves on show: the one it selects, else c.
 int ReachWalk::winnerAt(int x, int y) {
   const int got = verdictAt(x, y);
-  return original_[got < 0 ? cAt_ : got];
+  return got < 0 ? c_ : got;
 }
 
-void ReachWalk::reach(int k, int x, int y) {
-  const int i = original_[k];
+void ReachWalk::reach(int i, int x, int y) {
   if (r_.reachable[i]) return;
   r_.reachable[i] = true;
   r_.reachedFrom[i] = c_;
   r_.pressX[i] = x;
   r_.pressY[i] = y;
   queue_.push_back(i);
-  reachedNow_.push_back(k);
+  reachedNow_.push_back(i);
 }
 
 ReachWalk::Box ReachWalk::boxAround(const ViewPoint& p) const {
@@ -224,7 +236,7 @@ const ReachWalk::Window& ReachWalk::windowOf(const Box& box) {
     for (int x = box.x0; x <= box.x1; ++x) {
       if (!miniMapContains(x, y)) continue;
       const int got = verdictAt(x, y);
-      const int winner = original_[got < 0 ? cAt_ : got];
+      const int winner = got < 0 ? c_ : got;
       if (std::find(w.winners.begin(), w.winners.end(), winner) == w.winners.end())
         w.winners.push_back(winner);
       w.lowest = std::min(w.lowest, winner);
@@ -330,6 +342,8 @@ std::string tooFarReason(const std::vector<ViewPoint>& points, const Reachabilit
          oneDecimal(upDown) + " above and below the current point";
 }
 
-Reachability findReachable(const std::vector<ViewPoint>& points) { return ReachWalk(points).run(); }
+Reachability findReachable(const std::vector<ViewPoint>& points, PressLookup lookup) {
+  return ReachWalk(points, lookup).run();
+}
 
 }  // namespace tourkit

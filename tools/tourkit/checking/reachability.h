@@ -30,9 +30,15 @@ struct Reachability {
   std::vector<int> circlePixels, pressablePixels, mostlyUnder;
 };
 
+// How the walk asks which point a press selects: of the few points near the pressed pixel
+// (a press tree), or of every point near the point on show, as a plain reference for tests.
+// Both give the same answers.
+enum class PressLookup { Tree, AllNearby };
+
 // Works out the points reachable from point 0 by successive presses. A room without points
 // reaches nothing.
-Reachability findReachable(const std::vector<ViewPoint>& points);
+Reachability findReachable(const std::vector<ViewPoint>& points,
+                           PressLookup lookup = PressLookup::Tree);
 
 // Why point j, which no press reaches and no circle hides, can never be shown: how far it is
 // from the nearest point that can be, and how far the mini-map reaches around the point on
