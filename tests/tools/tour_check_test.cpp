@@ -218,7 +218,22 @@ TEST(TourCheck, PlantedFaults) {
          writeFile(d + "/data/rooms.inf", names);
        },
        {{"data/rooms.inf:11", FindingKind::RoomOffMenu}},
-       "room 'room10' is number 11"},
+       "1 room is listed after the 10 the menu shows, 'room10': its icon lies below"},
+      {"many rooms past the menu, one finding with their count",
+       [](const std::string& d) {
+         std::string names = "hall\nlibrary\n";
+         for (int i = 2; i < 10; ++i) {
+           const std::string name = "room" + std::to_string(i);
+           names += name + "\n";
+           writeRoom(d + "/data/", name, "pano.jpg\n-\n0\n0\n0\n-\neof\n");
+           writeSolidJpeg(d + "/data/" + name + "/pano.jpg", 80, 6, kGrey);
+         }
+         // Folders that are not there, an empty line and a last line without LF: counted,
+         // never looked for.
+         writeFile(d + "/data/rooms.inf", names + "gone\n\nlost\r\nlast");
+       },
+       {{"data/rooms.inf:11", FindingKind::RoomOffMenu}},
+       "4 rooms are listed after the 10 the menu shows, from 'gone' on: their icons"},
       {"file ends in section 2",
        [](const std::string& d) { hall(d, "north.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\n1\n"); },
        {{info + "9", FindingKind::CutShort}},

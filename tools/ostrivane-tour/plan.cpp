@@ -58,8 +58,7 @@ CommandRun addPlanCommand(CLI::App& command) {
     auto progress = [&](const std::string& file) {
       ++done;
       if (terminal)
-        std::fprintf(stderr, "\rostrivane-tour plan: %zu of %zu rooms", done,
-                     std::min(tour.rooms.size(), tourkit::kMenuRooms));
+        std::fprintf(stderr, "\rostrivane-tour plan: %zu of %zu rooms", done, tour.rooms.size());
       else
         std::fprintf(stderr, "ostrivane-tour plan: wrote %s\n", ::quoted(file).c_str());
     };
@@ -70,11 +69,12 @@ CommandRun addPlanCommand(CLI::App& command) {
       std::fprintf(stderr, "ostrivane-tour plan: %s\n", error.c_str());
       return 2;
     }
-    if (tour.rooms.size() > tourkit::kMenuRooms)
+    if (tour.roomsPastMenu > 0)
       std::fprintf(stderr,
                    "ostrivane-tour plan: rooms %zu to %zu get no plan: the menu shows "
                    "only the first %zu\n",
-                   tourkit::kMenuRooms, tour.rooms.size() - 1, tourkit::kMenuRooms);
+                   tourkit::kMenuRooms, tourkit::kMenuRooms + tour.roomsPastMenu - 1,
+                   tourkit::kMenuRooms);
     return 0;
   };
 }

@@ -86,7 +86,8 @@ inline constexpr FindingKindInfo kFindingKinds[] = {
     {FindingKind::NoRooms, "no-rooms", Severity::Error,
      "the room list names no rooms: the menu offers nothing to choose"},
     {FindingKind::RoomOffMenu, "room-off-menu", Severity::Error,
-     "a room listed after the tenth: its icon lies below the window, so it can never be chosen"},
+     "rooms listed after the tenth, in one finding with their count: their icons lie below the "
+     "window, so they can never be chosen (check and plan read no further)"},
     {FindingKind::MissingRoom, "missing-room", Severity::Error,
      "a room the room list names has no folder in data/"},
     {FindingKind::NotANumber, "not-a-number", Severity::Warning,

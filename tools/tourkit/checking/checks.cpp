@@ -161,6 +161,18 @@ Finding longLine(const std::string& path, int line) {
                   " are read (no name or number is that long: is this the right file?)");
 }
 
+// One finding for every room past the menu's last: the tools read no further than the menu.
+Finding roomsOffMenu(const TourRead& tour) {
+  const std::size_t n = tour.roomsPastMenu;
+  const std::string first = ::quoted(tour.firstPastMenu);
+  return make(FindingKind::RoomOffMenu, kRoomListPath, kMenuIcons + 1,
+              n == 1 ? "1 room is listed after the " + str(kMenuIcons) + " the menu shows, " +
+                           first + ": its icon lies below the window, so it can never be chosen"
+                     : str(n) + " rooms are listed after the " + str(kMenuIcons) +
+                           " the menu shows, from " + first +
+                           " on: their icons lie below the window, so they can never be chosen");
+}
+
 void checkRoomList(const TourRead& tour, std::vector<Finding>& out) {
   const char* list = kRoomListPath;
   if (!tour.listOpened) {
@@ -176,12 +188,6 @@ void checkRoomList(const TourRead& tour, std::vector<Finding>& out) {
                        "the room list names no rooms: the menu offers nothing to choose"));
   for (std::size_t i = 0; i < tour.rooms.size(); ++i) {
     const RoomRead& room = tour.rooms[i];
-    if (i >= static_cast<std::size_t>(kMenuIcons))
-      out.push_back(make(FindingKind::RoomOffMenu, list, room.listLine,
-                         "room " + ::quoted(room.name) + " is number " + str(i + 1) +
-                             " in the list, but the menu shows only the first " + str(kMenuIcons) +
-                             ": its icon lies below the window and it can "
-                             "never be chosen"));
     if (!room.directoryFound) {
       out.push_back(make(FindingKind::MissingRoom, list, room.listLine,
                          "room " + ::quoted(room.name) + " has no directory " +
@@ -191,6 +197,7 @@ void checkRoomList(const TourRead& tour, std::vector<Finding>& out) {
     }
     if (room.icon >= 0) checkPicture(tour, tour.pictures[room.icon], out);
   }
+  if (tour.roomsPastMenu > 0) out.push_back(roomsOffMenu(tour));
 }
 
 // Whether a line that should hold a number is wholly a number, as the program's reader takes

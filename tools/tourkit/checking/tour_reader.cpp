@@ -19,6 +19,7 @@
 
 #include "tour/data_layout.h"
 #include "tour/picture.h"
+#include "tour/window_geometry.h"
 #include "tourkit/base/folders.h"
 #include "tourkit/base/parallel_for.h"
 #include "tourkit/base/suggest.h"
@@ -203,7 +204,8 @@ void findOutside(TourRead& tour) {
   }
 }
 
-// The room list: a RoomRead for each of its lines, or why it could not be opened.
+// The room list: a RoomRead for each line the menu shows, and the count of those past it;
+// or why it could not be opened.
 void readRoomList(const std::string& root, TourRead& out, DirectoryCache& cache) {
   LineSource lines;
   std::string listError;
@@ -215,15 +217,17 @@ void readRoomList(const std::string& root, TourRead& out, DirectoryCache& cache)
   }
   out.listOpened = true;
   lines.lineLimit = kLongestLine;
-  const std::vector<std::string> names = parseRoomNames(lines);
-  out.listLongLine = lines.firstLongLine;
-  closeLines(lines);
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  std::string name;
+  while (out.rooms.size() < static_cast<std::size_t>(kMenuIcons) && readLine(lines, name)) {
     RoomRead room;
-    room.name = names[i];
-    room.listLine = static_cast<int>(i) + 1;
+    room.name = name;
+    room.listLine = static_cast<int>(out.rooms.size()) + 1;
     out.rooms.push_back(std::move(room));
   }
+  if (readLine(lines, out.firstPastMenu)) ++out.roomsPastMenu;
+  while (readLine(lines, name)) ++out.roomsPastMenu;
+  out.listLongLine = lines.firstLongLine;
+  closeLines(lines);
 }
 
 // Every picture's header; with decoding, every picture read and decoded side by side, each

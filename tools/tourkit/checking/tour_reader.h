@@ -83,7 +83,11 @@ struct TourRead {
   int listLongLine = 0;  // first line of the room list longer than kLongestLine, or 0
   std::string listError;
   std::string listSuggestion, listSuggestionWhy;
+  // The rooms the menu shows (the first kMenuIcons lines); the lines after them are counted,
+  // never kept, so a list of a million lines costs no more than one of ten.
   std::vector<RoomRead> rooms;
+  std::size_t roomsPastMenu = 0;      // rooms listed after those
+  std::string firstPastMenu;          // the first of them, as listed (up to kLongestLine bytes)
   std::vector<PictureRead> pictures;  // title, button, then per room its icon and panoramas
   int title = -1, button = -1;
   // Files read that lie outside the tour through a symbolic link: the path as the program
