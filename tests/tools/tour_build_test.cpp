@@ -597,6 +597,12 @@ TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIs
        {"5:11: error: photo 'P.PNG' not found", "~); did you mean 'p.png'? (another case)",
         "8:11: error: photo 'p.png ' not found", "~); did you mean 'p.png'? (a blank at the end)",
         "11:11: error: photo 'photos\\\\p.png' not found", "~); write paths with '/'"}},
+      {"photo names a letter or two off the file's",
+       "title = \"T\"\n[[room]]\nname = \"A\"\n  [[room.point]]\n  photo = \"whoel.jpg\"\n"
+       "  at = [0, 0]\n  [[room.point]]\n  photo = \"Tal.png\"\n  at = [1, 0]\n",
+       {"5:11: error: photo 'whoel.jpg' not found",
+        "~); did you mean 'whole.jpg'? (one letter off)", "8:11: error: photo 'Tal.png' not found",
+        "~); did you mean 'tall.png'? (one letter off and another case)"}},
       {"a turn of no degrees, or more than a full turn",
        "title = \"T\"\n[[room]]\nname = \"A\"\n" + good + "  turn = 0\n" +
            "  [[room.point]]\n  photo = \"p.png\"\n  at = [1, 0]\n  turn = 400\n",

@@ -16,6 +16,7 @@
 #include "support/test_support.h"
 #include "tool_run.h"
 #include "tourkit/base/finding.h"
+#include "tourkit/base/suggest.h"
 #include "tourkit/checking/checks.h"
 
 namespace fs = std::filesystem;
@@ -193,6 +194,18 @@ TEST(TourCheck, PlantedFaults) {
        },
        {{info + "1", FindingKind::MissingFile}},
        "did you mean 'north.jpg'? (another case)"},
+      {"picture one letter off: two letters swapped",
+       [](const std::string& d) {
+         hall(d, "nroth.jpg\nsouth.jpg\n-\n0\n0\n0\n2.5\n1.5\n1\n-\n0\n1\neof\n");
+       },
+       {{info + "1", FindingKind::MissingFile}},
+       "did you mean 'north.jpg'? (one letter off)"},
+      {"picture one letter off and in another case",
+       [](const std::string& d) {
+         hall(d, "north.jpg\nSouh.jpg\n-\n0\n0\n0\n2.5\n1.5\n1\n-\n0\n1\neof\n");
+       },
+       {{info + "2", FindingKind::MissingFile}},
+       "did you mean 'south.jpg'? (one letter off and another case)"},
       // The description's structure.
       {"section 1 never ends",
        [](const std::string& d) {
@@ -685,4 +698,58 @@ TEST(TourCheck, AFileReadThroughALinkOutOfTheTourIsNamedWithWhereItLeads) {
   EXPECT_NE(plan.err.find("'data/hall/south.jpg': read through a link that leads out of the tour"),
             std::string::npos)
       << plan.err;
+}
+
+// Which entry a name that is not there may have meant: the invisible and case differences
+// first, then the nearest by edits, the first in order among equals; never the name itself,
+// never further than the limit, never for names of one or two bytes.
+TEST(Suggest, NearMissNames) {
+  const std::vector<std::string> entries = {
+      "a.jpg",     "ab",        "b.jpg",    "corridor-east-wide.jpg", "hall", "north.jpg",
+      "south.jpg", "view1.jpg", "view2.jpg"};
+  struct Case {
+    const char* name;
+    const char* meant;  // "" for none
+    const char* why;
+  } cases[] = {
+      {"nroth.jpg", "north.jpg", "one letter off"},   // two neighbours swapped
+      {"nort.jpg", "north.jpg", "one letter off"},    // a letter missing
+      {"northh.jpg", "north.jpg", "one letter off"},  // a letter too many
+      {"narth.jpg", "north.jpg", "one letter off"},   // a letter changed
+      {"NORTH.JPG", "north.jpg", "another case"},     // the older rules come first
+      {"Nroth.jpg", "north.jpg", "one letter off and another case"},
+      {"hal\r", "hall",
+       "one letter off and a CR left at the end of the line (the file mixes line "
+       "ends)"},
+      {"view3.jpg", "view1.jpg", "one letter off"},  // equally near: the first in order
+      {"c.jpg", "a.jpg", "one letter off"},
+      {"corridor-eats-wdie.jpg", "corridor-east-wide.jpg", "two letters off"},
+      {"Coridor-east-wde.jpg", "corridor-east-wide.jpg", "two letters off and another case"},
+      {"nrth.jpeg", "", ""},          // two edits on a short name: too far
+      {"corridor-wide.jpg", "", ""},  // five letters missing
+      {"ac", "", ""},                 // one edit from 'ab', but two bytes is another word
+      {"x", "", ""},
+      {"hall", "", ""},  // there already: never itself
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    EXPECT_EQ(suggestName(entries, c.name, why), c.meant);
+    if (*c.meant) {
+      EXPECT_EQ(why, c.why);
+    }
+  }
+}
+
+// A folder of thousands of entries: the walk skips those whose length is too far off, and the
+// rest cost a band of the table, not all of it.
+TEST(Suggest, ThousandsOfEntriesStayQuick) {
+  std::vector<std::string> entries;
+  for (int i = 0; i < 20000; ++i)
+    entries.push_back("panorama-" + std::to_string(100000 + i) + ".jpg");
+  std::string why;
+  for (int i = 0; i < 50; ++i)
+    EXPECT_EQ(suggestName(entries, "panorama-1" + std::to_string(10000 + i) + "jpg", why),
+              "panorama-1" + std::to_string(10000 + i) + ".jpg");
 }
