@@ -128,7 +128,10 @@ bool ensureTour(const std::string& cache, const Size& z, std::string& dir) {
 // A tour of one room that is all points or all links, made once under cache:
 //  - "spot": points points within 0.05 plan units of one another, no links (the reachability
 //    walk's worst case: every point over every other on the mini-map);
-//  - "links": points points two units apart, every pair linked (the duplicate-link check's).
+//  - "near": points points on a line a hundredth of a unit long, two millionths apart (one
+//    spot, but no two the same numbers: the press lookup's worst case);
+//  - "links": points points two units apart, every pair linked (the duplicate-link check's);
+//  - "list": one room of two points, and a room list of points lines (the menu shows ten).
 bool ensureDenseTour(const std::string& cache, const std::string& kind, int points,
                      std::string& dir) {
   dir = cache + "/tour-check-" + kind + "-" + std::to_string(points);
@@ -145,11 +148,17 @@ bool ensureDenseTour(const std::string& cache, const std::string& kind, int poin
     if (kind == "spot") {
       x = (hash32(static_cast<std::uint32_t>(2 * p + 1)) % 1000) / 20000.0;
       y = (hash32(static_cast<std::uint32_t>(2 * p + 2)) % 1000) / 20000.0;
+    } else if (kind == "near") {
+      x = 1 + p * 2e-6;
+      y = 1;
+    } else if (kind == "list") {
+      if (p >= 2) break;
+      x = y = p;
     } else {
       x = 2.0 * (p % 40);
       y = 2.0 * (p / 40);
     }
-    std::snprintf(number, sizeof number, "%.5f\n%.5f\n0\n", x, y);
+    std::snprintf(number, sizeof number, "%.7f\n%.7f\n0\n", x, y);
     text += number;
   }
   text += "-\n";
@@ -158,8 +167,10 @@ bool ensureDenseTour(const std::string& cache, const std::string& kind, int poin
       for (int b = a + 1; b < points; ++b)
         text += std::to_string(a) + "\n" + std::to_string(b) + "\n";
   text += "eof\n";
-  if (!writeText(room + kRoomFileName, text) ||
-      !writeText(dir + "/" + kRoomListPath, roomListText({"room"})) ||
+  std::string list = "room\n";
+  if (kind == "list")
+    for (int line = 1; line < points; ++line) list += "room" + std::to_string(line) + "\n";
+  if (!writeText(room + kRoomFileName, text) || !writeText(dir + "/" + kRoomListPath, list) ||
       !writePicture(room + "view.jpg", 400, 30, 7) ||
       !writePicture(room + kIconName, kMenuIconPixelsWide, kMenuIconPixelsHigh, 8) ||
       !writePicture(dir + "/" + kTitlePath, 256, 192, 9) ||
@@ -178,6 +189,20 @@ double readRoomFile(const std::string& root) {
     if (d.points.empty()) std::fprintf(stderr, "read no points\n");
     closeLines(lines);
   }
+  return now() - t0;
+}
+
+// Floor of the long room list: reading it line by line with the program's own reader.
+double readRoomList(const std::string& root) {
+  const double t0 = now();
+  LineSource lines;
+  std::string error, line;
+  std::size_t n = 0;
+  if (openLines(root + "/" + kRoomListPath, lines, error)) {
+    while (readLine(lines, line)) ++n;
+    closeLines(lines);
+  }
+  if (n == 0) std::fprintf(stderr, "read no rooms\n");
   return now() - t0;
 }
 
@@ -310,9 +335,9 @@ void printTimings(const Timings& t, int rounds) {
               t.findingsDecoded, rounds, t.decodeRounds);
 }
 
-// Rooms at the edge: the whole check of a room of many points in one spot, and of one
-// whose points are all linked, against reading its room file. False when a tour cannot be
-// made.
+// Rooms at the edge: the whole check of a room of many points in one spot, or near one spot,
+// and of one whose points are all linked, against reading its room file; and of a room list
+// of a million lines against reading the list. False when a tour cannot be made.
 bool measureDenseRooms(const Options& o) {
   struct Dense {
     const char* kind;
@@ -323,8 +348,14 @@ bool measureDenseRooms(const Options& o) {
       {"spot", o.small ? 500 : 5000,
        o.small ? "check, 500 points in one spot / read room"
                : "check, 5,000 points in one spot / read room"},
+      {"near", o.small ? 500 : 5000,
+       o.small ? "check, 500 points near one spot / read room"
+               : "check, 5,000 points near one spot / read room"},
       {"links", o.small ? 100 : 1000,
-       o.small ? "check, 4,950 links / read room" : "check, 499,500 links / read room"}};
+       o.small ? "check, 4,950 links / read room" : "check, 499,500 links / read room"},
+      {"list", o.small ? 100000 : 1000000,
+       o.small ? "check, 100,000 listed rooms / read list"
+               : "check, 1,000,000 listed rooms / read list"}};
   for (const Dense& d : dense) {
     std::string denseRoot;
     if (!ensureDenseTour(o.cache, d.kind, d.points, denseRoot)) {
@@ -334,7 +365,8 @@ bool measureDenseRooms(const Options& o) {
     std::vector<double> ours, floor, ratio;
     std::size_t denseFindings = 0;
     for (int r = 0; r < o.rounds; ++r) {
-      floor.push_back(readRoomFile(denseRoot));
+      floor.push_back(std::string(d.kind) == "list" ? readRoomList(denseRoot)
+                                                    : readRoomFile(denseRoot));
       ours.push_back(check(denseRoot, false, denseFindings));
       ratio.push_back(ours.back() / floor.back());
     }
