@@ -61,7 +61,8 @@ inline constexpr FindingKindInfo kFindingKinds[] = {
     {FindingKind::MissingFile, "missing-file", Severity::Error,
      "a file the program opens (the room list, a room's info.rm or icon, a picture it names, "
      "the title, the return button) is missing or cannot be read; a name that differs only in "
-     "case, blanks, a byte-order mark or a CR is suggested"},
+     "case, blanks, a byte-order mark or a CR, or else one letter off (two in a name over 12 "
+     "bytes), is suggested"},
     {FindingKind::BadPicture, "bad-picture", Severity::Error,
      "a picture whose header is neither JPEG's nor PNG's, cannot be read, or claims more pixels "
      "than the program decodes: the program cannot show it"},
