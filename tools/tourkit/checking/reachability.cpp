@@ -103,6 +103,7 @@ class ReachWalk {
   int c_ = 0;                    // the point on show
   Room nearby_;                  // the points a press can select while c is on show, in index order
   std::vector<int> original_;    // their indices in points
+  std::vector<bool> near_;       // all false between turns; marks original_ while it is sorted
   int cAt_ = 0;                  // c's index in nearby_
   Room pair_;                    // one point and c, to ask whether a pixel lies on its circle
   std::vector<int> reachedNow_;  // the points this turn reached
@@ -123,6 +124,7 @@ ReachWalk::ReachWalk(const std::vector<ViewPoint>& points, PressLookup lookup)
       verdictTurn_(kRegionWidth * kRegionHeight, 0) {
   const std::size_t n = points.size();
   r_.reachable.assign(n, false);
+  near_.assign(n, false);
   r_.hiddenBy.assign(n, -1);
   r_.nearestReachable.assign(n, -1);
   r_.reachedFrom.assign(n, -1);
@@ -171,7 +173,19 @@ void ReachWalk::show(int c) {
   original_.clear();
   for (auto it = lo; it != byX_.end() && points_[*it].x <= cp.x + kReachX; ++it)
     if (std::fabs(static_cast<double>(points_[*it].y) - cp.y) <= kReachY) original_.push_back(*it);
-  std::sort(original_.begin(), original_.end());
+  // Into index order: where most of the room is near c, marking them and reading the marks
+  // in order beats a sort that every turn would repeat over the same crowd.
+  if (original_.size() * 16 < points_.size()) {
+    std::sort(original_.begin(), original_.end());
+  } else {
+    for (int i : original_) near_[i] = true;
+    original_.clear();
+    for (std::size_t i = 0; i < near_.size(); ++i)
+      if (near_[i]) {
+        original_.push_back(static_cast<int>(i));
+        near_[i] = false;
+      }
+  }
   nearby_.points.clear();
   if (lookup_ == PressLookup::AllNearby)
     for (int i : original_) nearby_.points.push_back(points_[i]);
