@@ -1,6 +1,6 @@
-// The authors' checker against its floors, on a generated tour of 100 rooms and 1,000
-// panoramas: `check` (headers only) against opening every file it opens and reading its
-// first 64 KiB, and `check --decode` (all cores) against decoding every picture on one core.
+// The authors' checker against its floors, on a generated tour of the ten rooms the menu
+// shows and 1,000 panoramas: `check` (headers only) against opening every file it opens and reading
+// its first 64 KiB, and `check --decode` (all cores) against decoding every picture on one core.
 // Both sides run in this process, interleaved round by round; medians of the ratios are
 // printed.
 //
@@ -39,7 +39,8 @@ const char kStamp[] = "ostrivane tour-check bench tour 1";
 struct Size {
   int rooms, panoramasPerRoom, panoramaWidth, panoramaHeight;
 };
-constexpr Size kFull{100, 10, 1600, 120};
+// Ten rooms: check reads no room past the menu's last.
+constexpr Size kFull{10, 100, 1600, 120};
 constexpr Size kSmall{10, 3, 400, 30};
 
 // Processor time of the whole process (every thread), seconds.

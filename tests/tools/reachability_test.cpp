@@ -137,9 +137,11 @@ std::vector<std::pair<std::string, std::vector<ViewPoint>>> pressLayouts() {
   const float radius = 9 / 21.942857f;  // plan units: the hit radius on the mini-map
   layouts.push_back({"one spot", std::vector<ViewPoint>(30, ViewPoint{1, 1, 0})});
   std::vector<ViewPoint> near, line, ring, crowd;
-  for (int i = 0; i < 40; ++i) {
+  // Over 64 points near one another, so that the walk asks the tree rather than all of them.
+  for (int i = 0; i < 100; ++i) {
     near.push_back({1 + i * 1e-5f, 1 - (i % 3) * 1e-5f, 0});
-    line.push_back({-2 + i * 0.1f, 0.5f + i * 0.03f, 0});
+    line.push_back({-2 + i * 0.04f, 0.5f + i * 0.012f, 0});
+    if (i >= 40) continue;
     const double a = i * 0.157;
     for (const float r : {radius, radius * 0.999f, radius * 1.001f})
       ring.push_back({static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)), 0});
@@ -168,7 +170,7 @@ std::vector<std::pair<std::string, std::vector<ViewPoint>>> pressLayouts() {
   for (int room = 0; room < 12; ++room) {
     const float spread = room % 3 == 0 ? 0.01f : room % 3 == 1 ? 0.5f : 6;
     std::uniform_real_distribution<float> d(-spread, spread);
-    std::vector<ViewPoint> points(3 + room * 5);
+    std::vector<ViewPoint> points(room % 2 ? 3 + room * 5 : 70 + room * 10);
     for (ViewPoint& p : points) p = {1 + d(random), 2 + d(random), 0};
     layouts.push_back({"random within " + std::to_string(spread) + ", " +
                            std::to_string(points.size()) + " points",

@@ -46,6 +46,9 @@ static_assert(kSearchRadius == 10);
 // Points further than this from c (plan units) can never be within reach of a press in the
 // hit region: it reaches 146 + 9 pixels (7.1 units) across and 110 + 9 (5.4 units) down.
 constexpr double kReachX = 8, kReachY = 6;
+// Up to this many points near the one on show, a press is put to all of them at once: the
+// press tree pays only where a crowd would make each question long.
+constexpr std::size_t kFewNearby = 64;
 
 // Pressing (x, y) on the map centred on room.points[current]: the point it selects, or -1
 // when the press changes nothing.
@@ -97,6 +100,7 @@ class ReachWalk {
   const std::vector<ViewPoint>& points_;
   const PressLookup lookup_;
   PressTree tree_;
+  bool byTree_ = false;  // this turn asks the tree: many points are near c
   Reachability r_;
   std::vector<int> byX_;  // finite points by x, so those near c are found without a look at all
   std::deque<int> queue_{0};
@@ -187,7 +191,8 @@ void ReachWalk::show(int c) {
       }
   }
   nearby_.points.clear();
-  if (lookup_ == PressLookup::AllNearby)
+  byTree_ = lookup_ == PressLookup::Tree && original_.size() > kFewNearby;
+  if (!byTree_)
     for (int i : original_) nearby_.points.push_back(points_[i]);
   cAt_ =
       static_cast<int>(std::lower_bound(original_.begin(), original_.end(), c) - original_.begin());
@@ -202,7 +207,7 @@ int ReachWalk::verdictAt(int x, int y) {
   const std::size_t at =
       static_cast<std::size_t>((y - kRegionTop) * kRegionWidth + (x - kRegionLeft));
   if (verdictTurn_[at] != turn_) {
-    if (lookup_ == PressLookup::Tree) {
+    if (byTree_) {
       verdict_[at] = pressSelects(tree_, points_, c_, x, y);
     } else {
       const int got = pressResult(nearby_, cAt_, x, y);
