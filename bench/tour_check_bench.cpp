@@ -1,6 +1,7 @@
-// The authors' checker against its floors, on a generated tour of the ten rooms the menu
-// shows and 1,000 panoramas: `check` (headers only) against opening every file it opens and reading
-// its first 64 KiB, and `check --decode` (all cores) against decoding every picture on one core.
+// The authors' checker against its floors, on a generated tour of 100 rooms and 1,000
+// panoramas, of which check reads the ten rooms the menu shows: `check` (headers only) against
+// opening every file it opens and reading its first 64 KiB, and `check --decode` (all cores)
+// against decoding every picture it decodes on one core.
 // Both sides run in this process, interleaved round by round; medians of the ratios are
 // printed.
 //
@@ -39,8 +40,9 @@ const char kStamp[] = "ostrivane tour-check bench tour 1";
 struct Size {
   int rooms, panoramasPerRoom, panoramaWidth, panoramaHeight;
 };
-// Ten rooms: check reads no room past the menu's last.
-constexpr Size kFull{10, 100, 1600, 120};
+// A hundred rooms, as a large tour lists them; check reads the ten the menu shows, and the
+// floors read what check reads.
+constexpr Size kFull{100, 10, 1600, 120};
 constexpr Size kSmall{10, 3, 400, 30};
 
 // Processor time of the whole process (every thread), seconds.
