@@ -401,6 +401,173 @@ TEST(TourCheck, SampleTourHasNoFinding) {
 }
 
 namespace {
+
+// Tags the JPEG at path with an EXIF orientation, as a phone tags a photo taken upright.
+void tagOrientation(const std::string& path, int orientation) {
+  const std::string command =
+      "exiftool -q -n -overwrite_original -Orientation=" + std::to_string(orientation) + " '" +
+      path + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+std::vector<Finding> ofKind(const std::vector<Finding>& findings, FindingKind kind) {
+  std::vector<Finding> out;
+  for (const Finding& f : findings)
+    if (f.kind == kind) out.push_back(f);
+  return out;
+}
+
+}  // namespace
+
+TEST(TourCheck, ExifOrientationOfEveryPictureShownIsNamedWithWhatItMeans) {
+  struct Picture {
+    const char* path;   // under the tour
+    const char* place;  // where its findings stand
+    std::vector<int> orientations;
+  };
+  const Picture pictures[] = {{"data/hall/north.jpg", "data/hall/info.rm:1", {0, 1, 3, 6, 8}},
+                              {"data/hall/icon.jpg", "data/rooms.inf:1", {0, 1, 3, 6, 8}},
+                              {"data/title.jpg", "data/title.jpg", {6}},
+                              {"data/menu.jpg", "data/menu.jpg", {2}}};
+  const std::map<int, const char*> meaning = {{2, "(mirrored left to right)"},
+                                              {3, "(rotated 180°)"},
+                                              {6, "(rotated 90° clockwise)"},
+                                              {8, "(rotated 90° anticlockwise)"}};
+  for (const Picture& picture : pictures)
+    for (const int orientation : picture.orientations) {
+      SCOPED_TRACE(std::string(picture.path) + " orientation " + std::to_string(orientation));
+      const TempDir folder("ostrivane-check-exif");
+      const std::string& dir = folder.path();
+      writeGoodTour(dir);
+      if (orientation) tagOrientation(dir + "/" + picture.path, orientation);
+      for (const bool decode : {false, true}) {
+        const std::vector<Finding> findings = checkDir(dir, decode);
+        if (orientation <= 1) {
+          EXPECT_TRUE(findings.empty()) << describeAll(findings);
+          continue;
+        }
+        ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+        EXPECT_EQ(site(findings[0]), (Site{picture.place, FindingKind::ExifOrientation}));
+        const std::string& m = findings[0].message;
+        EXPECT_NE(m.find("EXIF orientation " + std::to_string(orientation) + " " +
+                         meaning.at(orientation)),
+                  std::string::npos)
+            << m;
+        EXPECT_NE(m.find("shows the pixels as stored"), std::string::npos) << m;
+        EXPECT_NE(m.find("ostrivane-tour build"), std::string::npos) << m;
+      }
+    }
+}
+
+TEST(TourCheck, AQuarterTurnTagIsNamedAsTheCauseOfAShapeOrSizeWarning) {
+  // A portrait-tagged 300 by 4000 panorama is 4000 by 300 once turned, 40:3; the title tagged
+  // so at 768 by 1024 is shown at its size once turned. Tagged 3 (upside down), the same
+  // panorama stays out of shape, and the finding says nothing of its shape.
+  struct Case {
+    const char* path;
+    int width, height, orientation;
+    Site site;
+    FindingKind warning;
+    std::string says, saysNot;
+  };
+  const Case cases[] = {
+      {"data/hall/north.jpg",
+       300,
+       4000,
+       6,
+       {"data/hall/info.rm:1", FindingKind::ExifOrientation},
+       FindingKind::PanoramaShape,
+       "300 by 4000 pixels, where the photo is meant to be 4000 by 300, the panorama shape 40:3: "
+       "the tag, not the photo, is why it is shown out of shape",
+       ""},
+      {"data/title.jpg",
+       768,
+       1024,
+       8,
+       {"data/title.jpg", FindingKind::ExifOrientation},
+       FindingKind::PictureSize,
+       "near the size it is shown at: the tag, not the picture",
+       ""},
+      {"data/hall/north.jpg",
+       300,
+       4000,
+       3,
+       {"data/hall/info.rm:1", FindingKind::ExifOrientation},
+       FindingKind::PanoramaShape,
+       "(rotated 180°)",
+       "meant to be"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " orientation " + std::to_string(c.orientation));
+    const TempDir folder("ostrivane-check-exif");
+    const std::string& dir = folder.path();
+    writeGoodTour(dir);
+    writeSolidJpeg(dir + "/" + c.path, c.width, c.height, kGrey);
+    tagOrientation(dir + "/" + c.path, c.orientation);
+    const std::vector<Finding> findings = checkDir(dir);
+    ASSERT_EQ(findings.size(), 2u) << describeAll(findings);
+    EXPECT_EQ(site(findings[0]), c.site);
+    EXPECT_EQ(findings[1].kind, c.warning) << describeAll(findings);
+    EXPECT_NE(findings[0].message.find(c.says), std::string::npos) << findings[0].message;
+    if (!c.saysNot.empty()) {
+      EXPECT_EQ(findings[0].message.find(c.saysNot), std::string::npos) << findings[0].message;
+    }
+  }
+}
+
+TEST(TourCheck, APngOrADamagedExifBlockHasNoOrientation) {
+  const TempDir folder("ostrivane-check-exif");
+  const std::string& dir = folder.path();
+  writeGoodTour(dir);
+  std::string info = kHallInfo;
+  info.replace(0, 9, "north.png");
+  hall(dir, info);
+  writePng(dir + "/data/hall/north.png", 80, 6, [](int, int) { return kGrey; });
+  EXPECT_TRUE(checkDir(dir).empty()) << describeAll(checkDir(dir));
+
+  // The tagged icon's EXIF block, damaged where exiv2 has to trust it: its byte order, the
+  // place of its first directory, that directory's count of entries, the orientation's count.
+  const std::string icon = dir + "/data/hall/icon.jpg";
+  tagOrientation(icon, 6);
+  ASSERT_EQ(ofKind(checkDir(dir), FindingKind::ExifOrientation).size(), 1u);
+  const std::string tagged = readFile(icon);
+  const std::size_t tiff = tagged.find(std::string("Exif\0\0", 6)) + 6;
+  ASSERT_LT(tiff, tagged.size());
+  const bool big = tagged.compare(tiff, 2, "MM") == 0;
+  auto number = [&](std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+      v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(tagged[at + i]))
+           << 8 * (big ? bytes - 1 - i : i);
+    return v;
+  };
+  const std::size_t ifd = tiff + number(tiff + 4, 4);
+  std::size_t orientationEntry = 0;
+  for (std::uint32_t i = 0; i < number(ifd, 2); ++i)
+    if (number(ifd + 2 + 12 * i, 2) == 0x0112) orientationEntry = ifd + 2 + 12 * i;
+  ASSERT_NE(orientationEntry, 0u);
+  const std::pair<const char*, std::pair<std::size_t, std::string>> damages[] = {
+      {"byte order", {tiff, "XY"}},
+      {"first directory", {tiff + 4, "\x7f\xff\xff\xf0"}},
+      {"entries", {ifd, "\xff\xff"}},
+      {"orientation's count", {orientationEntry + 4, "\x7f\xff\xff\xff"}}};
+  for (const auto& [what, damage] : damages) {
+    SCOPED_TRACE(what);
+    std::string bytes = tagged;
+    bytes.replace(damage.first, damage.second.size(), damage.second);
+    writeFile(icon, bytes);
+    for (const bool decode : {false, true}) {
+      const std::vector<Finding> findings = checkDir(dir, decode);
+      EXPECT_TRUE(ofKind(findings, FindingKind::ExifOrientation).empty()) << describeAll(findings);
+    }
+    // Nor does exiv2 speak on the command line: check's output is its findings alone.
+    const ToolResult r = runTourTool({"check", dir});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0) << r.out;
+  }
+}
+
+namespace {
 struct ToolRun {
   int status = -1;
   std::string out, err;

@@ -42,6 +42,7 @@ enum class FindingKind {
   RepeatedLink,
   TextAfterEnd,
   OutsideTour,
+  ExifOrientation,
   // A tour description and its photos (build).
   DescriptionMistake,
   BadPhoto,
@@ -128,6 +129,10 @@ inline constexpr FindingKindInfo kFindingKinds[] = {
     {FindingKind::OutsideTour, "outside-tour", Severity::Warning,
      "a file read through a symbolic link that leads out of the tour: a site made with web "
      "leaves it out"},
+    {FindingKind::ExifOrientation, "exif-orientation", Severity::Warning,
+     "a JPEG whose EXIF orientation tag says it is to be shown turned or mirrored: the program "
+     "shows its pixels as stored, ignoring the tag (build applies it); the message says what "
+     "the tag means and, where it matters, the picture's shape once turned"},
     {FindingKind::DescriptionMistake, "description", Severity::Error,
      "a mistake in a tour description for build (an unknown key, a wrong type, a missing photo, "
      "a point number out of range, two rooms in one folder, ...): nothing is built while one "

@@ -11,6 +11,7 @@
 
 #include "tour/data_layout.h"
 #include "tour/window_geometry.h"
+#include "tourkit/checking/orientation.h"
 
 namespace tourkit {
 
@@ -95,6 +96,83 @@ bool shownSize(PictureRole role, int& w, int& h) {
   return false;
 }
 
+// How much wider than true the viewer shows a panorama of this size: 1024 / (w / 10) across,
+// 768 / h down.
+double panoramaStretch(std::int64_t width, std::int64_t height) {
+  return kPanoramaShape * static_cast<double>(height) / width;
+}
+
+bool farOff(double ratio, double tolerance) { return ratio > tolerance || ratio < 1 / tolerance; }
+
+// How a title, icon or button of this size is scaled to the size it is shown at, and whether
+// that is far from true: out of shape, or by more than kSizeTolerance either way.
+struct Scaling {
+  double across = 1, down = 1;
+  bool far = false;
+};
+Scaling scalingTo(int shownW, int shownH, std::int64_t width, std::int64_t height) {
+  Scaling s;
+  s.across = static_cast<double>(shownW) / width;
+  s.down = static_cast<double>(shownH) / height;
+  s.far = farOff(s.across / s.down, kShapeTolerance) || farOff(s.across, kSizeTolerance) ||
+          farOff(s.down, kSizeTolerance);
+  return s;
+}
+
+// Whether a picture of this size, in its role, gets a panorama-shape or picture-size warning.
+bool offShape(PictureRole role, std::int64_t width, std::int64_t height) {
+  int shownW = 0, shownH = 0;
+  if (role == PictureRole::Panorama) return farOff(panoramaStretch(width, height), kShapeTolerance);
+  return shownSize(role, shownW, shownH) && scalingTo(shownW, shownH, width, height).far;
+}
+
+// The program shows a tagged JPEG as stored; where the tag turns it a quarter, the picture's
+// shape once turned tells whether the tag is what a shape or size warning beside it is about.
+Finding orientationFinding(const PictureRead& p, const std::string& path, int line,
+                           const std::string& subject) {
+  std::string m = subject + " has the EXIF orientation " + std::to_string(p.orientation) + " (" +
+                  orientationMeaning(p.orientation) +
+                  "), which the program ignores: it shows the pixels as stored";
+  if (orientationSwapsSides(p.orientation)) {
+    m += ", " + str(p.width) + " by " + str(p.height) + " pixels, where the photo is meant to be " +
+         str(p.height) + " by " + str(p.width);
+    if (p.width > 0 && p.height > 0 && offShape(p.role, p.width, p.height) &&
+        !offShape(p.role, p.height, p.width))
+      m += p.role == PictureRole::Panorama
+               ? ", the panorama shape 40:3: the tag, not the photo, is why it is shown out of "
+                 "shape"
+               : ", near the size it is shown at: the tag, not the picture, is why it is shown "
+                 "out of shape";
+  }
+  return make(FindingKind::ExifOrientation, path, line,
+              m + "; turn the pixels themselves: make the picture with ostrivane-tour build, "
+                  "which applies the tag, or run exiftran -ai (or jpegtran) on it");
+}
+
+// A panorama far from 40:3, or a title, icon or button far from the size it is shown at.
+void checkShape(const PictureRead& p, const std::string& path, int line, const std::string& subject,
+                std::vector<Finding>& out) {
+  const std::string size = str(p.width) + " by " + str(p.height) + " pixels";
+  int shownW = 0, shownH = 0;
+  if (p.role == PictureRole::Panorama) {
+    const double stretch = panoramaStretch(p.width, p.height);
+    if (farOff(stretch, kShapeTolerance))
+      out.push_back(make(
+          FindingKind::PanoramaShape, path, line,
+          subject + " is " + size + ", far from the panorama shape 40:3: " +
+              (stretch > 1
+                   ? "the viewer shows it stretched " + decimal(stretch) + " times across"
+                   : "the viewer shows it squashed to " + decimal(stretch) + " of its width")));
+  } else if (shownSize(p.role, shownW, shownH)) {
+    const Scaling s = scalingTo(shownW, shownH, p.width, p.height);
+    if (s.far)
+      out.push_back(make(FindingKind::PictureSize, path, line,
+                         subject + " is " + size + " but is shown at " + str(shownW) + " by " +
+                             str(shownH) + ": scaled " + decimal(s.across) + " times across and " +
+                             decimal(s.down) + " times down"));
+  }
+}
+
 void checkPicture(const TourRead& tour, const PictureRead& p, std::vector<Finding>& out) {
   std::string path;
   int line = 0;
@@ -120,37 +198,14 @@ void checkPicture(const TourRead& tour, const PictureRead& p, std::vector<Findin
     out.push_back(
         make(FindingKind::DamagedPicture, path, line, subject + " is damaged: " + p.decodeWarning));
   if (!p.sized) return;
-  const std::string size = str(p.width) + " by " + str(p.height) + " pixels";
+  if (p.orientation > 1) out.push_back(orientationFinding(p, path, line, subject));
   if (p.width > kDriverSide || p.height > kDriverSide)
     out.push_back(make(FindingKind::LargePicture, path, line,
-                       subject + " is " + size + ", larger than " + str(kDriverSide) +
+                       subject + " is " + str(p.width) + " by " + str(p.height) +
+                           " pixels, larger than " + str(kDriverSide) +
                            " pixels on a side, which many graphics drivers refuse: the program "
                            "scales it down at every load"));
-  if (p.width <= 0 || p.height <= 0) return;
-  int shownW = 0, shownH = 0;
-  if (p.role == PictureRole::Panorama) {
-    // How much wider than true the viewer shows it: 1024 / (w / 10) across, 768 / h down.
-    const double stretch = kPanoramaShape * static_cast<double>(p.height) / p.width;
-    if (stretch > kShapeTolerance || stretch < 1 / kShapeTolerance)
-      out.push_back(make(
-          FindingKind::PanoramaShape, path, line,
-          subject + " is " + size + ", far from the panorama shape 40:3: " +
-              (stretch > 1
-                   ? "the viewer shows it stretched " + decimal(stretch) + " times across"
-                   : "the viewer shows it squashed to " + decimal(stretch) + " of its width")));
-  } else if (shownSize(p.role, shownW, shownH)) {
-    const double sx = static_cast<double>(shownW) / p.width;
-    const double sy = static_cast<double>(shownH) / p.height;
-    const double shape = sx / sy;
-    const bool badShape = shape > kShapeTolerance || shape < 1 / kShapeTolerance;
-    const bool badSize = sx > kSizeTolerance || sx < 1 / kSizeTolerance || sy > kSizeTolerance ||
-                         sy < 1 / kSizeTolerance;
-    if (badShape || badSize)
-      out.push_back(make(FindingKind::PictureSize, path, line,
-                         subject + " is " + size + " but is shown at " + str(shownW) + " by " +
-                             str(shownH) + ": scaled " + decimal(sx) + " times across and " +
-                             decimal(sy) + " times down"));
-  }
+  if (p.width > 0 && p.height > 0) checkShape(p, path, line, subject, out);
 }
 
 // A line past the length the tools read: no name or number is that long.

@@ -23,6 +23,7 @@
 #include "tourkit/base/folders.h"
 #include "tourkit/base/parallel_for.h"
 #include "tourkit/base/suggest.h"
+#include "tourkit/checking/orientation.h"
 
 namespace fs = std::filesystem;
 
@@ -86,6 +87,7 @@ void readHeader(const std::string& root, PictureRead& p) {
     p.width = header.width;
     p.height = header.height;
     p.formatError = pictureRefusal(header, kProgramTextureLimit);
+    if (p.formatError.empty()) p.orientation = exifOrientation(src);
   } else {
     p.formatError = error;
   }

@@ -37,6 +37,8 @@ struct PictureRead {
   std::int64_t width = 0, height = 0;
   std::string formatError;  // the header is neither JPEG nor PNG, cannot be read by its
                             // decoder, or claims more than the program decodes
+  int orientation = 0;      // a JPEG's EXIF orientation tag, 1 to 8 (the program ignores it);
+                            // 0 where there is none or it cannot be read
 
   bool decoded = false;       // with decoding on: it was decoded (successfully or not)
   std::string decodeError;    // it does not decode, and why
