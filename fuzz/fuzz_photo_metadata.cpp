@@ -1,14 +1,18 @@
-// Fuzzes the reading of a photo's Photo Sphere metadata (readPhotoSphere, through exiv2): the
-// authors' photos come from any phone, camera or editor, and the XMP, EXIF and IPTC blocks
-// inside them are read before a single pixel is. It relies on what build and init do with the
-// result: a photo is placed in its full panorama only when the sizes are given and add up, and
-// the canvas made from them is finite and holds the photo.
+// Fuzzes the reading of photo metadata through exiv2: a photo's Photo Sphere metadata
+// (readPhotoSphere, for build and init) and a picture's EXIF orientation (exifOrientation, for
+// check, which first finds the EXIF block among the JPEG's segments itself). The authors'
+// photos come from any phone, camera or editor, and the XMP, EXIF and IPTC blocks inside them
+// are read before a single pixel is. It relies on what build and init do with the result: a
+// photo is placed in its full panorama only when the sizes are given and add up, and the canvas
+// made from them is finite and holds the photo; and on what check does with an orientation: it
+// is 0 or one of the eight the tag defines.
 #include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "fuzz_support.h"
 #include "tourkit/building/photo.h"
+#include "tourkit/checking/orientation.h"
 
 namespace {
 bool finite(const tourkit::TurnCanvas& c) {
@@ -18,6 +22,13 @@ bool finite(const tourkit::TurnCanvas& c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (SDL_RWops* src = SDL_RWFromConstMem(data, static_cast<int>(size))) {
+    const int orientation = tourkit::exifOrientation(src);
+    SDL_RWclose(src);
+    check(orientation >= 0 && orientation <= 8, "an orientation is one the tag defines, or 0");
+    check((orientation <= 1) == (*tourkit::orientationMeaning(orientation) == '\0'),
+          "and every one but upright has a meaning");
+  }
   // Read from a file, as build and init read it.
   const tourkit::PhotoSphere sphere =
       tourkit::readPhotoSphere(scratchFile("photo.jpg", data, size));
