@@ -37,8 +37,8 @@ for target in ${OSTRIVANE_FUZZ_TARGETS:-fuzz_text fuzz_room fuzz_picture fuzz_de
     result="FINDING (see $log and $findings/)"
     status=1
   fi
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1 || true)
-  cover=$(grep -o 'cov: [0-9]*' "$log" | tail -1 || true)
+  runs=$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1 || true)
+  cover=$(grep -ao 'cov: [0-9]*' "$log" | tail -1 || true)
   echo "ostrivane: $target: ${runs:-?} executions in ${seconds}s, ${cover:-cov: ?} edges, $result"
 done
 exit "$status"

@@ -160,6 +160,9 @@ PhotoSphere readPhotoSphere(const std::string& path) {
   PhotoSphere out;
   try {
     static const bool registered = [] {
+      // exiv2's own warnings about a damaged block name no file; a photo whose metadata
+      // cannot be read simply has none here, and what is wrong with its pixels is libvips'.
+      Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
       Exiv2::XmpParser::initialize();
       Exiv2::XmpProperties::registerNs("http://ns.google.com/photos/1.0/panorama/", "GPano");
       return true;
