@@ -386,9 +386,12 @@ TEST(TourBuild, InitDescribesAFolderOfPhotosAsATourThatBuildsAndChecksCleanAndNe
       << run.err;
   const std::string description = readFile(w.path("house.toml"));
   for (const char* line :
-       {"name = \"Hall\"\nlinks = [[0, 1]]\n", "name = \"Library\"\n", "  at = [2, 0]\n",
-        "  turn = 200\n", "  # photo = \"photos/Hall/c.jpg\"\n", "give the angle it covers"})
+       {"name = \"Hall\"\nlinks = [[\"a\", \"b\"]]\n", "name = \"Library\"\n", "  at = [2, 0]\n",
+        "  # photo = \"photos/Hall/c.jpg\"\n", "give the angle it covers",
+        "200° of the turn, placed in its full panorama by the metadata"})
     EXPECT_NE(description.find(line), std::string::npos) << line << " in\n" << description;
+  // The metadata places the strip: a 'turn' written would only override it.
+  EXPECT_EQ(description.find("turn = 200"), std::string::npos) << description;
 
   // A folder of nothing build takes writes nothing, and says why for each photo.
   fs::create_directories(w.path("narrow"));
@@ -436,6 +439,82 @@ TEST(TourBuild, InitDescribesAFolderOfPhotosAsATourThatBuildsAndChecksCleanAndNe
   ASSERT_EQ(read.rooms.size(), 2u);
   EXPECT_EQ(read.rooms[1].name, "library");
   EXPECT_EQ(read.rooms[1].shownName, "Library");
+}
+
+// A photo whose every column and row differs: red and green waves along the turn, blue
+// growing down the rows, so that two panoramas can be compared column for column.
+VImage wavyPhoto(int width, int height) {
+  VImage xy = VImage::xyz(width, height);
+  VImage x = xy[0], y = xy[1];
+  VImage red = (x * (360.0 / 120)).sin() * 100 + 128;  // libvips' sin() takes degrees
+  VImage green = (x * (360.0 / 200)).cos() * 100 + 128;
+  VImage blue = y * (255.0 / height);
+  return red.bandjoin(green)
+      .bandjoin(blue)
+      .cast(VIPS_FORMAT_UCHAR)
+      .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+// The mean difference between a's columns from..to and b's columns shift further (mod the
+// width).
+double meanDifference(const Decoded& a, const Decoded& b, int from, int to, int shift = 0) {
+  auto wrapped = [&](int c) { return ((c % a.width) + a.width) % a.width; };
+  double sum = 0;
+  long n = 0;
+  for (int c = from; c < to; ++c)
+    for (int y = 0; y < a.height; ++y, ++n)
+      for (int k = 0; k < 3; ++k)
+        sum += std::abs(a.at(wrapped(c), y)[k] - b.at(wrapped(c + shift), y)[k]);
+  return n ? sum / (3.0 * n) : 1e9;
+}
+
+TEST(TourBuild, APhonesCropOfASphereLinesUpWithTheSphereWithOrWithoutAWrittenTurn) {
+  startVips();
+  Workspace w;
+  // The sphere, and a 200-degree crop of it whose centre lies 43 degrees left of the sphere's
+  // centre column, cut from rows 400 to 1200: the horizon (row 900) lies below its middle.
+  const VImage sphere = wavyPhoto(3600, 1800).copy_memory();
+  sphere.jpegsave(w.path("sphere.jpg").c_str(), VImage::option()->set("Q", 95));
+  const int cropLeft = 1800 + 430 - 1000;
+  sphere.extract_area(cropLeft, 400, 2000, 800)
+      .jpegsave(w.path("crop.jpg").c_str(), VImage::option()->set("Q", 95));
+  writePhotoSphere(w.path("crop.jpg"),
+                   gpano("equirectangular", 3600, 1800, cropLeft, 400, 2000, 800));
+  writeFile(w.path("tour.toml"),
+            "title = \"Crop\"\n[[room]]\nname = \"Hall\"\n"
+            "  [[room.point]]\n  photo = \"sphere.jpg\"\n  at = [0, 0]\n"
+            "  [[room.point]]\n  photo = \"crop.jpg\"\n  at = [2, 0]\n"
+            "  [[room.point]]\n  photo = \"crop.jpg\"\n  at = [4, 0]\n  turn = 200\n"
+            "  [[room.point]]\n  photo = \"crop.jpg\"\n  at = [6, 0]\n  turn = 150\n"
+            "  [[room.point]]\n  photo = \"crop.jpg\"\n  at = [8, 0]\n  turn = 200.9\n");
+  const ToolRun run = w.build("tour.toml");
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The angle written against the metadata's is said once, at its line; 200.9 is within a
+  // degree of the metadata's 200 and is not.
+  const std::string warning =
+      "tour.toml:17:10: warning: 'turn' is 150 but the Photo Sphere metadata of photo 'crop.jpg' "
+      "says it covers 200 degrees;";
+  ASSERT_NE(run.err.find(warning), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(warning), run.err.rfind(warning));
+  EXPECT_EQ(run.err.find("'turn' is 200"), std::string::npos) << run.err;
+
+  // Both crops' panoramas show the sphere's own columns, 1230 to 3230, where the crop lies in
+  // it (compared over their middle 180 degrees), and nothing elsewhere.
+  const Decoded full = decode(w.path("tour/data/hall/sphere.jpg"));
+  ASSERT_EQ(full.width, 3600);
+  const int centre = cropLeft + 1000;
+  for (const char* name : {"crop.jpg", "crop-2.jpg"}) {
+    SCOPED_TRACE(name);
+    const Decoded crop = decode(w.path(std::string("tour/data/hall/") + name));
+    ASSERT_EQ(crop.width, full.width);
+    ASSERT_EQ(crop.height, full.height);
+    EXPECT_LT(meanDifference(full, crop, centre - 900, centre + 900), 5);
+    // Off by a degree, the same columns differ plainly: the comparison sees a shift.
+    EXPECT_GT(meanDifference(full, crop, centre - 900, centre + 900, 10), 8);
+    EXPECT_LT(std::max({crop.at(centre - 1800, crop.height / 2)[0],
+                        crop.at(centre - 1800, crop.height / 2)[1]}),
+              16);
+  }
 }
 
 TEST(TourBuild, CmykAndSixteenBitAlphaPhotosComeOutAsSrgbInTheirColours) {

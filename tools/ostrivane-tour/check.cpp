@@ -19,7 +19,9 @@ struct CheckOptions {
 
 CommandRun addCheckCommand(CLI::App& command) {
   auto options = std::make_shared<CheckOptions>();
-  command.add_option("TOUR", options->tour, "The directory that holds data/ (default: here)");
+  command.add_option("TOUR", options->tour,
+                     "The directory that holds data/ (default: here), or a description (.toml): "
+                     "then what build would say of it, with nothing written");
   command.add_flag("--werror", options->werror, "Count warnings as errors");
   command.add_flag("--decode", options->decode,
                    "Decode every picture in full, on all cores, to find damage that only "
@@ -37,16 +39,15 @@ CommandRun addCheckCommand(CLI::App& command) {
       std::fputs(tourkit::findingKindsList().c_str(), stdout);
       return 0;
     }
+    if (isDescription(options->tour))
+      return checkDescriptionCommand(options->tour, options->format == "json", options->werror);
     tourkit::ReadOptions read;
     read.decode = options->decode;
     tourkit::TourRead tour;
     std::string error;
     std::error_code ec;
     if (!std::filesystem::is_directory(std::filesystem::path(options->tour) / kDataFolder, ec)) {
-      std::fprintf(stderr,
-                   "ostrivane-tour check: %s holds no %s/: a tour is the folder that "
-                   "holds %s/\n",
-                   ::quoted(options->tour).c_str(), kDataFolder, kDataFolder);
+      std::fprintf(stderr, "ostrivane-tour check: %s\n", noTourAdvice(options->tour).c_str());
       return 2;
     }
     if (!tourkit::readTour(options->tour, read, tour, error)) {

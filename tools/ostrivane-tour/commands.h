@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <functional>
+#include <string>
 
 using CommandRun = std::function<int()>;
 
@@ -13,6 +14,16 @@ CommandRun addCheckCommand(CLI::App& command);
 CommandRun addPlanCommand(CLI::App& command);
 CommandRun addBuildCommand(CLI::App& command);
 CommandRun addWebCommand(CLI::App& command);
+
+// A command's TOUR that is a file: a description, which check and plan take too.
+bool isDescription(const std::string& path);
+// What check and plan say of a folder that holds no data/: what a tour is, and how to check or
+// build a description that lies there.
+std::string noTourAdvice(const std::string& folder);
+// check DESCRIPTION: what build would say of it, with nothing written; the exit status.
+int checkDescriptionCommand(const std::string& description, bool json, bool werror);
+// plan DESCRIPTION -o DIR: the plans of the tour it would build; the exit status.
+int planDescriptionCommand(const std::string& description, const std::string& out, bool force);
 
 // The check on a folder to write in: an empty name is none (a usage error, status 2).
 inline CLI::Validator folderToWrite() {

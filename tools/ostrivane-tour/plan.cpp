@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "ostrivane-tour/commands.h"
@@ -21,7 +22,9 @@ struct PlanOptions {
 
 CommandRun addPlanCommand(CLI::App& command) {
   auto options = std::make_shared<PlanOptions>();
-  command.add_option("TOUR", options->tour, "The directory that holds data/ (default: here)");
+  command.add_option("TOUR", options->tour,
+                     "The directory that holds data/ (default: here), or a description (.toml): "
+                     "then the tour it would build, made in a temporary folder");
   command
       .add_option("-o,--output", options->out,
                   "Directory to write ROOM.png into; made anew, all or nothing (files you "
@@ -35,11 +38,19 @@ CommandRun addPlanCommand(CLI::App& command) {
       "mini-map's window around point 0 and, in red, points that can never be shown or that "
       "a finding names; below it, a strip of each panorama.");
   return [options] {
+    if (isDescription(options->tour))
+      return planDescriptionCommand(options->tour, options->out, options->force);
     tourkit::TourRead tour;
     std::string error;
     if (!tourkit::readTour(options->tour, {}, tour, error)) {
       std::fprintf(stderr, "ostrivane-tour plan: %s: %s\n", ::quoted(options->tour).c_str(),
                    error.c_str());
+      return 2;
+    }
+    std::error_code ec;
+    if (!tour.listOpened &&
+        !std::filesystem::is_directory(std::filesystem::path(options->tour) / kDataFolder, ec)) {
+      std::fprintf(stderr, "ostrivane-tour plan: %s\n", noTourAdvice(options->tour).c_str());
       return 2;
     }
     if (!tour.listOpened) {

@@ -47,6 +47,7 @@ enum class FindingKind {
   DescriptionMistake,
   BadPhoto,
   EnlargedPhoto,
+  TurnAgainstMetadata,
 };
 
 struct FindingKindInfo {
@@ -143,6 +144,10 @@ inline constexpr FindingKindInfo kFindingKinds[] = {
     {FindingKind::EnlargedPhoto, "enlarged-photo", Severity::Warning,
      "a photo too narrow for a sharp view: its panorama will be shown enlarged more than twice "
      "(the message says how wide a photo would be sharp)"},
+    {FindingKind::TurnAgainstMetadata, "turn-against-metadata", Severity::Warning,
+     "a point's 'turn' differs by more than 1 degree from the angle its photo's Photo Sphere "
+     "metadata gives; the written angle is used, with the crop kept where the metadata places "
+     "it"},
 };
 
 constexpr bool kindsInOrder() {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <vector>
 
 #include "tour/text.h"
@@ -72,10 +73,44 @@ struct Room {
   std::vector<fs::path> photos;
 };
 
+// A point's place in the room's rows (plan units) and its id.
+struct PointPlace {
+  double x = 0, y = 0;
+  std::string id;
+};
+
+// What build makes of a photo of less than a full turn without Photo Sphere metadata: the
+// angle its EXIF gives for the turn line, else how to find one. Appends the turn line to extra.
+std::string narrowPhoto(const fs::path& photo, const std::string& size, std::string& extra) {
+  const PhotoLens lens = readPhotoLens(photo.string());
+  std::string said = size + ": narrower than 2:1, so not a full turn; ";
+  if (lens.known) {
+    extra += "  turn = " + number(std::round(lens.turn * 10) / 10) + "\n";
+    return said +
+           "its EXIF gives the angle it covers, turn = " + number(std::round(lens.turn * 10) / 10) +
+           ", from " + lens.from + "; remove the '#' before the lines of this point to take it";
+  }
+  return said +
+         "give the angle it covers as turn = DEGREES and remove the '#' before the lines of this "
+         "point (its EXIF gives no focal length: measure the angle between what stands at its "
+         "left and right edges from where it was taken, or take 2·atan(18 / f) for a lens of "
+         "focal length f in 35 mm terms)";
+}
+
+// Whether build takes the photo as it is: placed by its metadata, or a full turn.
+bool takenAsItIs(const fs::path& photo) {
+  PhotoShape shape;
+  std::string probed;
+  probePhoto(photo.string(), shape, probed);
+  const PhotoKind kind = photoKind(shape);
+  return kind == PhotoKind::Sphere || kind == PhotoKind::Cylinder ||
+         readPhotoSphere(photo.string()).placed;
+}
+
 // What build makes of a photo, the lines its point gets, and whether build would take it.
 // why, for a photo build cannot take as it is, says why in a few words.
-bool describePoint(const fs::path& photo, const std::string& relative, double x, std::string& text,
-                   std::string& why) {
+bool describePoint(const fs::path& photo, const std::string& relative, const PointPlace& place,
+                   std::string& text, std::string& why) {
   PhotoShape shape;
   std::string probed;
   probePhoto(photo.string(), shape, probed);
@@ -84,12 +119,13 @@ bool describePoint(const fs::path& photo, const std::string& relative, double x,
   std::string said, extra;
   bool takes = true;
   if (sphere.placed) {
-    const double turn = 360 * sphere.cropWidth / sphere.fullWidth;
+    // No 'turn' is written: the metadata places the photo, its horizon and its angle.
+    const double turn = sphereTurn(sphere);
     said = size + ", Photo Sphere metadata (" +
            (sphere.projection.empty() ? std::string("no projection given") : sphere.projection) +
            "): " + (turn >= 359.5 ? std::string("a full turn") : number(turn) + "° of the turn") +
-           ", placed in its full panorama";
-    if (turn < 359.5) extra += "  turn = " + number(turn) + "\n";
+           ", placed in its full panorama by the metadata, its horizon too" +
+           (turn >= 359.5 ? std::string() : "; a 'turn' written here would set the angle alone");
   } else {
     switch (photoKind(shape)) {
       case PhotoKind::Sphere:
@@ -100,9 +136,7 @@ bool describePoint(const fs::path& photo, const std::string& relative, double x,
         break;
       case PhotoKind::TooNarrow:
         why = size + ": narrower than 2:1, so not a full turn";
-        said = why +
-               "; give the angle it covers (for example turn = 120) and remove the '#' "
-               "before the lines of this point";
+        said = narrowPhoto(photo, size, extra);
         takes = false;
         break;
       case PhotoKind::TooSmall:
@@ -120,8 +154,9 @@ bool describePoint(const fs::path& photo, const std::string& relative, double x,
     said += "; it faced " + number(sphere.poseHeading) +
             "° from north, so with 'north' as above its heading is " + number(heading);
   }
-  std::string lines = "  [[room.point]]\n  photo = " + tomlString(relative) + "\n  at = [" +
-                      number(x) + ", 0]\n" + extra;
+  std::string lines = "  [[room.point]]\n  id = " + tomlString(place.id) +
+                      "\n  photo = " + tomlString(relative) + "\n  at = [" + number(place.x) +
+                      ", " + number(place.y) + "]\n" + extra;
   text += "  # " + commentText(relative) + ": " + commentText(said) + "\n";
   if (!takes) {
     std::string commented;
@@ -132,6 +167,21 @@ bool describePoint(const fs::path& photo, const std::string& relative, double x,
   }
   text += lines;
   return takes;
+}
+
+// Each photo's id: its name's letters and digits (as a room's folder is made), kept apart
+// from the others' with a number.
+std::vector<std::string> pointIds(const std::vector<fs::path>& photos) {
+  std::vector<std::string> ids;
+  std::set<std::string> taken;
+  for (const fs::path& photo : photos) {
+    std::string stem = folderFromName(photo.stem().string());
+    if (stem.empty()) stem = "point";
+    std::string id = stem;
+    for (int n = 2; !taken.insert(id).second; ++n) id = stem + "-" + std::to_string(n);
+    ids.push_back(id);
+  }
+  return ids;
 }
 
 // The rooms: the photos at the top of root, else one room per subfolder that holds photos.
@@ -191,23 +241,33 @@ std::string commentedOut(const std::string& text) {
 void describeRoom(const Room& room, bool shown, const fs::path& base, std::string& text,
                   DescribeCounts& counts, std::string& setAside) {
   std::string points, why;
-  std::vector<int> taken;
+  std::vector<std::string> taken;  // the ids of the points build takes
+  const std::vector<std::string> ids = pointIds(room.photos);
+  int left = 0;  // photos left as comments so far
   for (std::size_t i = 0; i < room.photos.size(); ++i) {
     const std::string relative = room.photos[i].lexically_relative(base).generic_string();
+    // Taken points stand in a row, each link a step along it; those left as comments in a
+    // row of their own below, between them, so that each keeps its own place when it is
+    // taken in too.
     const double x = kSpacing * static_cast<double>(taken.size());
-    if (describePoint(room.photos[i], relative, x, points, why)) {
-      taken.push_back(static_cast<int>(i));
+    const PointPlace row{x, 0, ids[i]};
+    const PointPlace below{kSpacing * left + kSpacing / 2, kSpacing, ids[i]};
+    if (describePoint(room.photos[i], relative, takenAsItIs(room.photos[i]) ? row : below, points,
+                      why)) {
+      taken.push_back(ids[i]);
     } else {
+      ++left;
       ++counts.setAside;
       setAside += "\n  " + ::quoted(relative) + ": " + why;
     }
   }
-  // The room's own keys come before its points' tables.
+  // The room's own keys come before its points' tables. Links name the points by id, so they
+  // join the same photos whatever the points' order.
   std::string section = "\n[[room]]\nname = " + tomlString(room.name) + "\n";
   if (taken.size() > 1) {
     section += "links = [";
     for (std::size_t k = 0; k + 1 < taken.size(); ++k)
-      section += (k ? ", [" : "[") + std::to_string(k) + ", " + std::to_string(k + 1) + "]";
+      section += (k ? ", [" : "[") + tomlString(taken[k]) + ", " + tomlString(taken[k + 1]) + "]";
     section += "]\n";
   }
   section += points;
@@ -247,7 +307,7 @@ bool describePhotos(const std::string& folder, const std::string& descriptionFol
     // Nothing is written, so each photo's reason is told here.
     error = "no photo in it that build can take as it is:" + setAside +
             "\nA photo of less than a full turn is taken when its point gives the angle it "
-            "covers (turn = 120, say) in a description written by hand.";
+            "covers (turn = DEGREES) in a description written by hand.";
     return false;
   }
   return true;

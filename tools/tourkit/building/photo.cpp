@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exiv2/exiv2.hpp>
 #include <mutex>
 #include <vips/vips8>
@@ -156,12 +157,15 @@ TurnCanvas canvasFor(PhotoShape photo, double turn) {
   return c;
 }
 
-PhotoSphere readPhotoSphere(const std::string& path) {
-  PhotoSphere out;
+namespace {
+
+// Opens the photo's metadata with exiv2 and hands it to read; false when exiv2 cannot read it
+// (which is no error: the photo then says nothing). exiv2's own warnings about a damaged block
+// name no file, so they are muted; what is wrong with the pixels is libvips' to say.
+template <class Read>
+bool withMetadata(const std::string& path, Read read) {
   try {
     static const bool registered = [] {
-      // exiv2's own warnings about a damaged block name no file; a photo whose metadata
-      // cannot be read simply has none here, and what is wrong with its pixels is libvips'.
       Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
       Exiv2::XmpParser::initialize();
       Exiv2::XmpProperties::registerNs("http://ns.google.com/photos/1.0/panorama/", "GPano");
@@ -169,14 +173,40 @@ PhotoSphere readPhotoSphere(const std::string& path) {
     }();
     (void)registered;
     const auto image = Exiv2::ImageFactory::open(path);  // exiv2 0.27 hands out an auto_ptr
-    if (!image.get()) return out;
+    if (!image.get()) return false;
     image->readMetadata();
-    const Exiv2::XmpData& xmp = image->xmpData();
+    read(*image);
+    return true;
+  } catch (const Exiv2::AnyError&) {
+    return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// A number of the metadata, when it is there and finite.
+template <class Data, class Key>
+bool metadataNumber(const Data& data, const Key& key, double& value) {
+  const auto it = data.findKey(key);
+  if (it == data.end() || it->count() == 0) return false;
+  value = static_cast<double>(it->toFloat());
+  return std::isfinite(value);
+}
+
+std::string shortNumber(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.3g", v);
+  return buffer;
+}
+
+}  // namespace
+
+PhotoSphere readPhotoSphere(const std::string& path) {
+  PhotoSphere out;
+  const bool read = withMetadata(path, [&](Exiv2::Image& image) {
+    const Exiv2::XmpData& xmp = image.xmpData();
     auto number = [&](const char* name, double& value) {
-      const auto it = xmp.findKey(Exiv2::XmpKey(std::string("Xmp.GPano.") + name));
-      if (it == xmp.end() || it->count() == 0) return false;
-      value = static_cast<double>(it->toFloat());
-      return std::isfinite(value);
+      return metadataNumber(xmp, Exiv2::XmpKey(std::string("Xmp.GPano.") + name), value);
     };
     if (const auto it = xmp.findKey(Exiv2::XmpKey("Xmp.GPano.ProjectionType")); it != xmp.end())
       out.projection = it->toString();
@@ -193,11 +223,45 @@ PhotoSphere readPhotoSphere(const std::string& path) {
                  out.cropTop >= 0 && out.cropLeft + out.cropWidth <= out.fullWidth + 1 &&
                  out.cropTop + out.cropHeight <= out.fullHeight + 1;
     out.headed = number("PoseHeadingDegrees", out.poseHeading);
-  } catch (const Exiv2::AnyError&) {
-    return PhotoSphere{};
-  } catch (const std::exception&) {
-    return PhotoSphere{};
-  }
+  });
+  return read ? out : PhotoSphere{};
+}
+
+PhotoLens readPhotoLens(const std::string& path) {
+  PhotoLens out;
+  withMetadata(path, [&](Exiv2::Image& image) {
+    const Exiv2::ExifData& exif = image.exifData();
+    auto number = [&](const char* key, double& value) {
+      return metadataNumber(exif, Exiv2::ExifKey(key), value) && value > 0;
+    };
+    double orientation = 1;
+    metadataNumber(exif, Exiv2::ExifKey("Exif.Image.Orientation"), orientation);
+    const bool turned = orientation >= 5 && orientation <= 8;  // a quarter turn: sides swap
+    double width = image.pixelWidth(), height = image.pixelHeight();
+    number("Exif.Photo.PixelXDimension", width);
+    number("Exif.Photo.PixelYDimension", height);
+    if (!(width > 0 && height > 0)) return;
+    const bool landscape = (turned ? height : width) >= (turned ? width : height);
+    double focal = 0, across = 0;  // across: the frame's side across the photo as seen, mm
+    if (number("Exif.Photo.FocalLengthIn35mmFilm", focal)) {
+      across = landscape ? 36 : 24;
+      out.from = "a " + shortNumber(focal) + " mm focal length (35 mm equivalent)";
+    } else if (double x = 0, y = 0, unit = 2; number("Exif.Photo.FocalLength", focal) &&
+                                              number("Exif.Photo.FocalPlaneXResolution", x)) {
+      if (!number("Exif.Photo.FocalPlaneYResolution", y)) y = x;
+      number("Exif.Photo.FocalPlaneResolutionUnit", unit);
+      // Pixels per inch (2), per centimetre (3), per millimetre (4) or per micrometre (5).
+      const double mm = unit == 3 ? 10 : unit == 4 ? 1 : unit == 5 ? 0.001 : 25.4;
+      across = turned ? height / y * mm : width / x * mm;
+      out.from = "a " + shortNumber(focal) + " mm focal length on a sensor " + shortNumber(across) +
+                 " mm across";
+    }
+    if (!(focal > 0 && across > 0)) return;
+    out.turn = 2 * std::atan(across / 2 / focal) * 180 / M_PI;
+    // Wider than a fisheye or narrower than a telescope: the tags are wrong.
+    out.known = std::isfinite(out.turn) && out.turn >= 1 && out.turn <= 180;
+  });
+  if (!out.known) out = PhotoLens{};
   return out;
 }
 
@@ -211,6 +275,21 @@ TurnCanvas canvasFor(PhotoShape photo, const PhotoSphere& sphere) {
   c.height = sphere.fullHeight * k;
   c.left = sphere.cropLeft * k;
   c.top = sphere.cropTop * k;
+  return c;
+}
+
+double sphereTurn(const PhotoSphere& sphere) { return 360 * sphere.cropWidth / sphere.fullWidth; }
+
+double sphereCentreTurn(const PhotoSphere& sphere) {
+  return (0.5 - (sphere.cropLeft + sphere.cropWidth / 2) / sphere.fullWidth) * 360;
+}
+
+TurnCanvas canvasFor(PhotoShape photo, const PhotoSphere& sphere, double turn) {
+  TurnCanvas c = canvasFor(photo, turn);
+  if (!sphere.placed) return c;
+  const TurnCanvas placed = canvasFor(photo, sphere);
+  c.height = placed.height;
+  c.top = placed.top;
   return c;
 }
 

@@ -74,6 +74,31 @@ struct PhotoSphere {
 PhotoSphere readPhotoSphere(const std::string& path);
 // The photo placed in its full panorama as the metadata says, at the photo's own scale.
 TurnCanvas canvasFor(PhotoShape photo, const PhotoSphere& sphere);
+// The angle across that a placed photo covers, as its metadata says: degrees.
+double sphereTurn(const PhotoSphere& sphere);
+// How far a placed photo's centre column looks from its full panorama's centre column:
+// degrees counterclockwise (a crop left of the middle looks to the left of it).
+double sphereCentreTurn(const PhotoSphere& sphere);
+// A placed photo whose angle across is written ('turn'): the angle is taken from turn alone,
+// the rest from the metadata. The photo is centred on a canvas 360 / turn times its width and
+// as high and as far down as the metadata places it, so the full panorama's horizon stays
+// on the canvas's middle row; its heading takes sphereCentreTurn more, so the crop keeps its
+// place in the turn. An unplaced photo gets canvasFor(photo, turn).
+TurnCanvas canvasFor(PhotoShape photo, const PhotoSphere& sphere, double turn);
+
+// What a photo's EXIF says of the angle it covers across as it is seen (after its
+// orientation): from FocalLengthIn35mmFilm, else from FocalLength with the sensor's size
+// (FocalPlaneXResolution, FocalPlaneYResolution and their unit, at the photo's stored size).
+// A 35 mm frame is 36 by 24 mm, so a landscape photo covers 2·atan(18 / f).
+struct PhotoLens {
+  bool known = false;
+  double turn = 0;   // degrees across
+  std::string from;  // what it was worked out from, for a comment: "a 26 mm focal length
+                     // (35 mm equivalent)"
+};
+// Read with exiv2; a photo without the tags, or with tags that make no sense, has none.
+// Call from one thread at a time.
+PhotoLens readPhotoLens(const std::string& path);
 
 // Writes the panorama of the photo at path to out (JPEG): its canvas at most
 // kMostPanoramaWidth wide, the band around the horizon (a fraction of the canvas's height)

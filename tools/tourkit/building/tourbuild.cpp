@@ -179,7 +179,7 @@ bool makeItem(Item& item, const TourDescriptionFile& tour, ResultFolder& result,
 // photo, with the width a photo would need to be shown at most that much (the widest
 // panorama, 8192, is shown at 1.25).
 void warnIfEnlarged(const std::string& path, const PointDescription& p, const TurnCanvas& canvas,
-                    std::set<std::string>& warned) {
+                    std::set<std::string>& warned, std::vector<Finding>& warnings) {
   constexpr double kShownAcross = 10 * kWindowWidth;  // panorama pixels shown 1:1
   static_assert(kShownAcross == 10240);
   const double panorama = std::min<double>(std::lround(canvas.width), kMostPanoramaWidth);
@@ -194,10 +194,7 @@ void warnIfEnlarged(const std::string& path, const PointDescription& p, const Tu
                               " pixels around and the window shows a tenth of that across " +
                               std::to_string(kWindowWidth) + "; a photo " + std::to_string(sharp) +
                               " pixels wide would be as sharp as the viewer shows";
-  std::fprintf(
-      stderr, "%s\n",
-      formatFinding(descriptionFinding(FindingKind::EnlargedPhoto, path, p.photoPlace, message))
-          .c_str());
+  warnings.push_back(descriptionFinding(FindingKind::EnlargedPhoto, path, p.photoPlace, message));
 }
 
 // The point's plan coordinate as the room file states it: the shortest decimal that reads
@@ -230,20 +227,11 @@ RoomFileContent roomFileContent(const RoomDescriptionEntry& room,
   return content;
 }
 
-// Prints the description's errors in the order of their places and says nothing is
-// written, or prints its warnings; false when there are errors.
-bool reportDescription(std::vector<Finding>& errors, const std::vector<Finding>& warnings) {
-  if (!errors.empty()) {
-    std::stable_sort(errors.begin(), errors.end(), [](const Finding& a, const Finding& b) {
-      return std::make_pair(a.line, a.column) < std::make_pair(b.line, b.column);
-    });
-    for (const Finding& e : errors) std::fprintf(stderr, "%s\n", formatFinding(e).c_str());
-    std::fprintf(stderr, "%s: %zu error%s; nothing written\n", kTool, errors.size(),
-                 errors.size() == 1 ? "" : "s");
-    return false;
-  }
-  for (const Finding& w : warnings) std::fprintf(stderr, "%s\n", formatFinding(w).c_str());
-  return true;
+// Findings in the order of their places in the description.
+void sortByPlace(std::vector<Finding>& findings) {
+  std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
+    return std::make_pair(a.line, a.column) < std::make_pair(b.line, b.column);
+  });
 }
 
 // Every picture of the tour, and the names the rooms' files give their panoramas.
@@ -253,12 +241,36 @@ struct BuildPlan {
   int compassHeadings = 0;                             // headings taken from the photos' compass
   std::map<std::string, PhotoSphere> spheres;          // by photo, read once
   std::set<std::string> warned;                        // photos already said to be shown enlarged
+  std::vector<Finding> warnings;                       // in the order of the points
 };
 
-// The panorama of one point: where the photo lies in its turn (as 'turn' says, else as its
-// Photo Sphere metadata says, else it is a full turn) and its heading (as written, else from
-// its compass and the room's north). A point whose photo and settings an earlier point of
-// the room has shares its picture; returns the picture's name.
+// Where the photo lies in its turn and the heading of its canvas's centre column: as 'turn'
+// says (a photo with Photo Sphere metadata keeping its crop's place and its horizon), else as
+// the metadata says, else a full turn. A written 'turn' more than a degree from the
+// metadata's is warned of at its line.
+TurnCanvas placePhoto(const std::string& description, const PointDescription& p,
+                      const PhotoSphere& sphere, PhotoShape shape, double& heading,
+                      std::vector<Finding>& warnings) {
+  if (!p.turnGiven) return canvasFor(shape, sphere);
+  if (!sphere.placed) return canvasFor(shape, p.turn);
+  heading += sphereCentreTurn(sphere);
+  if (std::fabs(p.turn - sphereTurn(sphere)) > 1) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "'turn' is %.6g but the Photo Sphere metadata of photo %s says it covers "
+                  "%.6g degrees; ",
+                  p.turn, ::quoted(p.photo).c_str(), sphereTurn(sphere));
+    warnings.push_back(descriptionFinding(
+        FindingKind::TurnAgainstMetadata, description, p.turnPlace,
+        text + std::string("it is built as written, where the metadata places it; remove "
+                           "'turn' to follow the metadata")));
+  }
+  return canvasFor(shape, sphere, p.turn);
+}
+
+// The panorama of one point: where the photo lies in its turn (placePhoto) and its heading
+// (as written, else from its compass and the room's north). A point whose photo and settings
+// an earlier point of the room has shares its picture; returns the picture's name.
 std::string planPanorama(const std::string& description, const RoomDescriptionEntry& room,
                          const PointDescription& p, BuildPlan& plan,
                          std::map<std::string, std::string>& named, std::set<std::string>& taken) {
@@ -268,14 +280,14 @@ std::string planPanorama(const std::string& description, const RoomDescriptionEn
   PhotoShape shape;
   std::string probeError;
   probePhoto(p.photoPath, shape, probeError);
-  const TurnCanvas canvas =
-      p.turnGiven ? canvasFor(shape, p.turn) : canvasFor(shape, sphere->second);
-  warnIfEnlarged(description, p, canvas, plan.warned);
   double heading = p.heading;
   if (!p.headingGiven && room.northGiven && sphere->second.headed) {
     heading = room.north - sphere->second.poseHeading;
     ++plan.compassHeadings;
   }
+  const TurnCanvas canvas =
+      placePhoto(description, p, sphere->second, shape, heading, plan.warnings);
+  warnIfEnlarged(description, p, canvas, plan.warned, plan.warnings);
   const std::string placing = exact(canvas.width) + "," + exact(canvas.height) + "," +
                               exact(canvas.left) + "," + exact(canvas.top);
   const std::string settingsKey = fs::absolute(p.photoPath).lexically_normal().string() + "|" +
@@ -376,7 +388,7 @@ bool makePictures(const BuildSettings& settings, const TourDescriptionFile& tour
     Item& item = plan.items[i];
     std::string itemError;
     if (makeItem(item, tour, result, itemError)) {
-      reportPicture(progress, item);
+      if (!settings.preview) reportPicture(progress, item);
       return true;
     }
     std::lock_guard<std::mutex> hold(errorLock);
@@ -390,7 +402,7 @@ bool makePictures(const BuildSettings& settings, const TourDescriptionFile& tour
                              "photo " + ::quoted(item.photoName) + " is damaged: " + itemError);
     return false;
   });
-  if (!done && progress.terminal) std::fputc('\n', stderr);
+  if (!done && progress.terminal && !settings.preview) std::fputc('\n', stderr);
   return done;
 }
 
@@ -433,6 +445,15 @@ void reportBuilt(const BuildSettings& settings, const TourDescriptionFile& tour,
   std::printf("%s: %zu room%s, %zu pictures (%d unchanged)%s in %s\n", kTool, tour.rooms.size(),
               tour.rooms.size() == 1 ? "" : "s", plan.items.size(), reused, compass.c_str(),
               ::quoted(settings.tour).c_str());
+}
+
+// How to give the angle a photo covers: the one its EXIF gives, else an example.
+std::string turnHint(const std::string& photo) {
+  const PhotoLens lens = readPhotoLens(photo);
+  if (!lens.known) return "e.g. turn = 120";
+  char angle[32];
+  std::snprintf(angle, sizeof angle, "%.1f", lens.turn);
+  return std::string("turn = ") + angle + " as its EXIF gives it (" + lens.from + ")";
 }
 
 // Checks the photos of a description that reads well: each must be a picture libvips reads,
@@ -479,7 +500,8 @@ void checkPhotos(const std::string& path, const TourDescriptionFile& tour,
           if (p.turnGiven || readPhotoSphere(p.photoPath).placed) break;
           error(p.photoPlace, "photo " + quoted(p.photo) + " is " + size +
                                   ": a full turn is at least twice as wide as high; if it "
-                                  "covers less, give its angle, e.g. turn = 120");
+                                  "covers less, give its angle, " +
+                                  turnHint(p.photoPath));
           break;
         case PhotoKind::TooSmall:
           error(p.photoPlace, "photo " + quoted(p.photo) + " is " + size +
@@ -533,16 +555,70 @@ void checkReachable(const std::string& path, const TourDescriptionFile& tour,
 // folder, with "KEY data/PATH" lines and no digests; the tour folder is build's too.
 ResultMarking buildMarking() { return {kTool, kBuildMarker, {}, "ostrivane-tour build 1", true}; }
 
-int runBuild(const BuildSettings& settings) {
-  const fs::path tourFolder = plainFolder(settings.tour);
+namespace {
+
+// The description read and checked as build checks it: its mistakes and its photos' faults,
+// the points no press reaches and those mostly covered and, when there are no errors, its
+// pictures planned with the warnings of planning them. Errors and warnings each in the order
+// of their places.
+struct CheckedDescription {
   TourDescriptionFile tour;
   std::vector<Finding> errors, warnings;
+  BuildPlan plan;
+};
+
+// Only points no press reaches, which a preview goes on past: its plan shows them.
+bool onlyUnreached(const std::vector<Finding>& errors) {
+  return std::all_of(errors.begin(), errors.end(),
+                     [](const Finding& f) { return f.kind == FindingKind::Unreachable; });
+}
+
+CheckedDescription checkedDescription(const std::string& description, bool preview) {
+  CheckedDescription c;
   // The photos are looked at even when the description has other mistakes, so that one run
   // names them all.
-  readTourDescription(settings.description, tour, errors);
-  checkPhotos(settings.description, tour, errors);
-  checkReachable(settings.description, tour, errors, warnings);
-  if (!reportDescription(errors, warnings)) return 1;
+  readTourDescription(description, c.tour, c.errors);
+  checkPhotos(description, c.tour, c.errors);
+  checkReachable(description, c.tour, c.errors, c.warnings);
+  sortByPlace(c.errors);
+  if (c.errors.empty() || (preview && onlyUnreached(c.errors))) {
+    c.plan = planBuild(description, c.tour);
+    c.warnings.insert(c.warnings.end(), c.plan.warnings.begin(), c.plan.warnings.end());
+  }
+  sortByPlace(c.warnings);
+  return c;
+}
+
+// Prints the errors and says nothing is written, or prints the warnings; false when the
+// build stops there.
+bool reportDescription(const CheckedDescription& c, bool preview) {
+  for (const Finding& e : c.errors) std::fprintf(stderr, "%s\n", formatFinding(e).c_str());
+  if (!c.errors.empty() && !(preview && onlyUnreached(c.errors))) {
+    if (preview) return false;  // what the preview was for says what is not done
+    std::fprintf(stderr, "%s: %zu error%s; nothing written\n", kTool, c.errors.size(),
+                 c.errors.size() == 1 ? "" : "s");
+    return false;
+  }
+  for (const Finding& w : c.warnings) std::fprintf(stderr, "%s\n", formatFinding(w).c_str());
+  return true;
+}
+
+}  // namespace
+
+std::vector<Finding> checkDescription(const std::string& description) {
+  CheckedDescription c = checkedDescription(description, false);
+  std::vector<Finding> all = std::move(c.errors);
+  all.insert(all.end(), c.warnings.begin(), c.warnings.end());
+  sortByPlace(all);
+  return all;
+}
+
+int runBuild(const BuildSettings& settings) {
+  const fs::path tourFolder = plainFolder(settings.tour);
+  CheckedDescription checked = checkedDescription(settings.description, settings.preview);
+  if (!reportDescription(checked, settings.preview)) return 1;
+  const TourDescriptionFile& tour = checked.tour;
+  BuildPlan& plan = checked.plan;
   if (tourFolder.empty()) {
     std::fprintf(stderr, "%s: %s: cannot build into this folder\n", kTool,
                  quoted(settings.tour).c_str());
@@ -553,7 +629,6 @@ int runBuild(const BuildSettings& settings) {
   std::string error;
   if (!result.open(tourFolder / kDataFolder, std::string(kDataFolder) + "/", settings.force, error))
     return failed(result, error);
-  BuildPlan plan = planBuild(settings.description, tour);
   const fs::path staging = result.staging();
   std::error_code ec;
   for (const RoomDescriptionEntry& room : tour.rooms) {
@@ -574,7 +649,7 @@ int runBuild(const BuildSettings& settings) {
     reused += item.reused;
   }
   if (!result.finish(error)) return failed(result, error);
-  reportBuilt(settings, tour, plan, reused);
+  if (!settings.preview) reportBuilt(settings, tour, plan, reused);
   return 0;
 }
 

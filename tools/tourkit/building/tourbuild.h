@@ -7,6 +7,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "tourkit/base/finding.h"
 
 namespace tourkit {
 
@@ -15,7 +18,14 @@ struct BuildSettings {
   std::string tour;         // the folder that gets data/, as given
   int jobs = 0;             // pictures made at once; 0 for one per core
   bool force = false;       // replace files of the tour edited since the last build
+  // A tour made only to be looked at (plan of a description): points that no press reaches
+  // do not stop it, and it is neither shown in progress nor summed up.
+  bool preview = false;
 };
+
+// What build says of the description, with nothing written: every error and warning it
+// would give before making a picture, in the order of their places. Needs startPictures.
+std::vector<Finding> checkDescription(const std::string& description);
 
 // Runs the whole build. Prints description errors, refusals and failures on standard error
 // and returns the exit status (0 done, 1 refused or failed).

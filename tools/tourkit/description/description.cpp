@@ -284,7 +284,9 @@ void readPhoto(Reader& r, const std::string& name, SourcePlace place, std::strin
 PointDescription readPoint(Reader& r, const toml::table& table, const std::string& where) {
   PointDescription p;
   const SourcePlace place = placeOf(table);
-  unknownKeys(r, table, {"photo", "at", "heading", "horizon", "turn"}, where);
+  unknownKeys(r, table, {"id", "photo", "at", "heading", "horizon", "turn"}, where);
+  if (readString(r, table, "id", place, where, false, p.id, &p.idPlace) && p.id.empty())
+    r.error(p.idPlace, "'id' is empty");
   if (readString(r, table, "photo", place, where, true, p.photo, &p.photoPlace))
     readPhoto(r, p.photo, p.photoPlace, p.photoPath, "photo");
   if (const toml::node* at = table.get("at")) {
@@ -313,6 +315,7 @@ PointDescription readPoint(Reader& r, const toml::table& table, const std::strin
     }
   }
   if (const toml::node* t = table.get("turn")) {
+    p.turnPlace = placeOf(*t);
     if (!readNumber(r, *t, "'turn'", p.turn)) {
       p.turn = 360;
     } else if (!(p.turn > 0 && p.turn <= 360)) {
@@ -327,48 +330,59 @@ PointDescription readPoint(Reader& r, const toml::table& table, const std::strin
   return p;
 }
 
-// Links are read after the points, so each number can be held against their count.
+// The point a link's end names: its number, or its id. -1 (with an error) when it names none.
+int linkEnd(Reader& r, const toml::node& end, const RoomDescriptionEntry& room) {
+  const int count = static_cast<int>(room.points.size());
+  if (const toml::value<std::string>* id = end.as_string()) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < count; ++i) {
+      if (room.points[i].id == id->get()) return i;
+      if (!room.points[i].id.empty()) ids.push_back(room.points[i].id);
+    }
+    std::string message =
+        "no point of room " + ::quoted(room.name) + " has the id " + ::quoted(id->get());
+    std::string why;
+    if (const std::string meant = suggestName(ids, id->get(), why); !meant.empty())
+      message += "; did you mean " + ::quoted(meant) + "? (" + why + ")";
+    r.error(placeOf(end), message);
+    return -1;
+  }
+  if (!end.is_integer()) {
+    r.error(placeOf(end),
+            "a link's end must be a point's number or its id, not " + std::string(typeName(end)));
+    return -1;
+  }
+  const std::int64_t v = end.as_integer()->get();
+  if (v >= 0 && v < count) return static_cast<int>(v);
+  r.error(placeOf(end),
+          "point " + std::to_string(v) + " is out of range: room " + ::quoted(room.name) + " has " +
+              (count == 0 ? std::string("no points")
+               : count == 1
+                   ? std::string("1 point (0)")
+                   : std::to_string(count) + " points (0 to " + std::to_string(count - 1) + ")"));
+  return -1;
+}
+
+// Links are read after the points, so each end can be found among them: a link is a pair of
+// point numbers or ids (mixed, if need be).
 void readLinks(Reader& r, const toml::node& node, RoomDescriptionEntry& room) {
   const toml::array* links = node.as_array();
   if (!links) {
-    r.error(placeOf(node), "'links' must be an array of pairs of point numbers, not " +
+    r.error(placeOf(node), "'links' must be an array of pairs of point numbers or ids, not " +
                                std::string(typeName(node)));
     return;
   }
-  const int count = static_cast<int>(room.points.size());
   std::set<std::pair<int, int>> given;  // each link as (lower end, higher end)
   for (const toml::node& item : *links) {
     const toml::array* pair = item.as_array();
     if (!pair || pair->size() != 2) {
-      r.error(placeOf(item), "a link must be a pair of point numbers [a, b], not " +
+      r.error(placeOf(item), "a link must be a pair of point numbers or ids [a, b], not " +
                                  (pair ? "an array of " + std::to_string(pair->size())
                                        : std::string(typeName(item))));
       continue;
     }
-    int ends[2] = {0, 0};
-    bool ok = true;
-    for (int i = 0; i < 2; ++i) {
-      const toml::node& end = *pair->get(i);
-      if (!end.is_integer()) {
-        r.error(placeOf(end),
-                "a point number must be an integer, not " + std::string(typeName(end)));
-        ok = false;
-        continue;
-      }
-      const std::int64_t v = end.as_integer()->get();
-      if (v < 0 || v >= count) {
-        r.error(placeOf(end), "point " + std::to_string(v) + " is out of range: room " +
-                                  ::quoted(room.name) + " has " +
-                                  (count == 0   ? std::string("no points")
-                                   : count == 1 ? std::string("1 point (0)")
-                                                : std::to_string(count) + " points (0 to " +
-                                                      std::to_string(count - 1) + ")"));
-        ok = false;
-        continue;
-      }
-      ends[i] = static_cast<int>(v);
-    }
-    if (!ok) continue;
+    const int ends[2] = {linkEnd(r, *pair->get(0), room), linkEnd(r, *pair->get(1), room)};
+    if (ends[0] < 0 || ends[1] < 0) continue;
     // Both would only clutter the mini-map: the viewer draws every link, to itself too.
     if (ends[0] == ends[1]) {
       r.error(placeOf(item), "link joins point " + std::to_string(ends[0]) + " to itself");
@@ -481,6 +495,17 @@ void readRoomPoints(Reader& r, const toml::table& table, const std::string& wher
       room.points.push_back(readPoint(r, *pointTables[j], where + ", point " + std::to_string(j)));
   } else {
     r.error(place, where + " has no points: add one with [[room.point]]");
+  }
+  std::map<std::string, std::size_t> ids;  // the first point with each id
+  for (std::size_t j = 0; j < room.points.size(); ++j) {
+    const PointDescription& p = room.points[j];
+    if (p.id.empty()) continue;
+    const auto [first, fresh] = ids.insert({p.id, j});
+    if (!fresh)
+      r.error(p.idPlace, "id " + ::quoted(p.id) + " is point " + std::to_string(first->second) +
+                             "'s already (line " +
+                             std::to_string(room.points[first->second].idPlace.line) +
+                             "): each point of a room needs its own");
   }
   for (std::size_t j = 0; j < room.points.size(); ++j)
     for (std::size_t k = 0; k < j; ++k)

@@ -22,6 +22,7 @@ Finding descriptionFinding(FindingKind kind, const std::string& path, SourcePlac
                            std::string message);
 
 struct PointDescription {
+  std::string id;             // the name links may give the point by; "" for none
   std::string photo;          // the path as written, relative to the description's folder
   std::string photoPath;      // the path to open: the description's folder joined with photo
   double x = 0, y = 0;        // plan units, y downward as on the mini-map
@@ -32,6 +33,8 @@ struct PointDescription {
   bool turnGiven = false;     // 'turn' was written (metadata in the photo then gives way)
   SourcePlace photoPlace;
   SourcePlace atPlace;
+  SourcePlace turnPlace;
+  SourcePlace idPlace;
 };
 
 struct RoomDescriptionEntry {
