@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vips/vips8>
@@ -517,6 +518,167 @@ TEST(TourBuild, APhonesCropOfASphereLinesUpWithTheSphereWithOrWithoutAWrittenTur
   }
 }
 
+// The links of a built room, each as the names of the two pictures it joins, in order.
+std::set<std::pair<std::string, std::string>> linkedPictures(const std::string& tour,
+                                                             const std::string& room) {
+  tourkit::TourRead read;
+  std::string error;
+  EXPECT_TRUE(tourkit::readTour(tour, {}, read, error)) << error;
+  std::set<std::pair<std::string, std::string>> out;
+  for (const tourkit::RoomRead& r : read.rooms) {
+    if (r.name != room) continue;
+    const RoomDescription& d = r.description;
+    auto picture = [&](std::int32_t point) { return d.pictures[d.points[point].textureIndex]; };
+    for (std::size_t i = 0; i + 1 < d.links.size(); i += 2)
+      out.insert(std::minmax(picture(d.links[i]), picture(d.links[i + 1])));
+  }
+  return out;
+}
+
+// Every point init left as a comment taken in: its table's lines without their '#'.
+std::string uncommented(const std::string& text) {
+  std::string out;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    for (const char* key : {"[[room.point]]", "id =", "photo =", "at =", "turn ="})
+      if (line.rfind(std::string("  # ") + key, 0) == 0) line = "  " + line.substr(4);
+    out += line + "\n";
+  }
+  return out;
+}
+
+// The room's point tables in the opposite order (each with the comment that follows it).
+std::string pointsReversed(const std::string& text) {
+  const std::string table = "  [[room.point]]\n";
+  const std::size_t first = text.find(table);
+  std::vector<std::string> points;
+  for (std::size_t at = first; at != std::string::npos;) {
+    const std::size_t next = text.find(table, at + 1);
+    points.push_back(text.substr(at, next == std::string::npos ? next : next - at));
+    at = next;
+  }
+  std::string out = text.substr(0, first);
+  for (auto it = points.rbegin(); it != points.rend(); ++it)
+    out += *it + (it->back() == '\n' ? "" : "\n");
+  return out;
+}
+
+TEST(TourBuild, InitsPointsLeftAsCommentsTakenInAndReorderedBuildWithEveryLinkAsBefore) {
+  startVips();
+  Workspace w;
+  fs::create_directories(w.path("photos/Hall"));
+  // Name order: a plain landscape photo whose EXIF gives a 26 mm (35 mm) lens, a sphere, a
+  // plain portrait one with the same lens, one without EXIF, a phone's crop of a sphere,
+  // another sphere.
+  markedPhoto(1200, 900, 0.5, 0.5).jpegsave(w.path("photos/Hall/a-plain.jpg").c_str());
+  writePhotoSphere(w.path("photos/Hall/a-plain.jpg"), "-FocalLengthIn35mmFormat=26");
+  markedPhoto(2000, 1000, 0.5, 0.5).jpegsave(w.path("photos/Hall/b-sphere.jpg").c_str());
+  markedPhoto(900, 1200, 0.5, 0.5).jpegsave(w.path("photos/Hall/c-portrait.jpg").c_str());
+  writePhotoSphere(w.path("photos/Hall/c-portrait.jpg"), "-FocalLengthIn35mmFormat=26");
+  markedPhoto(1200, 900, 0.5, 0.5).jpegsave(w.path("photos/Hall/d-plain.jpg").c_str());
+  markedPhoto(4000, 800, 0.5, 0.5).jpegsave(w.path("photos/Hall/e-crop.jpg").c_str());
+  writePhotoSphere(w.path("photos/Hall/e-crop.jpg"),
+                   gpano("equirectangular", 7200, 3600, 100, 1400, 4000, 800));
+  markedPhoto(2000, 1000, 0.5, 0.5).jpegsave(w.path("photos/Hall/f-sphere.jpg").c_str());
+
+  ToolRun run = tool({"init", w.path("photos"), "-o", w.path("house.toml")}, w.dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string description = readFile(w.path("house.toml"));
+  // 2·atan(18/26) across a landscape photo, 2·atan(12/26) across a portrait one.
+  for (const char* line :
+       {"links = [[\"b-sphere\", \"e-crop\"], [\"e-crop\", \"f-sphere\"]]\n", "  # turn = 69.4\n",
+        "from a 26 mm focal length (35 mm equivalent)", "  # turn = 49.6\n",
+        "its EXIF gives no focal length: measure the angle"})
+    EXPECT_NE(description.find(line), std::string::npos) << line << " in\n" << description;
+  EXPECT_EQ(description.find("  turn ="), std::string::npos) << description;
+  run = w.build("house.toml", "as-written");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto links = linkedPictures(w.path("as-written"), "hall");
+  ASSERT_EQ(links.size(), 2u);
+
+  // Every point taken in (the one without a lens given its angle), then in reverse order: it
+  // builds, and every link joins the same two photos.
+  std::string taken = uncommented(description);
+  const std::string plainAt = "  photo = \"photos/Hall/d-plain.jpg\"\n";
+  const std::size_t plain = taken.find(plainAt);
+  ASSERT_NE(plain, std::string::npos) << taken;
+  taken.insert(taken.find('\n', plain + plainAt.size()) + 1, "  turn = 60\n");
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "reversed" : "in name order");
+    writeFile(w.path("all.toml"), reversed ? pointsReversed(taken) : taken);
+    run = w.build("all.toml", reversed ? "reversed" : "all");
+    ASSERT_EQ(run.status, 0) << run.err << readFile(w.path("all.toml"));
+    EXPECT_EQ(linkedPictures(w.path(reversed ? "reversed" : "all"), "hall"), links);
+  }
+}
+
+TEST(TourBuild, CheckAndPlanTakeADescriptionAndSayWhatBuildWouldWithNothingWritten) {
+  startVips();
+  Workspace w;
+  markedPhoto(2000, 1000, 0.5, 0.5).jpegsave(w.path("p.jpg").c_str());
+  const std::string points =
+      "  [[room.point]]\n  photo = \"p.jpg\"\n  at = [0, 0]\n"
+      "  [[room.point]]\n  photo = \"p.jpg\"\n  at = [0.3, 0]\n";
+  // Warnings only (a photo shown enlarged, a point mostly under another): check says what
+  // build says, and plan draws the room.
+  writeFile(w.path("warned.toml"), "title = \"T\"\n[[room]]\nname = \"Hall\"\n" + points);
+  // An error: a photo a letter off.
+  writeFile(w.path("wrong.toml"),
+            "title = \"T\"\n[[room]]\nname = \"Hall\"\n  [[room.point]]\n  photo = \"q.jpg\"\n"
+            "  at = [0, 0]\n");
+  fs::create_directories(w.path("tmp"));
+  const auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(w.dir))
+      if (entry.path().filename() != "stdout" && entry.path().filename() != "stderr")
+        names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  for (const char* name : {"warned.toml", "wrong.toml"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> before = listing();
+    const ToolRun check = tool({"check", w.path(name)}, w.dir);
+    EXPECT_EQ(listing(), before);
+    const ToolRun build = w.build(name, "built");
+    std::string findings;  // build's, from its standard error
+    std::istringstream lines(build.err);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind(w.path(name), 0) == 0) findings += line + "\n";
+    ASSERT_FALSE(findings.empty()) << build.err;
+    const bool wrong = std::string(name) == "wrong.toml";
+    const auto count = std::count(findings.begin(), findings.end(), '\n');
+    EXPECT_EQ(check.out, findings + (wrong ? "1 error, 0 warnings\n"
+                                           : "0 errors, " + std::to_string(count) + " warnings\n"));
+    EXPECT_EQ(check.status, wrong ? 1 : 0) << check.err;
+    EXPECT_EQ(build.status, wrong ? 1 : 0);
+    if (wrong) {
+      EXPECT_NE(check.out.find("did you mean 'p.jpg'"), std::string::npos);
+    }
+  }
+
+  // plan builds in a temporary folder it removes, and draws the room.
+  ::setenv("TMPDIR", w.path("tmp").c_str(), 1);
+  ToolRun plan = tool({"plan", w.path("warned.toml"), "-o", w.path("plans")}, w.dir);
+  ::unsetenv("TMPDIR");
+  EXPECT_EQ(plan.status, 0) << plan.err;
+  EXPECT_TRUE(fs::is_regular_file(w.path("plans/hall.png")));
+  EXPECT_TRUE(fs::is_empty(w.path("tmp")));
+  EXPECT_EQ(plan.out, "");
+  plan = tool({"plan", w.path("wrong.toml"), "-o", w.path("plans-2")}, w.dir);
+  EXPECT_EQ(plan.status, 2);
+  EXPECT_NE(plan.err.find("cannot be built as it is; nothing drawn"), std::string::npos)
+      << plan.err;
+  EXPECT_FALSE(fs::exists(w.path("plans-2")));
+
+  // A folder with a description and no data/: what to do with it.
+  const ToolRun folder = tool({"check", w.dir}, w.dir);
+  EXPECT_EQ(folder.status, 2);
+  EXPECT_NE(folder.err.find("is a description: check it with ostrivane-tour check"),
+            std::string::npos)
+      << folder.err;
+}
+
 TEST(TourBuild, CmykAndSixteenBitAlphaPhotosComeOutAsSrgbInTheirColours) {
   startVips();
   Workspace w;
@@ -644,6 +806,17 @@ TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIs
         "5:18: error: link joins point 0 to itself", "7:11: error: photo 'gone.png' not found",
         "8:12: error: y of 'at' must be a number", "9:13: error: 'horizon' must be between",
         "11:11: error: photo 'tall.png' is 300 by 200"}},
+      {"links by id: an id no point has, an end neither number nor id, an id given twice, "
+       "an empty one",
+       "title = \"T\"\n[[room]]\nname = \"A\"\nlinks = [[\"hall-1\", \"hal-2\"], [0, true]]\n"
+       "  [[room.point]]\n  id = \"hall-1\"\n  photo = \"p.png\"\n  at = [0, 0]\n"
+       "  [[room.point]]\n  id = \"hall-2\"\n  photo = \"p.png\"\n  at = [1, 0]\n"
+       "  [[room.point]]\n  id = \"hall-1\"\n  photo = \"p.png\"\n  at = [2, 0]\n"
+       "  [[room.point]]\n  id = \"\"\n  photo = \"p.png\"\n  at = [3, 0]\n",
+       {"4:21: error: no point of room 'A' has the id 'hal-2'; did you mean 'hall-2'? (one letter "
+        "off)",
+        "4:35: error: a link's end must be a point's number or its id, not a boolean",
+        "14:8: error: id 'hall-1' is point 0's already (line 6)", "18:8: error: 'id' is empty"}},
       {"a key of 33,000 dotted parts, which would exhaust the parser's stack",
        "[" +
            [] {
