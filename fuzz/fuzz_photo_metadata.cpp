@@ -1,11 +1,13 @@
 // Fuzzes the reading of photo metadata through exiv2: a photo's Photo Sphere metadata
-// (readPhotoSphere, for build and init) and a picture's EXIF orientation (exifOrientation, for
+// (readPhotoSphere, for build and init), the angle its lens gives (readPhotoLens, for init and
+// build's hint) and a picture's EXIF orientation (exifOrientation, for
 // check, which first finds the EXIF block among the JPEG's segments itself). The authors'
 // photos come from any phone, camera or editor, and the XMP, EXIF and IPTC blocks inside them
 // are read before a single pixel is. It relies on what build and init do with the result: a
 // photo is placed in its full panorama only when the sizes are given and add up, and the canvas
 // made from them is finite and holds the photo; and on what check does with an orientation: it
-// is 0 or one of the eight the tag defines.
+// is 0 or one of the eight the tag defines; and on what init writes of a lens: an angle
+// between 1 and 180 degrees.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -30,8 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "and every one but upright has a meaning");
   }
   // Read from a file, as build and init read it.
-  const tourkit::PhotoSphere sphere =
-      tourkit::readPhotoSphere(scratchFile("photo.jpg", data, size));
+  const std::string photo = scratchFile("photo.jpg", data, size);
+  const tourkit::PhotoLens lens = tourkit::readPhotoLens(photo);
+  if (lens.known) check(lens.turn >= 1 && lens.turn <= 180, "a lens's angle is one a lens has");
+  const tourkit::PhotoSphere sphere = tourkit::readPhotoSphere(photo);
   if (sphere.headed) check(std::isfinite(sphere.poseHeading), "a heading is a number");
   if (!sphere.placed) return 0;
   check(sphere.cropWidth >= 1 && sphere.cropHeight >= 1, "a placed photo has a size");
@@ -41,6 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             sphere.cropLeft + sphere.cropWidth <= sphere.fullWidth + 1 &&
             sphere.cropTop + sphere.cropHeight <= sphere.fullHeight + 1,
         "at a place inside it");
+  // And with a written angle, which keeps the crop's height and place.
+  for (const double turn : {0.001, 90.0, 360.0}) {
+    const tourkit::TurnCanvas canvas = tourkit::canvasFor(
+        tourkit::PhotoShape{static_cast<int>(sphere.cropWidth), 10}, sphere, turn);
+    check(finite(canvas) && canvas.width >= canvas.photoWidth * (1 - 1e-9),
+          "a written angle gives a finite canvas that holds the photo");
+  }
   // The canvas for the photo as it would be found on disk (any size; resized since, perhaps).
   for (const double width : {1.0, sphere.cropWidth, 20000.0}) {
     const tourkit::TurnCanvas canvas =

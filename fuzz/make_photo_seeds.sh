@@ -54,3 +54,12 @@ exiftool -q -overwrite_original -Orientation#=6 -Make=Phone -Model=Pano \
   -GPSLatitude=48.85 -GPSLongitude=2.35 -Keywords=hall -Keywords=north "$out/partial-exif.jpg"
 # No metadata at all.
 cp "$scratch/base.jpg" "$out/plain.jpg"
+# A lens given by its focal length and the sensor's resolution, as cameras without a 35 mm
+# figure write it, and one given in numbers no lens has.
+cp "$scratch/base.jpg" "$out/sensor.jpg"
+exiftool -q -overwrite_original -FocalLength=4.2 -FocalPlaneXResolution=1600 \
+  -FocalPlaneYResolution=1600 -FocalPlaneResolutionUnit=cm -ExifImageWidth=4000 \
+  -ExifImageHeight=3000 -Orientation#=8 "$out/sensor.jpg"
+cp "$scratch/base.jpg" "$out/lens-nonsense.jpg"
+exiftool -q -overwrite_original -FocalLength=0.0001 -FocalPlaneXResolution=0.00001 \
+  -FocalPlaneResolutionUnit=5 -FocalLengthIn35mmFormat=0 "$out/lens-nonsense.jpg"
