@@ -93,11 +93,12 @@ CommandRun addInitCommand(CLI::App& command) {
           },
           "FILE"));
   command.footer(
-      "Each photo becomes a point, in name order, in a row 2 plan units apart and linked in a "
-      "chain; 'turn' comes from the photos' Photo Sphere metadata where it is there, and "
-      "'north = 90' lets a photo's compass give its heading. A comment on each point says what "
-      "build will make of the photo; a photo build "
-      "would refuse is left as a comment saying why.\n\nExample:\n  ostrivane-tour init "
+      "Each photo becomes a point with an id made from its name, in name order, in a row 2 plan "
+      "units apart and linked in a chain by id; a photo that its Photo Sphere metadata places "
+      "needs no 'turn', and 'north = 90' lets a photo's compass give its heading. A comment on "
+      "each point says what build will make of the photo; a photo build would refuse is left "
+      "as a comment saying why, in a row of its own below, with the 'turn' its EXIF focal "
+      "length gives.\n\nExample:\n  ostrivane-tour init "
       "photos -o house.toml\n  ostrivane-tour build house.toml -o house");
   return [options] { return describe(options->photos, options->out); };
 }

@@ -1,9 +1,11 @@
 // `ostrivane-tour init`: a first description of a tour from a folder of photos, for the
 // author to adjust. One room per subfolder (one room when the photos lie at the top), named
-// after its folder; one point per photo, in name order, in a row 2 plan units apart and linked
-// in a chain; turn and heading from the photos' metadata where they have it; a comment on
-// each point saying what build will make of its photo. What it writes builds as it stands:
-// a photo build would refuse is left in as a comment that says why.
+// after its folder; one point per photo, in name order, with an id from its name, in a row 2
+// plan units apart and linked in a chain by id; heading from the photos' compass where they
+// have one; a comment on each point saying what build will make of its photo. What it writes
+// builds as it stands: a photo build would refuse is left in as a comment that says why, in a
+// row of its own, with the turn its EXIF focal length gives; taken in and reordered, the
+// points keep their places and links.
 #pragma once
 
 #include <string>
