@@ -47,6 +47,7 @@ enum class FindingKind {
   DescriptionMistake,
   BadPhoto,
   EnlargedPhoto,
+  TransparentPhoto,
 };
 
 struct FindingKindInfo {
@@ -143,6 +144,9 @@ inline constexpr FindingKindInfo kFindingKinds[] = {
     {FindingKind::EnlargedPhoto, "enlarged-photo", Severity::Warning,
      "a photo too narrow for a sharp view: its panorama will be shown enlarged more than twice "
      "(the message says how wide a photo would be sharp)"},
+    {FindingKind::TransparentPhoto, "transparent-photo", Severity::Warning,
+     "a photo with transparent pixels, which build fills with its room's background colour "
+     "(black unless background = \"#RRGGBB\" is given): the message says how much of it"},
 };
 
 constexpr bool kindsInOrder() {
