@@ -400,10 +400,14 @@ std::string percent(double share) {
 // into the pictures' keys, and the author hears of the photo once for each colour it is
 // filled with, where the description first names it.
 void fillTransparentPhotos(const BuildSettings& settings, BuildPlan& plan) {
+  // A photo is one file however the description spells its path.
+  const auto same = [](const std::string& photo) {
+    return fs::absolute(photo).lexically_normal().string();
+  };
   std::vector<std::string> photos;
   std::map<std::string, std::size_t> index;  // photo: its place in photos
   for (const Item& item : plan.items)
-    if (!item.photo.empty() && index.insert({item.photo, photos.size()}).second)
+    if (!item.photo.empty() && index.insert({same(item.photo), photos.size()}).second)
       photos.push_back(item.photo);
   std::vector<double> shares(photos.size(), 0.0);
   // A photo that does not decode is named by makePictures when it is made; it has no share.
@@ -416,11 +420,11 @@ void fillTransparentPhotos(const BuildSettings& settings, BuildPlan& plan) {
   std::set<std::pair<std::string, std::uint32_t>> named;  // photo and colour
   for (Item& item : plan.items) {
     if (item.photo.empty()) continue;
-    const double share = shares[index[item.photo]];
+    const double share = shares[index[same(item.photo)]];
     if (share <= 0) continue;
     const std::string colour = colourText(item.background);
     item.inputs += "|background " + colour;
-    if (!named.insert({item.photo, item.background}).second) continue;
+    if (!named.insert({same(item.photo), item.background}).second) continue;
     const std::string message = std::string(photoWord(item.kind)) + " " + ::quoted(item.photoName) +
                                 " has transparent pixels (" + percent(share) +
                                 " of it): filled with " + colour +
@@ -466,7 +470,8 @@ bool makePictures(const BuildSettings& settings, const TourDescriptionFile& tour
     else
       damaged =
           descriptionFinding(FindingKind::DamagedPicture, settings.description, item.photoPlace,
-                             "photo " + ::quoted(item.photoName) + " is damaged: " + itemError);
+                             std::string(photoWord(item.kind)) + " " + ::quoted(item.photoName) +
+                                 " is damaged: " + itemError);
     return false;
   });
   if (!done && progress.terminal) std::fputc('\n', stderr);
