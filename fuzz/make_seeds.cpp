@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
 
   const fs::path description = root / "description";
   put(description, "good.toml",
-      "title = \"The Hall\"\nsubtitle = \"a tour\"\n[[room]]\nname = \"Hall\"\n"
+      "title = \"The Hall\"\nsubtitle = \"a tour\"\nbackground = \"#1a2B3c\"\n"
+      "title-picture = \"t.png\"\n[[room]]\nname = \"Hall\"\nbackground = \"#FFFFFF\"\n"
       "links = [[0, 1]]\n  [[room.point]]\n  photo = \"a.jpg\"\n  at = [0, 0]\n"
       "  heading = 90\n  horizon = 0.5\n  [[room.point]]\n  photo = \"b.jpg\"\n"
       "  at = [2.5, -1]\n");

@@ -1,10 +1,8 @@
 // `ostrivane-tour build` driven as an author drives it: photos made here with libvips in the
 // shapes cameras write, descriptions written here, the real binary run on them, and what it
 // wrote decoded and measured. Needs no display.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include <thread>
 #include <vips/vips8>
 
+#include "build_workspace.h"
 #include "jpeg_writer.h"
 #include "support/test_support.h"
 #include "tourkit/building/photo.h"
@@ -25,69 +24,7 @@
 namespace fs = std::filesystem;
 using vips::VImage;
 
-extern char** environ;
-
 namespace {
-
-struct ToolRun {
-  int status = -1;  // exit status, or -1 when it did not exit
-  std::string out, err;
-};
-
-// Starts the tool with its output going to files in dir; returns its process id.
-pid_t startTool(const std::vector<std::string>& args, const std::string& dir) {
-  std::vector<char*> argv;
-  std::string program = OSTRIVANE_TOUR;
-  argv.push_back(program.data());
-  std::vector<std::string> copy = args;
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, (dir + "/stdout").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, (dir + "/stderr").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-ToolRun finishTool(pid_t pid, const std::string& dir) {
-  ToolRun run;
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-    run.status = WEXITSTATUS(status);
-  run.out = readFile(dir + "/stdout");
-  run.err = readFile(dir + "/stderr");
-  return run;
-}
-
-ToolRun tool(const std::vector<std::string>& args, const std::string& dir) {
-  return finishTool(startTool(args, dir), dir);
-}
-
-struct Workspace {
-  std::string dir = makeTempDir("ostrivane-build-test");
-  ~Workspace() { removeTree(dir); }
-  std::string path(const std::string& name) const { return dir + "/" + name; }
-  ToolRun build(const std::string& description, const std::string& tour = "tour") const {
-    return tool({"build", path(description), "-o", path(tour)}, dir);
-  }
-};
-
-void startVips() {
-  static const bool started = [] {
-    std::string error;
-    const bool ok = tourkit::startPictures("tour_build_tests", error);
-    // A file read again after the tool rewrote it must be read anew, not taken from the
-    // cache of operations that libvips keeps by file name.
-    vips_cache_set_max(0);
-    return ok;
-  }();
-  ASSERT_TRUE(started);
-}
 
 // A grey photo with a red column marked at columnAt (a fraction of the width from the left)
 // and a green row at horizonAt (a fraction of the height from the top).
@@ -102,28 +39,6 @@ VImage markedPhoto(int width, int height, double columnAt, double horizonAt) {
   image.draw_rect({0, 255, 0}, 0, static_cast<int>(horizonAt * height) - rowHeight / 2, width,
                   rowHeight, VImage::option()->set("fill", true));
   return image;
-}
-
-struct Decoded {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-  const std::uint8_t* at(int x, int y) const {
-    return &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-  }
-};
-
-Decoded decode(const std::string& path) {
-  Decoded d;
-  VImage image = VImage::new_from_file(path.c_str());
-  EXPECT_EQ(image.bands(), 3) << path;
-  EXPECT_EQ(image.format(), VIPS_FORMAT_UCHAR) << path;
-  d.width = image.width();
-  d.height = image.height();
-  std::size_t size = 0;
-  void* bytes = image.write_to_memory(&size);
-  d.rgb.assign(static_cast<std::uint8_t*>(bytes), static_cast<std::uint8_t*>(bytes) + size);
-  g_free(bytes);
-  return d;
 }
 
 // The column where red stands out most, and the row where green does.

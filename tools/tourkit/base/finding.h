@@ -48,6 +48,7 @@ enum class FindingKind {
   BadPhoto,
   EnlargedPhoto,
   TurnAgainstMetadata,
+  TransparentPhoto,
 };
 
 struct FindingKindInfo {
@@ -148,6 +149,9 @@ inline constexpr FindingKindInfo kFindingKinds[] = {
      "a point's 'turn' differs by more than 1 degree from the angle its photo's Photo Sphere "
      "metadata gives; the written angle is used, with the crop kept where the metadata places "
      "it"},
+    {FindingKind::TransparentPhoto, "transparent-photo", Severity::Warning,
+     "a photo with transparent pixels, which build fills with its room's background colour "
+     "(black unless background = \"#RRGGBB\" is given): the message says how much of it"},
 };
 
 constexpr bool kindsInOrder() {

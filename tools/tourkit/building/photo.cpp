@@ -18,8 +18,14 @@ constexpr double kSphereAspect = 2.0;
 constexpr double kSphereTolerance = 0.01;  // a fraction of the aspect
 constexpr double kPanoramaAspect = 40.0 / 3.0;
 
-// sRGB, 8 bits, three bands, no alpha, whatever the photo was.
-VImage toSrgb(VImage image) {
+// The alpha of a fully opaque pixel of the image as decoded.
+double fullAlpha(const VImage& image) {
+  return image.format() == VIPS_FORMAT_USHORT ? 65535.0 : 255.0;
+}
+
+// sRGB, 8 bits, three bands, no alpha, whatever the photo was; transparent pixels composited
+// over background (0xRRGGBB).
+VImage toSrgb(VImage image, std::uint32_t background) {
   if (image.interpretation() == VIPS_INTERPRETATION_CMYK ||
       image.get_typeof(VIPS_META_ICC_NAME) != 0) {
     // The photo's own profile where it has one; for CMYK without one, libvips' own CMYK.
@@ -30,7 +36,16 @@ VImage toSrgb(VImage image) {
                           image.interpretation() == VIPS_INTERPRETATION_CMYK ? "cmyk" : "srgb")
                     ->set("intent", VIPS_INTENT_PERCEPTUAL));
   }
-  if (image.has_alpha()) image = image.flatten(VImage::option()->set("background", 0.0));
+  if (image.has_alpha()) {
+    // In 8-bit sRGB first (libvips scales the alpha with the colour), so that the background
+    // is a colour in the same units whether the photo was grey, 16-bit or sRGB.
+    if (image.interpretation() != VIPS_INTERPRETATION_sRGB || image.format() != VIPS_FORMAT_UCHAR)
+      image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+    const std::vector<double> colour = {static_cast<double>((background >> 16) & 0xff),
+                                        static_cast<double>((background >> 8) & 0xff),
+                                        static_cast<double>(background & 0xff)};
+    image = image.flatten(VImage::option()->set("background", colour)->set("max_alpha", 255.0));
+  }
   if (image.interpretation() != VIPS_INTERPRETATION_sRGB || image.bands() != 3)
     image = image.colourspace(VIPS_INTERPRETATION_sRGB);
   if (image.bands() > 3) image = image.extract_band(0, VImage::option()->set("n", 3));
@@ -293,15 +308,31 @@ TurnCanvas canvasFor(PhotoShape photo, const PhotoSphere& sphere, double turn) {
   return c;
 }
 
+bool transparentShare(const std::string& photo, double& share, std::string& error) {
+  share = 0;
+  return withVips(error, [&] {
+    VImage image = VImage::new_from_source(sourceOf(photo), "",
+                                           VImage::option()
+                                               ->set("access", VIPS_ACCESS_SEQUENTIAL)
+                                               ->set("fail_on", VIPS_FAIL_ON_ERROR));
+    if (!image.has_alpha()) return;
+    const VImage alpha = image.extract_band(image.bands() - 1);
+    share = (alpha < fullAlpha(image)).avg() / 255.0;  // the relation is 255 where it holds
+  });
+}
+
 bool makePanorama(const std::string& photo, const TurnCanvas& canvas, double heading,
-                  double horizon, const std::string& out, std::string& error) {
+                  double horizon, std::uint32_t background, const std::string& out,
+                  std::string& error) {
   return withVips(error, [&] {
     // The canvas at most kMostPanoramaWidth wide; the photo loaded at the same scale.
     const double scale = std::min(1.0, kMostPanoramaWidth / canvas.width);
     const bool whole = canvas.width == canvas.photoWidth && canvas.height == canvas.photoHeight;
-    VImage image = toSrgb(loadShrunk(
-        photo, whole ? kMostPanoramaWidth
-                     : std::max(1, static_cast<int>(std::lround(canvas.photoWidth * scale)))));
+    VImage image = toSrgb(
+        loadShrunk(photo,
+                   whole ? kMostPanoramaWidth
+                         : std::max(1, static_cast<int>(std::lround(canvas.photoWidth * scale)))),
+        background);
     if (!whole) {
       const double k = image.width() / canvas.photoWidth;  // as loaded, after rounding
       const int width =
@@ -328,14 +359,15 @@ bool makePanorama(const std::string& photo, const TurnCanvas& canvas, double hea
   });
 }
 
-bool coverPicture(const std::string& photo, int width, int height, RgbImage& out,
-                  std::string& error) {
+bool coverPicture(const std::string& photo, int width, int height, std::uint32_t background,
+                  RgbImage& out, std::string& error) {
   return withVips(error, [&] {
     VImage image = toSrgb(VImage::thumbnail_source(sourceOf(photo), width,
                                                    VImage::option()
                                                        ->set("height", height)
                                                        ->set("crop", VIPS_INTERESTING_CENTRE)
-                                                       ->set("option_string", kLoadOptions)));
+                                                       ->set("option_string", kLoadOptions)),
+                          background);
     if (image.width() != width || image.height() != height)
       image = image.embed(0, 0, width, height, VImage::option()->set("extend", VIPS_EXTEND_COPY));
     std::size_t size = 0;

@@ -1,6 +1,11 @@
 // Photos into the pictures a tour shows, through libvips: shrink-on-load, EXIF orientation,
 // colour to sRGB, alpha flattened, the band around the horizon cut (or padded) to the
 // viewer's 40:3, rolled to the plan's heading, written as JPEG.
+//
+// Alpha: the pictures are JPEG, so a photo's transparency is composited over a background
+// colour (0xRRGGBB, the description's 'background'): a transparent pixel takes the colour, a
+// semi-transparent one blends over it. That happens to the photo's own pixels only: what a
+// photo of less than a full turn leaves uncovered, and the padding of a flat strip, stay black.
 #pragma once
 
 #include <cstdint>
@@ -100,15 +105,23 @@ struct PhotoLens {
 // Call from one thread at a time.
 PhotoLens readPhotoLens(const std::string& path);
 
+// The share of the photo's pixels (0 to 1) whose alpha is below full (255; 65535 for 16-bit
+// alpha), counted on its whole decoded alpha band; 0 for a photo without one, which only its
+// header says. False with libvips' reason when it does not decode.
+bool transparentShare(const std::string& photo, double& share, std::string& error);
+
 // Writes the panorama of the photo at path to out (JPEG): its canvas at most
 // kMostPanoramaWidth wide, the band around the horizon (a fraction of the canvas's height)
-// cut or padded to 40:3, rolled so that the canvas's centre column looks along heading.
+// cut or padded to 40:3, rolled so that the canvas's centre column looks along heading. The
+// photo's transparent pixels are filled with background (0xRRGGBB).
 bool makePanorama(const std::string& photo, const TurnCanvas& canvas, double heading,
-                  double horizon, const std::string& out, std::string& error);
-
-// The photo cut to fill width by height around its centre (as an icon's background).
-bool coverPicture(const std::string& photo, int width, int height, RgbImage& out,
+                  double horizon, std::uint32_t background, const std::string& out,
                   std::string& error);
+
+// The photo cut to fill width by height around its centre (as an icon's background, or the
+// title), its transparent pixels filled with background (0xRRGGBB).
+bool coverPicture(const std::string& photo, int width, int height, std::uint32_t background,
+                  RgbImage& out, std::string& error);
 bool saveJpeg(const RgbImage& picture, const std::string& out, std::string& error);
 
 }  // namespace tourkit

@@ -65,7 +65,8 @@ struct Item {
   std::string photoName;   // as the description gives it
   SourcePlace photoPlace;  // where it gives it
   double heading = 0, horizon = 0.5;
-  TurnCanvas canvas;  // where the photo lies in its full turn
+  TurnCanvas canvas;             // where the photo lies in its full turn
+  std::uint32_t background = 0;  // 0xRRGGBB under the photo's transparent pixels
   int room = -1;
   std::string inputs;  // everything else the picture depends on, as text
   std::string key;     // filled in by the worker
@@ -156,18 +157,24 @@ bool makeItem(Item& item, const TourDescriptionFile& tour, ResultFolder& result,
   const fs::path out = result.staging() / item.rel();
   switch (item.kind) {
     case ItemKind::Panorama:
-      return makePanorama(item.photo, item.canvas, item.heading, item.horizon, out.string(), error);
+      return makePanorama(item.photo, item.canvas, item.heading, item.horizon, item.background,
+                          out.string(), error);
     case ItemKind::Icon: {
       const RoomDescriptionEntry& room = tour.rooms[item.room];
       RgbImage photo;
-      if (!item.photo.empty() && !coverPicture(item.photo, kIconWidth, kIconHeight, photo, error))
+      if (!item.photo.empty() &&
+          !coverPicture(item.photo, kIconWidth, kIconHeight, item.background, photo, error))
         return false;
       return saveJpeg(drawIcon(room.name, iconCaption(room.points.size()), roomColour(item.room),
                                item.photo.empty() ? nullptr : &photo),
                       out.string(), error);
     }
-    case ItemKind::Title:
-      return saveJpeg(drawTitle(titleArt(tour)), out.string(), error);
+    case ItemKind::Title: {
+      if (item.photo.empty()) return saveJpeg(drawTitle(titleArt(tour)), out.string(), error);
+      RgbImage picture;  // the author's title-picture, cut as an icon's photo is
+      return coverPicture(item.photo, kTitleWidth, kTitleHeight, item.background, picture, error) &&
+             saveJpeg(picture, out.string(), error);
+    }
     case ItemKind::Button:
       return saveJpeg(drawMenuButton(), out.string(), error);
   }
@@ -321,6 +328,7 @@ void planRoom(const std::string& description, const RoomDescriptionEntry& room, 
               BuildPlan& plan) {
   std::map<std::string, std::string> named;  // photo and settings: name
   std::set<std::string> taken = {kIconName};
+  const std::size_t first = plan.items.size();
   for (const PointDescription& p : room.points)
     plan.roomPictures[r].push_back(planPanorama(description, room, p, plan, named, taken));
   Item icon;
@@ -333,13 +341,25 @@ void planRoom(const std::string& description, const RoomDescriptionEntry& room, 
   icon.inputs =
       "icon|" + room.name + "|" + iconCaption(room.points.size()) + "|" + std::to_string(r);
   plan.items.push_back(icon);
+  for (std::size_t i = first; i < plan.items.size(); ++i)
+    plan.items[i].background = room.background;
 }
 
-// The title picture, made from the title, the subtitle and every room's plan.
+// The title picture, made from the title, the subtitle and every room's plan, or cut from the
+// author's title-picture (whose content the key then holds, as a photo's).
 Item titleItem(const TourDescriptionFile& tour) {
   Item title;
   title.kind = ItemKind::Title;
   title.path = kTitlePath;
+  title.background = tour.background;
+  if (!tour.titlePicturePath.empty()) {
+    title.photo = tour.titlePicturePath;
+    title.photoName = tour.titlePicture;
+    title.photoPlace = tour.titlePicturePlace;
+    title.inputs = "title-picture|" + std::to_string(kTitleWidth) + "x" +
+                   std::to_string(kTitleHeight) + "|" + std::to_string(kJpegQuality);
+    return title;
+  }
   std::ostringstream inputs;
   inputs << "title|" << tour.title << "|" << tour.subtitle;
   for (const RoomDescriptionEntry& room : tour.rooms) {
@@ -363,6 +383,66 @@ BuildPlan planBuild(const std::string& description, const TourDescriptionFile& t
   button.inputs = "button";
   plan.items.push_back(button);
   return plan;
+}
+
+// How a message names the photo of an item.
+const char* photoWord(ItemKind kind) {
+  switch (kind) {
+    case ItemKind::Icon:
+      return "icon photo";
+    case ItemKind::Title:
+      return "title picture";
+    default:
+      return "photo";
+  }
+}
+
+// "38.2%", and never "0.0%" for a share above none.
+std::string percent(double share) {
+  if (share < 0.0005) return "less than 0.1%";
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f%%", share * 100);
+  return text;
+}
+
+// Photos with transparent pixels, which the pictures fill with their room's background: each
+// photo's share is counted once, on the workers, also when its pictures are taken over
+// unchanged (so the warning stands in every build, at the cost of decoding such a photo once
+// more); a photo without alpha costs a header read. Where there is any, the background goes
+// into the pictures' keys, and the author hears of the photo once for each colour it is
+// filled with, where the description first names it.
+void fillTransparentPhotos(const std::string& description, unsigned jobs, BuildPlan& plan) {
+  // A photo is one file however the description spells its path.
+  const auto same = [](const std::string& photo) {
+    return fs::absolute(photo).lexically_normal().string();
+  };
+  std::vector<std::string> photos;
+  std::map<std::string, std::size_t> index;  // photo: its place in photos
+  for (const Item& item : plan.items)
+    if (!item.photo.empty() && index.insert({same(item.photo), photos.size()}).second)
+      photos.push_back(item.photo);
+  std::vector<double> shares(photos.size(), 0.0);
+  // A photo that does not decode is named by makePictures when it is made; it has no share.
+  parallelFor(photos.size(), jobs, [&](std::size_t i) {
+    std::string ignored;
+    transparentShare(photos[i], shares[i], ignored);
+    return true;
+  });
+  std::set<std::pair<std::string, std::uint32_t>> named;  // photo and colour
+  for (Item& item : plan.items) {
+    if (item.photo.empty()) continue;
+    const double share = shares[index[same(item.photo)]];
+    if (share <= 0) continue;
+    const std::string colour = colourText(item.background);
+    item.inputs += "|background " + colour;
+    if (!named.insert({same(item.photo), item.background}).second) continue;
+    const std::string message = std::string(photoWord(item.kind)) + " " + ::quoted(item.photoName) +
+                                " has transparent pixels (" + percent(share) +
+                                " of it): filled with " + colour +
+                                " (give 'background = \"#RRGGBB\"' to choose the colour)";
+    plan.warnings.push_back(
+        descriptionFinding(FindingKind::TransparentPhoto, description, item.photoPlace, message));
+  }
 }
 
 // Says why the build failed, drops what it wrote (and the tour folder, when the build made
@@ -399,7 +479,8 @@ bool makePictures(const BuildSettings& settings, const TourDescriptionFile& tour
     else
       damaged =
           descriptionFinding(FindingKind::DamagedPicture, settings.description, item.photoPlace,
-                             "photo " + ::quoted(item.photoName) + " is damaged: " + itemError);
+                             std::string(photoWord(item.kind)) + " " + ::quoted(item.photoName) +
+                                 " is damaged: " + itemError);
     return false;
   });
   if (!done && progress.terminal && !settings.preview) std::fputc('\n', stderr);
@@ -457,7 +538,8 @@ std::string turnHint(const std::string& photo) {
 }
 
 // Checks the photos of a description that reads well: each must be a picture libvips reads,
-// and each panorama photo a full turn (at least 2:1). Appends one error (BadPhoto) per fault.
+// and each panorama photo a full turn (at least 2:1); the title picture may be of any shape.
+// Appends one error (BadPhoto) per fault.
 void checkPhotos(const std::string& path, const TourDescriptionFile& tour,
                  std::vector<Finding>& errors) {
   std::map<std::string, std::pair<bool, PhotoShape>> seen;  // path: read, shape
@@ -486,6 +568,8 @@ void checkPhotos(const std::string& path, const TourDescriptionFile& tour,
     }
     return it->second;
   };
+  if (!tour.titlePicturePath.empty())
+    probe(tour.titlePicturePath, tour.titlePicturePlace, tour.titlePicture);
   for (const RoomDescriptionEntry& room : tour.rooms) {
     if (!room.iconPath.empty()) probe(room.iconPath, room.iconPlace, room.icon);
     for (const PointDescription& p : room.points) {
@@ -553,7 +637,17 @@ void checkReachable(const std::string& path, const TourDescriptionFile& tour,
 
 // The marking of build's data/: the first form of its marker stood beside data/, in the tour
 // folder, with "KEY data/PATH" lines and no digests; the tour folder is build's too.
-ResultMarking buildMarking() { return {kTool, kBuildMarker, {}, "ostrivane-tour build 1", true}; }
+// An author who edits the title by hand is told how to keep a picture of their own.
+ResultMarking buildMarking() {
+  const std::string title = std::string(kTitlePath).substr(std::string(kDataFolder).size() + 1);
+  return {kTool,
+          kBuildMarker,
+          {},
+          "ostrivane-tour build 1",
+          true,
+          {{title, "; to keep your own title picture, save it outside " + std::string(kDataFolder) +
+                       "/ and give title-picture = \"PATH\" in the description"}}};
+}
 
 namespace {
 
@@ -573,7 +667,7 @@ bool onlyUnreached(const std::vector<Finding>& errors) {
                      [](const Finding& f) { return f.kind == FindingKind::Unreachable; });
 }
 
-CheckedDescription checkedDescription(const std::string& description, bool preview) {
+CheckedDescription checkedDescription(const std::string& description, bool preview, unsigned jobs) {
   CheckedDescription c;
   // The photos are looked at even when the description has other mistakes, so that one run
   // names them all.
@@ -583,6 +677,7 @@ CheckedDescription checkedDescription(const std::string& description, bool previ
   sortByPlace(c.errors);
   if (c.errors.empty() || (preview && onlyUnreached(c.errors))) {
     c.plan = planBuild(description, c.tour);
+    fillTransparentPhotos(description, jobs, c.plan);
     c.warnings.insert(c.warnings.end(), c.plan.warnings.begin(), c.plan.warnings.end());
   }
   sortByPlace(c.warnings);
@@ -606,7 +701,7 @@ bool reportDescription(const CheckedDescription& c, bool preview) {
 }  // namespace
 
 std::vector<Finding> checkDescription(const std::string& description) {
-  CheckedDescription c = checkedDescription(description, false);
+  CheckedDescription c = checkedDescription(description, false, 0);
   std::vector<Finding> all = std::move(c.errors);
   all.insert(all.end(), c.warnings.begin(), c.warnings.end());
   sortByPlace(all);
@@ -615,7 +710,9 @@ std::vector<Finding> checkDescription(const std::string& description) {
 
 int runBuild(const BuildSettings& settings) {
   const fs::path tourFolder = plainFolder(settings.tour);
-  CheckedDescription checked = checkedDescription(settings.description, settings.preview);
+  CheckedDescription checked =
+      checkedDescription(settings.description, settings.preview,
+                         settings.jobs > 0 ? static_cast<unsigned>(settings.jobs) : 0);
   if (!reportDescription(checked, settings.preview)) return 1;
   const TourDescriptionFile& tour = checked.tour;
   BuildPlan& plan = checked.plan;

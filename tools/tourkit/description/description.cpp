@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -237,6 +238,26 @@ bool readNumber(Reader& r, const toml::node& node, const std::string& what, doub
     return false;
   }
   return true;
+}
+
+// 'background' as "#RRGGBB", hex digits in either case, into out as 0xRRGGBB; out is left as it
+// was when the key is not given or is malformed (then with an error at its value).
+void readBackground(Reader& r, const toml::table& table, const std::string& where,
+                    std::uint32_t& out) {
+  std::string text;
+  SourcePlace place;
+  if (!readString(r, table, "background", {}, where, false, text, &place)) return;
+  const auto hex = [](unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  };
+  if (text.size() != 7 || text[0] != '#' || !std::all_of(text.begin() + 1, text.end(), hex)) {
+    r.error(place,
+            "'background' must be a colour written \"#RRGGBB\" (six hex digits, e.g. "
+            "\"#3366cc\"), not " +
+                ::quoted(text));
+    return;
+  }
+  out = static_cast<std::uint32_t>(std::stoul(text.substr(1), nullptr, 16));
 }
 
 // The tables of an array of tables ([[key]]), or none with an error.
@@ -526,11 +547,13 @@ RoomDescriptionEntry readRoom(Reader& r, const toml::table& table, int index,
   RoomDescriptionEntry room;
   if (index == kMostRooms)
     r.error(place, "too many rooms: the menu shows at most " + std::to_string(kMostRooms));
-  unknownKeys(r, table, {"name", "folder", "icon", "links", "north", "point"}, where);
+  unknownKeys(r, table, {"name", "folder", "icon", "links", "north", "background", "point"}, where);
   room.north = tour.north;
   room.northGiven = tour.northGiven;
   if (const toml::node* n = table.get("north"))
     room.northGiven = readNumber(r, *n, "'north'", room.north) || room.northGiven;
+  room.background = tour.background;
+  readBackground(r, table, where, room.background);
   if (readString(r, table, "name", place, where, true, room.name, nullptr) && room.name.empty())
     r.error(placeOf(*table.get("name")), "'name' is empty");
   readRoomFolder(r, table, index, place, room, folders);
@@ -546,6 +569,12 @@ RoomDescriptionEntry readRoom(Reader& r, const toml::table& table, int index,
 Finding descriptionFinding(FindingKind kind, const std::string& path, SourcePlace place,
                            std::string message) {
   return makeFinding(kind, path, place.line, std::move(message), place.column);
+}
+
+std::string colourText(std::uint32_t rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(rgb & 0xffffff));
+  return text;
 }
 
 std::string folderFromName(const std::string& name) {
@@ -576,11 +605,16 @@ bool readTourDescription(const std::string& path, TourDescriptionFile& out,
   if (!readDescriptionText(r, text) || !parseDescription(r, text, root)) return false;
 
   const SourcePlace top{1, 1};
-  unknownKeys(r, root, {"title", "subtitle", "north", "room"}, "the description");
+  unknownKeys(r, root, {"title", "subtitle", "north", "background", "title-picture", "room"},
+              "the description");
   readString(r, root, "title", top, "the description", true, out.title, nullptr);
   readString(r, root, "subtitle", top, "the description", false, out.subtitle, nullptr);
   if (const toml::node* n = root.get("north"))
     out.northGiven = readNumber(r, *n, "'north'", out.north);
+  readBackground(r, root, "the description", out.background);
+  if (readString(r, root, "title-picture", top, "the description", false, out.titlePicture,
+                 &out.titlePicturePlace))
+    readPhoto(r, out.titlePicture, out.titlePicturePlace, out.titlePicturePath, "title picture");
 
   const toml::node* rooms = root.get("room");
   if (!rooms) r.error(top, "the description has no rooms: add one with [[room]]");

@@ -2,6 +2,7 @@
 // toml++, every mistake in it reported with its file:line:column, all of them in one pass.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,9 @@ struct RoomDescriptionEntry {
   // is up on the plan); the description's own when the room gives none.
   double north = 0;
   bool northGiven = false;
+  // 0xRRGGBB under the transparent pixels of its photos; the description's own when the room
+  // gives none.
+  std::uint32_t background = 0;
 };
 
 struct TourDescriptionFile {
@@ -56,8 +60,16 @@ struct TourDescriptionFile {
   std::string subtitle;
   double north = 0;  // for every room that gives none
   bool northGiven = false;
+  std::uint32_t background = 0;  // 0xRRGGBB, for every room that gives none, and the title
+  // A picture of the author's to cut the title from instead of drawing it; empty for none.
+  std::string titlePicture;      // as written, relative to the description's folder
+  std::string titlePicturePath;  // the path to open
+  SourcePlace titlePicturePlace;
   std::vector<RoomDescriptionEntry> rooms;
 };
+
+// A colour as the description writes it, "#rrggbb", from 0xRRGGBB.
+std::string colourText(std::uint32_t rgb);
 
 // The menu shows its icons in a column down the window, room for kMenuIcons of them.
 inline constexpr int kMostRooms = kMenuIcons;

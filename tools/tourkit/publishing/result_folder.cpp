@@ -350,9 +350,12 @@ bool ResultFolder::sortTarget(bool force, std::string& error) {
     return false;
   }
   if (edited.empty() || force) return true;
-  for (const std::string& rel : edited)
-    std::fprintf(stderr, "%s: %s: edited since it was made; --force replaces it\n",
-                 marking_.command.c_str(), shown(rel).c_str());
+  for (const std::string& rel : edited) {
+    const auto hint = marking_.editedHints.find(rel);
+    std::fprintf(stderr, "%s: %s: edited since it was made; --force replaces it%s\n",
+                 marking_.command.c_str(), shown(rel).c_str(),
+                 hint == marking_.editedHints.end() ? "" : hint->second.c_str());
+  }
   error = std::to_string(edited.size()) + (edited.size() == 1 ? " file" : " files") +
           " edited since " + marking_.command + " made " + (edited.size() == 1 ? "it" : "them") +
           "; nothing written";

@@ -57,6 +57,9 @@ struct ResultMarking {
   // data/): it is written in only when it is new, empty or holds this command's result, and
   // when the run made it, a run that does not finish removes it again.
   bool ownsHolder = false;
+  // Words added to the refusal of a file of the command's edited since, by its path in the
+  // result: how to get what the author wanted without editing it (build's title).
+  std::map<std::string, std::string> editedHints = {};
 };
 
 class ResultFolder {
