@@ -1,5 +1,6 @@
 // `ostrivane-tour plan`: its pictures read back (size, each point's circle where the layout
-// puts it, in its colour), and its output directory written all or nothing.
+// puts it, in its colour, the headings' ticks and the north arrow of a tour build made), and
+// its output directory written all or nothing.
 #include "tourkit/checking/plan_picture.h"
 
 #include <cairo.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 
 #include "support/test_support.h"
+#include "tool_run.h"
 #include "tourkit/publishing/plan_folder.h"
 
 namespace fs = std::filesystem;
@@ -58,6 +60,19 @@ bool near(Rgb a, Rgb b) {
 
 std::string describe(Rgb c) {
   return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+// Returned as it is made, so that the one surface is released once.
+Picture readPng(const std::string& path) {
+  return Picture{cairo_image_surface_create_from_png(path.c_str())};
+}
+
+// The pixel at distance (pixels) from (x, y) along an angle counterclockwise from +x, with y
+// downward as on the plan.
+Rgb along(const Picture& png, double x, double y, double degrees, double distance) {
+  const double a = degrees * M_PI / 180;
+  return png.at(static_cast<int>(std::lround(x + std::cos(a) * distance)),
+                static_cast<int>(std::lround(y - std::sin(a) * distance)));
 }
 
 }  // namespace
@@ -163,4 +178,132 @@ TEST(PlanPicture, FileNamesOfAwkwardRooms) {
   EXPECT_EQ(planFileNames(tour),
             (std::vector<std::string>{"hall.png", "a_b.png", "room2-.png", "room3-Hall.png",
                                       "room4-...png", "x_y.png"}));
+}
+
+// Two rooms built from a description: the hall's points face 0, 90 and 225 degrees and its
+// north lies 30 degrees up from +x; the cellar's one point faces 180 and it gives no north.
+TEST(PlanPicture, TicksAlongTheHeadingsBuildResolvedAndNorthWhereTheRoomGivesIt) {
+  const TempDir folder("ostrivane-plan");
+  const std::string& dir = folder.path();
+  constexpr double kNorth = 30;  // degrees, as the hall's description gives it
+  writeSolidJpeg(dir + "/a.jpg", 400, 200, kGrey);
+  auto point = [](const char* at, const char* heading) {
+    return std::string("  [[room.point]]\n  photo = \"a.jpg\"\n  at = ") + at +
+           "\n  heading = " + heading + "\n";
+  };
+  writeFile(dir + "/tour.toml",
+            "title = \"Bearings\"\n[[room]]\nname = \"Hall\"\nnorth = " + std::to_string(kNorth) +
+                "\n" + point("[0, 0]", "0") + point("[3, 0]", "90") + point("[0, 3]", "225") +
+                "[[room]]\nname = \"Cellar\"\n" + point("[0, 0]", "180"));
+  const ToolResult built = runTourTool({"build", "tour.toml", "-o", "tour"}, dir);
+  ASSERT_EQ(built.status, 0) << built.err;
+  const ToolResult planned = runTourTool({"plan", "tour", "-o", "plans"}, dir);
+  ASSERT_EQ(planned.status, 0) << planned.err;
+
+  TourRead tour;
+  std::string error;
+  ASSERT_TRUE(readTour(dir + "/tour", {}, tour, error)) << error;
+  ASSERT_EQ(tour.rooms.size(), 2u);
+  const std::vector<std::vector<double>> headings = {{0, 90, 225}, {180}};
+  EXPECT_EQ(tour.rooms[0].headings, headings[0]);
+  EXPECT_EQ(tour.rooms[1].headings, headings[1]);
+  EXPECT_TRUE(tour.rooms[0].northKnown);
+  EXPECT_EQ(tour.rooms[0].north, kNorth);
+  EXPECT_FALSE(tour.rooms[1].northKnown);
+
+  for (std::size_t r = 0; r < 2; ++r) {
+    SCOPED_TRACE(tour.rooms[r].name);
+    const Picture png = readPng(dir + "/plans/" + tour.rooms[r].name + ".png");
+    ASSERT_EQ(cairo_surface_status(png.surface), CAIRO_STATUS_SUCCESS);
+    const PlanLayout l = planLayout(tour, r);
+    EXPECT_EQ(cairo_image_surface_get_height(png.surface), l.height);
+    const RoomDescription& d = tour.rooms[r].description;
+    for (std::size_t i = 0; i < d.points.size(); ++i) {
+      const double cx = l.originX + d.points[i].x * l.scale;
+      const double cy = l.originY + d.points[i].y * l.scale;
+      const Rgb colour = rgb(i == 0 ? kPlanStart : kPlanPoint);
+      // Past the circle's line and short of the tick's end: along the heading the tick's
+      // colour, a quarter or half a turn off it the background.
+      for (double reach : {1.3, 1.7, 2.1, 2.4}) {
+        const double at = reach * l.circleRadius;
+        ASSERT_LT(at, l.tickEnd);
+        const Rgb on = along(png, cx, cy, headings[r][i], at);
+        EXPECT_TRUE(near(on, colour)) << "point " << i << " at " << reach << ": " << describe(on);
+        for (double off : {90, 180, 270}) {
+          const Rgb wrong = along(png, cx, cy, headings[r][i] + off, at);
+          EXPECT_FALSE(near(wrong, colour))
+              << "point " << i << ", " << off << " degrees off, at " << reach;
+        }
+      }
+    }
+    // The arrow's head is on its north end, beside its shaft; the tail end has the shaft alone.
+    // Without north, nothing is drawn where the arrow would be.
+    EXPECT_EQ(l.north, r == 0);
+    if (r == 0) {
+      const double headAt = l.northArm - 8, beside = 3;
+      const double off = std::atan2(beside, headAt) * 180 / M_PI,
+                   reach = std::hypot(headAt, beside);
+      const Rgb head = along(png, l.northX, l.northY, kNorth + off, reach);
+      const Rgb tail = along(png, l.northX, l.northY, kNorth + 180 + off, reach);
+      EXPECT_TRUE(near(head, rgb(kPlanPoint))) << describe(head);
+      EXPECT_TRUE(near(tail, rgb(kPlanBackground))) << describe(tail);
+    } else {
+      for (int y = -36; y <= 36; y += 2)
+        for (int x = -36; x <= 36; x += 2)
+          EXPECT_TRUE(near(png.at(static_cast<int>(l.northX) + x, static_cast<int>(l.northY) + y),
+                           rgb(kPlanBackground)))
+              << x << ", " << y;
+    }
+  }
+}
+
+// About files that say nothing usable of headings or north (older ones, broken ones, ones
+// that no longer match the room): no tick and no arrow, and the plan as without one.
+TEST(PlanPicture, AnAboutFileWithoutUsableHeadingsLeavesThePlanAsItWas) {
+  const TempDir folder("ostrivane-plan");
+  const std::string& dir = folder.path();
+  writePlanTour(dir);
+  TourRead tour;
+  std::string error;
+  ASSERT_TRUE(readTour(dir, {}, tour, error)) << error;
+  ASSERT_TRUE(writePlans(tour, dir + "/bare", false, error)) << error;
+  const Picture bare = readPng(dir + "/bare/hall.png");
+  ASSERT_EQ(cairo_surface_status(bare.surface), CAIRO_STATUS_SUCCESS);
+  const PlanLayout bareLayout = planLayout(tour, 0);
+
+  const struct {
+    const char* name;
+    const char* about;
+  } cases[] = {
+      {"names alone, as before headings", "title = \"Mill\"\n\n[rooms]\nhall = \"The Hall\"\n"},
+      {"not TOML", "title = \"Mill\n[headings\nhall = [0.0,\n"},
+      {"fewer headings than points", "[headings]\nhall = [0.0, 90.0, 180.0]\n"},
+      {"a heading that is no number", "[headings]\nhall = [0.0, \"east\", 180.0, 270.0]\n"},
+      {"a heading and north not finite",
+       "[headings]\nhall = [0.0, nan, 180.0, 270.0]\n\n[north]\nhall = inf\n"},
+      {"a list and north of other types", "[headings]\nhall = 90.0\n\n[north]\nhall = \"up\"\n"},
+  };
+  // The room's name above the plan may differ; everything under it may not.
+  constexpr int kNameRows = 40;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(dir + "/data/.ostrivane-tour.toml", c.about);
+    ASSERT_TRUE(readTour(dir, {}, tour, error)) << error;
+    EXPECT_TRUE(tour.rooms[0].headings.empty());
+    EXPECT_FALSE(tour.rooms[0].northKnown);
+    ASSERT_TRUE(writePlans(tour, dir + "/plans", true, error)) << error;
+    const Picture png = readPng(dir + "/plans/hall.png");
+    ASSERT_EQ(cairo_surface_status(png.surface), CAIRO_STATUS_SUCCESS);
+    const PlanLayout l = planLayout(tour, 0);
+    EXPECT_EQ(l.height, bareLayout.height);
+    EXPECT_EQ(l.originY, bareLayout.originY);
+    ASSERT_EQ(cairo_image_surface_get_height(png.surface), l.height);
+    int differing = 0;
+    for (int y = kNameRows; y < l.height; ++y)
+      for (int x = 0; x < l.width; ++x) {
+        const Rgb a = png.at(x, y), b = bare.at(x, y);
+        differing += a.r != b.r || a.g != b.g || a.b != b.b;
+      }
+    EXPECT_EQ(differing, 0);
+  }
 }

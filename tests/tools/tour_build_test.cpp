@@ -355,6 +355,12 @@ TEST(TourBuild, InitDescribesAFolderOfPhotosAsATourThatBuildsAndChecksCleanAndNe
   ASSERT_EQ(read.rooms.size(), 2u);
   EXPECT_EQ(read.rooms[1].name, "library");
   EXPECT_EQ(read.rooms[1].shownName, "Library");
+  // And each point by the heading build turned its panorama to: the strip's from its compass
+  // and the description's north, the hall's the default.
+  EXPECT_EQ(read.rooms[0].headings, (std::vector<double>{0, 0}));
+  EXPECT_EQ(read.rooms[1].headings, (std::vector<double>{45}));
+  EXPECT_TRUE(read.rooms[1].northKnown);
+  EXPECT_EQ(read.rooms[1].north, 90);
 }
 
 // A photo whose every column and row differs: red and green waves along the turn, blue

@@ -3,7 +3,6 @@
 #include "tourkit/building/tourbuild.h"
 
 #include <glib.h>
-#include <toml++/toml.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +26,7 @@
 #include "tourkit/artwork/artwork.h"
 #include "tourkit/base/parallel_for.h"
 #include "tourkit/building/photo.h"
+#include "tourkit/checking/about_file.h"
 #include "tourkit/checking/reachability.h"
 #include "tourkit/checking/tour_reader.h"
 #include "tourkit/description/description.h"
@@ -249,6 +249,9 @@ struct BuildPlan {
   std::map<std::string, PhotoSphere> spheres;          // by photo, read once
   std::set<std::string> warned;                        // photos already said to be shown enlarged
   std::vector<Finding> warnings;                       // in the order of the points
+  // By room folder, each point's heading as the description or the compass gives it (the way
+  // its canvas's centre column faces), for the about file.
+  std::map<std::string, std::vector<double>> headings;
 };
 
 // Where the photo lies in its turn and the heading of its canvas's centre column: as 'turn'
@@ -292,6 +295,7 @@ std::string planPanorama(const std::string& description, const RoomDescriptionEn
     heading = room.north - sphere->second.poseHeading;
     ++plan.compassHeadings;
   }
+  plan.headings[room.folder].push_back(heading);
   const TurnCanvas canvas =
       placePhoto(description, p, sphere->second, shape, heading, plan.warnings);
   warnIfEnlarged(description, p, canvas, plan.warned, plan.warnings);
@@ -488,8 +492,8 @@ bool makePictures(const BuildSettings& settings, const TourDescriptionFile& tour
 }
 
 // The texts: each room's file, the room list and what the program's files do not hold, for
-// the tools: the title and the rooms' names. The marker, listing every file with its digest
-// and each picture's key, is written by the result folder.
+// the tools: the title, the rooms' names, headings and north (about_file.h). The marker, listing
+// every file with its digest and each picture's key, is written by the result folder.
 bool writeTexts(const TourDescriptionFile& tour, const BuildPlan& plan, const fs::path& staging,
                 std::string& error) {
   std::vector<std::string> folders;
@@ -501,14 +505,16 @@ bool writeTexts(const TourDescriptionFile& tour, const BuildPlan& plan, const fs
     folders.push_back(tour.rooms[r].folder);
   }
   if (!writeFile(staging / kRoomListName, roomListText(folders), error)) return false;
-  toml::table about{{"title", tour.title}};
-  toml::table rooms;
-  for (const RoomDescriptionEntry& room : tour.rooms) rooms.insert(room.folder, room.name);
-  about.insert("rooms", std::move(rooms));
-  std::ostringstream text;
-  text << "# Written by ostrivane-tour build: the tour's title and its rooms' names.\n"
-       << about << "\n";
-  return writeFile(staging / kAboutFile, text.str(), error);
+  About about{tour.title, {}};
+  for (const RoomDescriptionEntry& room : tour.rooms) {
+    AboutRoom& entry = about.rooms[room.folder];
+    entry.name = room.name;
+    if (const auto it = plan.headings.find(room.folder); it != plan.headings.end())
+      entry.headings = it->second;
+    entry.north = room.north;
+    entry.northKnown = room.northGiven;
+  }
+  return writeFile(staging / kAboutFile, aboutText(about), error);
 }
 
 // The last lines: the picture library's warnings, and what was made.

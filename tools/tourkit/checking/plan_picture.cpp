@@ -30,6 +30,11 @@ constexpr int kStripHeight = 90;         // pixels, at most, of each panorama st
 constexpr int kStripLabel = 20;          // pixels above each strip for its label
 constexpr std::size_t kMaxStrips = 120;  // strips drawn at most
 constexpr std::size_t kMaxListed = 12;   // findings listed in the legend at most
+constexpr double kTickBeyond = 1.5;      // circle radii a heading's tick reaches past its circle
+// The north arrow turns in a square in the plan's upper-right corner: its arm from the middle
+// to the tip, pixels, then its "N" and a little room.
+constexpr double kNorthArm = 20;
+constexpr double kNorthSquare = 2 * (kNorthArm + 16);
 // The mini-map's window around the current point, plan units: 4/3 map units across and 1
 // down at 0.2 map units per plan unit.
 constexpr double kWindowHalfWidth = 4.0 / 3 / kMiniMapPlanScale;
@@ -75,9 +80,23 @@ std::string fitted(cairo_t* cr, std::string s, double maxWidth) {
   return "...";
 }
 
-int legendLines(std::size_t findings) {
-  return 2 + static_cast<int>(std::min(findings, kMaxListed)) + (findings > kMaxListed);
+int legendLines(std::size_t findings, bool ticks) {
+  return 2 + ticks + static_cast<int>(std::min(findings, kMaxListed)) + (findings > kMaxListed);
 }
+
+// The point's heading is known and its tick drawn.
+bool hasTick(const RoomRead& room, std::size_t i) {
+  return i < room.headings.size() && finite(room.description.points[i]);
+}
+
+bool anyTick(const RoomRead& room) {
+  for (std::size_t i = 0; i < room.description.points.size(); ++i)
+    if (hasTick(room, i)) return true;
+  return false;
+}
+
+// The plan's direction (screen's too, y downward) of an angle counterclockwise from +x.
+double radians(double degrees) { return degrees * M_PI / 180; }
 
 std::size_t stripCount(const RoomDescription& d) { return std::min(d.points.size(), kMaxStrips); }
 
@@ -153,6 +172,55 @@ void drawLinks(cairo_t* cr, const PlanSheet& p) {
   }
 }
 
+const PlanColour& pointColour(const PlanSheet& p, std::size_t i) {
+  return p.pointMarked(i) ? kPlanMarked : i == 0 ? kPlanStart : kPlanPoint;
+}
+
+// Each known heading as a tick from the point's circle outward, in the point's colour, under
+// the circles and labels.
+void drawTicks(cairo_t* cr, const PlanSheet& p) {
+  cairo_set_line_width(cr, p.l.circleLine);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  for (std::size_t i = 0; i < p.d.points.size(); ++i) {
+    if (!hasTick(p.room, i)) continue;
+    const double a = radians(p.room.headings[i]);
+    const double dx = std::cos(a), dy = -std::sin(a);
+    const double x = p.px(p.d.points[i].x), y = p.py(p.d.points[i].y);
+    setColour(cr, pointColour(p, i));
+    cairo_move_to(cr, x + dx * p.l.circleRadius, y + dy * p.l.circleRadius);
+    cairo_line_to(cr, x + dx * p.l.tickEnd, y + dy * p.l.tickEnd);
+    cairo_stroke(cr);
+  }
+}
+
+// The arrow to the room's north, its head at the tip and "N" beyond it.
+void drawNorth(cairo_t* cr, const PlanSheet& p) {
+  if (!p.l.north) return;
+  constexpr double kHead = 10, kHeadHalfWidth = 6, kLetterGap = 9;  // pixels
+  const double a = radians(p.room.north);
+  const double dx = std::cos(a), dy = -std::sin(a);
+  const double cx = p.l.northX, cy = p.l.northY, arm = p.l.northArm;
+  setColour(cr, kPlanPoint);
+  cairo_set_line_width(cr, 2);
+  cairo_move_to(cr, cx - dx * arm, cy - dy * arm);
+  cairo_line_to(cr, cx + dx * (arm - kHead), cy + dy * (arm - kHead));
+  cairo_stroke(cr);
+  const double bx = cx + dx * (arm - kHead), by = cy + dy * (arm - kHead);
+  cairo_move_to(cr, cx + dx * arm, cy + dy * arm);
+  cairo_line_to(cr, bx - dy * kHeadHalfWidth, by + dx * kHeadHalfWidth);
+  cairo_line_to(cr, bx + dy * kHeadHalfWidth, by - dx * kHeadHalfWidth);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+  cairo_save(cr);
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, 14);
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, "N", &e);
+  const double lx = cx + dx * (arm + kLetterGap), ly = cy + dy * (arm + kLetterGap);
+  text(cr, lx - e.x_bearing - e.width / 2, ly - e.y_bearing - e.height / 2, "N");
+  cairo_restore(cr);
+}
+
 // Circles, in index order as the mini-map draws them, then their labels.
 void drawPoints(cairo_t* cr, const PlanSheet& p) {
   const RoomDescription& d = p.d;
@@ -161,7 +229,7 @@ void drawPoints(cairo_t* cr, const PlanSheet& p) {
   for (std::size_t i = 0; i < d.points.size(); ++i) {
     const ViewPoint& point = d.points[i];
     if (!finite(point)) continue;
-    setColour(cr, p.pointMarked(i) ? kPlanMarked : i == 0 ? kPlanStart : kPlanPoint);
+    setColour(cr, pointColour(p, i));
     cairo_new_sub_path(cr);
     cairo_arc(cr, p.px(point.x), p.py(point.y), p.l.circleRadius, 0, 2 * M_PI);
     cairo_stroke(cr);
@@ -203,6 +271,11 @@ double drawLegend(cairo_t* cr, const PlanSheet& p) {
   setColour(cr, kPlanStart);
   text(cr, kMargin, y, "dashed: the mini-map's window around point 0");
   y += kLineHeight;
+  if (anyTick(p.room)) {
+    setColour(cr, kPlanPoint);
+    text(cr, kMargin, y, "tick: the way the point's photo faces (its heading)");
+    y += kLineHeight;
+  }
   const std::vector<Finding>& findings = p.findings;
   for (std::size_t i = 0; i < findings.size() && i < kMaxListed; ++i, y += kLineHeight) {
     setColour(cr, findings[i].severity == Severity::Error ? kPlanMarked : kPlanPoint);
@@ -279,7 +352,8 @@ void drawStrips(cairo_t* cr, const PlanSheet& p, double y) {
 
 PlanLayout planLayout(const TourRead& tour, std::size_t index) {
   const RoomDescription& d = tour.rooms[index].description;
-  // The plan's extent: every point, and the mini-map's window around point 0.
+  // The plan's extent: every point with its heading's tick, and the mini-map's window around
+  // point 0.
   double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
   bool any = false;
   auto include = [&](double x, double y) {
@@ -290,8 +364,16 @@ PlanLayout planLayout(const TourRead& tour, std::size_t index) {
     }
     x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
   };
-  for (const ViewPoint& p : d.points)
-    if (finite(p)) include(p.x, p.y);
+  const RoomRead& room = tour.rooms[index];
+  for (std::size_t i = 0; i < d.points.size(); ++i) {
+    if (!finite(d.points[i])) continue;
+    include(d.points[i].x, d.points[i].y);
+    // The tick reaches this far while the circles are larger than their least size; past
+    // that, the margins take the rest, as they take the circles.
+    if (!hasTick(room, i)) continue;
+    const double a = radians(room.headings[i]), reach = (1 + kTickBeyond) * kCircle;
+    include(d.points[i].x + std::cos(a) * reach, d.points[i].y - std::sin(a) * reach);
+  }
   if (!d.points.empty() && finite(d.points[0])) {
     include(d.points[0].x - kWindowHalfWidth, d.points[0].y - kWindowHalfHeight);
     include(d.points[0].x + kWindowHalfWidth, d.points[0].y + kWindowHalfHeight);
@@ -303,15 +385,24 @@ PlanLayout planLayout(const TourRead& tour, std::size_t index) {
   const double left = 2 * kMargin, right = kWidth - kMargin - kLabelRoom;
   const double areaW = right - left;
   l.scale = std::min({areaW / w, (kMaxPlanHeight - 2.0 * kMargin) / h, kMaxScale});
-  const double planHeight = h * l.scale + 4 * kMargin;
+  // The north arrow's square stands above the plan, a margin clear of its top row: as much as
+  // the largest circle and a label reach above their point.
+  l.north = room.northKnown;
+  const double northBand = l.north ? kNorthSquare - kMargin : 0;
+  const double planHeight = h * l.scale + 4 * kMargin + northBand;
   l.originX = left + (areaW - w * l.scale) / 2 - x0 * l.scale;
-  l.originY = kHeader + 2 * kMargin - y0 * l.scale;
+  l.originY = kHeader + 2 * kMargin + northBand - y0 * l.scale;
   l.circleRadius = std::max(kCircle * l.scale, kMinCircle);
   l.circleLine = 3;
+  l.tickEnd = (1 + kTickBeyond) * l.circleRadius;
+  l.northX = kWidth - kMargin - kNorthSquare / 2;
+  l.northY = kHeader + kNorthSquare / 2;
+  l.northArm = kNorthArm;
   l.width = kWidth;
   l.legendTop = kHeader + planHeight + kLineHeight;
   const std::vector<Finding> findings = checkRoom(tour, index);
-  double height = kHeader + planHeight + legendLines(findings.size()) * kLineHeight + kMargin;
+  double height =
+      kHeader + planHeight + legendLines(findings.size(), anyTick(room)) * kLineHeight + kMargin;
   height += stripCount(d) * (kStripLabel + kStripHeight + 6.0) + kMargin;
   l.height = static_cast<int>(std::ceil(height));
   return l;
@@ -337,7 +428,9 @@ bool writeRoomPlan(const TourRead& tour, std::size_t index, const std::string& p
     drawHeading(cr, plan);
     drawStartWindow(cr, plan);
     drawLinks(cr, plan);
+    drawTicks(cr, plan);
     drawPoints(cr, plan);
+    drawNorth(cr, plan);
     drawStrips(cr, plan, drawLegend(cr, plan));
   }
   const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());

@@ -6,7 +6,6 @@
 #include <SDL_image.h>
 #include <dirent.h>
 #include <sys/stat.h>
-#include <toml++/toml.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "tourkit/base/folders.h"
 #include "tourkit/base/parallel_for.h"
 #include "tourkit/base/suggest.h"
+#include "tourkit/checking/about_file.h"
 #include "tourkit/checking/orientation.h"
 
 namespace fs = std::filesystem;
@@ -263,20 +263,21 @@ void suggestPictures(const std::string& root, TourRead& out, DirectoryCache& cac
 
 }  // namespace
 
-// The title and room names that build keeps beside the program's files, where it is there:
-// plain words for the tools, never needed by the program.
+// What build keeps beside the program's files, where it is there: plain words and headings
+// for the tools, never needed by the program.
 void readAbout(TourRead& tour) {
-  constexpr std::uintmax_t kMostAboutBytes = 1 << 20;
-  const std::string path = joinRoot(tour.root, std::string(kDataFolder) + "/" + kAboutFile);
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) > kMostAboutBytes || ec) return;
-  try {
-    const toml::table about = toml::parse_file(path);
-    tour.builtTitle = about["title"].value_or(std::string());
-    for (RoomRead& room : tour.rooms)
-      room.shownName = about["rooms"][room.name].value_or(std::string());
-  } catch (const toml::parse_error&) {
-    // Not build's: the tools go by the folders' names.
+  About about;
+  if (!readAboutFile(joinRoot(tour.root, std::string(kDataFolder) + "/" + kAboutFile), about))
+    return;
+  tour.builtTitle = about.title;
+  for (RoomRead& room : tour.rooms) {
+    const auto it = about.rooms.find(room.name);
+    if (it == about.rooms.end()) continue;
+    room.shownName = it->second.name;
+    if (it->second.headings.size() == room.description.points.size())
+      room.headings = it->second.headings;
+    room.north = it->second.north;
+    room.northKnown = it->second.northKnown;
   }
 }
 

@@ -48,6 +48,13 @@ struct PictureRead {
 struct RoomRead {
   std::string name;       // line of "data/rooms.inf", unchanged
   std::string shownName;  // the name build gave the room (its about file), or ""
+  // From the about file too: each point's heading as build turned its panorama (degrees
+  // counterclockwise from +x as the mini-map shows it), empty where unknown or where their
+  // count is not the description's point count (a room edited since); and where compass
+  // north lies on the plan, the same way, where the description said.
+  std::vector<double> headings;
+  double north = 0;
+  bool northKnown = false;
   int listLine = 0;       // that line, from 1
   std::string directory;  // "data/" + name + "/"
   bool directoryFound = false;
@@ -68,8 +75,9 @@ struct RoomRead {
 };
 
 // What build keeps in a tour's data/ beside the program's files, which the program never
-// reads: its marker (what it wrote, with digests) and its about file (the tour's title and each
-// room's name by its folder, TOML), which the tools read for the names they show.
+// reads: its marker (what it wrote, with digests) and its about file (the tour's title, and by
+// room folder each room's name, its points' headings and its north, TOML; about_file.h), which
+// the tools read for the names they show and the plan's headings.
 inline constexpr const char* kBuildMarker = ".ostrivane-tour-build";
 inline constexpr const char* kAboutFile = ".ostrivane-tour.toml";
 
@@ -110,9 +118,10 @@ struct ReadOptions {
 bool readTour(const std::string& root, const ReadOptions& options, TourRead& out,
               std::string& error);
 
-// Fills tour.builtTitle, and the shownName of each room in tour.rooms, from the file build
-// keeps in tour.root's data/ (.ostrivane-tour.toml); leaves them "" where the file is not
-// there, not TOML or says nothing of them. readTour calls it; web asks it for the title alone.
+// Fills tour.builtTitle, and the shownName, headings and north of each room in tour.rooms
+// (after their descriptions are read), from the file build keeps in tour.root's data/
+// (.ostrivane-tour.toml); leaves them empty and unknown where the file is not there, not TOML
+// or says nothing of them. readTour calls it; web asks it for the title alone.
 void readAbout(TourRead& tour);
 
 // Decodes the picture at path (relative to root) into 8-bit RGB rows, scaled down to at most
