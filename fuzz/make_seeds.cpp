@@ -75,6 +75,14 @@ int main(int argc, char** argv) {
       "links = [[0, 1]]\n  [[room.point]]\n  photo = \"a.jpg\"\n  at = [0, 0]\n"
       "  heading = 90\n  horizon = 0.5\n  [[room.point]]\n  photo = \"b.jpg\"\n"
       "  at = [2.5, -1]\n");
+  // Points named by id, and links by id, by number and mixed.
+  put(description, "ids.toml",
+      "title = \"Ids\"\n[[room]]\nname = \"Hall\"\n"
+      "links = [[\"door\", \"desk\"], [1, \"stair\"], [\"dor\", 0]]\n"
+      "  [[room.point]]\n  id = \"door\"\n  photo = \"a.jpg\"\n  at = [0, 0]\n"
+      "  [[room.point]]\n  id = \"desk\"\n  photo = \"a.jpg\"\n  at = [1, 0]\n"
+      "  [[room.point]]\n  id = \"stair\"\n  photo = \"b.jpg\"\n  at = [2, 0]\n  turn = 69.4\n"
+      "  [[room.point]]\n  id = \"desk\"\n  photo = \"b.jpg\"\n  at = [3, 0]\n");
   put(description, "inline.toml",
       "title = 'T'\nroom = [{ name = \"\"\"A\nB\"\"\", point = [{ photo = \"x\\u0041.png\", "
       "at = [1e3, -0.0] }] }]\n# comment \"\n");
