@@ -55,17 +55,20 @@ CommandRun addCheckCommand(CLI::App& command) {
                    error.c_str());
       return 2;
     }
-    std::vector<tourkit::Finding> findings = tourkit::checkTour(tour);
-    if (options->werror) tourkit::warningsAsErrors(findings);
-    if (options->format == "json") {
-      std::fputs(tourkit::findingsJson(findings).c_str(), stdout);
-    } else {
-      for (const tourkit::Finding& f : findings)
-        std::printf("%s\n", tourkit::formatFinding(f).c_str());
-      std::printf("%s\n", tourkit::findingSummary(findings).c_str());
-    }
-    for (const tourkit::Finding& f : findings)
-      if (f.severity == tourkit::Severity::Error) return 1;
-    return 0;
+    return printFindings(tourkit::checkTour(tour), options->format == "json", options->werror);
   };
+}
+
+int printFindings(std::vector<tourkit::Finding> findings, bool json, bool werror) {
+  if (werror) tourkit::warningsAsErrors(findings);
+  if (json) {
+    std::fputs(tourkit::findingsJson(findings).c_str(), stdout);
+  } else {
+    for (const tourkit::Finding& f : findings)
+      std::printf("%s\n", tourkit::formatFinding(f).c_str());
+    std::printf("%s\n", tourkit::findingSummary(findings).c_str());
+  }
+  for (const tourkit::Finding& f : findings)
+    if (f.severity == tourkit::Severity::Error) return 1;
+  return 0;
 }

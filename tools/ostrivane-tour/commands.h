@@ -6,6 +6,9 @@
 #include <CLI/CLI.hpp>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "tourkit/base/finding.h"
 
 using CommandRun = std::function<int()>;
 
@@ -14,6 +17,10 @@ CommandRun addCheckCommand(CLI::App& command);
 CommandRun addPlanCommand(CLI::App& command);
 CommandRun addBuildCommand(CLI::App& command);
 CommandRun addWebCommand(CLI::App& command);
+
+// Prints check's findings (text as compilers print, or JSON) on standard output; the exit
+// status: 1 when one is an error, else 0.
+int printFindings(std::vector<tourkit::Finding> findings, bool json, bool werror);
 
 // A command's TOUR that is a file: a description, which check and plan take too.
 bool isDescription(const std::string& path);

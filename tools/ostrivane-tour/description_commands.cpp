@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ostrivane-tour/commands.h"
@@ -69,17 +70,7 @@ int checkDescriptionCommand(const std::string& description, bool json, bool werr
   if (!startPhotos("check")) return 2;
   std::vector<tourkit::Finding> findings = tourkit::checkDescription(description);
   tourkit::stopPictures();
-  if (werror) tourkit::warningsAsErrors(findings);
-  if (json) {
-    std::fputs(tourkit::findingsJson(findings).c_str(), stdout);
-  } else {
-    for (const tourkit::Finding& f : findings)
-      std::printf("%s\n", tourkit::formatFinding(f).c_str());
-    std::printf("%s\n", tourkit::findingSummary(findings).c_str());
-  }
-  for (const tourkit::Finding& f : findings)
-    if (f.severity == tourkit::Severity::Error) return 1;
-  return 0;
+  return printFindings(std::move(findings), json, werror);
 }
 
 int planDescriptionCommand(const std::string& description, const std::string& out, bool force) {
