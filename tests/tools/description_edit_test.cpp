@@ -498,4 +498,145 @@ TEST(DescriptionEdit, RoomsAreAddedRemovedAndMovedAsWholeSections) {
   for (const Case& c : cases) expectCase(c);
 }
 
+TEST(DescriptionEdit, RefusalsNameTheEditAndWhy) {
+  DescriptionEdit fly;
+  fly.op = "fly";
+  DescriptionEdit bad = words("rename-room", 0, std::string("Hall\0", 5));
+  std::string tenRooms = "title = \"T\"\n";
+  for (int i = 0; i < 10; ++i) tenRooms += "[[room]]\nname = \"R" + std::to_string(i) + "\"\n";
+  const struct {
+    const std::string& text;
+    std::vector<DescriptionEdit> edits;
+    std::string message;
+  } cases[] = {
+      {kLibrary,
+       {fly},
+       "edit 0 ('fly'): no such edit; the edits are move heading horizon turn north title "
+       "subtitle link unlink add-point remove-point add-room remove-room rename-room move-room"},
+      {kLibrary,
+       {pointNumber("heading", 2, 0, 1)},
+       "edit 0 (heading): room 2 is out of range: the description has 2 rooms (0 to 1)"},
+      {kLibrary,
+       {pointNumber("heading", -1, 0, 1)},
+       "edit 0 (heading): room -1 is out of range: the description has 2 rooms (0 to 1)"},
+      {kLibrary,
+       {pointNumber("horizon", 0, 3, 0.5)},
+       "edit 0 (horizon): point 3 is out of range: room 0 has 3 points (0 to 2)"},
+      {kLibrary,
+       {moveTo(1, 0, 1, 1)},
+       "edit 0 (move): point 0 is out of range: room 1 has no points"},
+      {kLibrary,
+       {north(0, 1), pointNumber("heading", 0, 0, NAN)},
+       "edit 1 (heading): 'heading' must be a finite number"},
+      {kLibrary, {north(-1, INFINITY)}, "edit 0 (north): 'north' must be a finite number"},
+      {kLibrary, {moveTo(0, 0, 1, -INFINITY)}, "edit 0 (move): 'at' must be two finite numbers"},
+      {kLibrary,
+       {moveTo(0, 0, 1e6, -1000001)},
+       "edit 0 (move): 'at' is too far out: at most 1000000 plan units from 0"},
+      {kLibrary,
+       {pointNumber("horizon", 0, 0, 1.5)},
+       "edit 0 (horizon): 'horizon' must be between 0 (top) and 1 (bottom)"},
+      {kLibrary,
+       {pointNumber("turn", 0, 0, 0)},
+       "edit 0 (turn): 'turn' is the photo's angle across, more than 0 and at most 360 degrees"},
+      {kLibrary,
+       {link("link", 0, 1, 1)},
+       "edit 0 (link): a link joins two points, and point 1 would be joined to itself"},
+      {kLibrary, {link("link", 0, 1, 0)}, "edit 0 (link): points 1 and 0 are linked already"},
+      {kMill, {link("link", 0, 1, 0)}, "edit 0 (link): points 1 and 0 are linked already"},
+      {kLibrary,
+       {link("link", 0, 0, 3)},
+       "edit 0 (link): point 3 is out of range: room 0 has 3 points (0 to 2)"},
+      {kLibrary,
+       {link("unlink", 0, 0, 2)},
+       "edit 0 (unlink): no link joins points 0 and 2 in room 0"},
+      {kLibrary, {addPoint(0, "", 0, 0)}, "edit 0 (add-point): the photo is empty"},
+      {kMill,
+       {addPoint(0, "x.jpg", 9, 9, "race")},
+       "edit 0 (add-point): id 'race' is point 1's already"},
+      {kLibrary, {addRoom("")}, "edit 0 (add-room): the name is empty"},
+      {tenRooms, {addRoom("Eleventh")}, "edit 0 (add-room): the menu shows at most 10 rooms"},
+      {kLibrary,
+       {words("title", -1, "caf\xe9")},
+       "edit 0 (title): the title 'caf\\xe9' is not UTF-8 text"},
+      {kLibrary, {bad}, "edit 0 (rename-room): the name holds a NUL byte"},
+      {kLibrary,
+       {roomEdit("move-room", 0, 2)},
+       "edit 0 (move-room): 'to' 2 is out of range: the description has 2 rooms (0 to 1)"},
+      {"title = \"T\"\nroom = 3\n",
+       {north(0, 1)},
+       "edit 0 (north): the description's 'room' is not an array of tables ([[room]])"},
+      {"title = \"T\"\n[[room]]\nname = \"A\"\npoint = \"p.jpg\"\n",
+       {removePoint(0, 0)},
+       "edit 0 (remove-point): room 0's 'point' is not an array of tables ([[room.point]])"},
+      {"title = \"T\"\n[[room]]\nname = \"A\"\nlinks = 5\n",
+       {link("unlink", 0, 0, 1)},
+       "edit 0 (unlink): point 0 is out of range: room 0 has no points"},
+      {"title = \"T\"\ntitle = \"U\"\n",
+       {north(-1, 1)},
+       "the description cannot be edited: line 2, column 9: Error while parsing key-value pair: "
+       "cannot redefine existing string 'title'"},
+      {std::string("title = \"a\0b\"\n", 14),
+       {north(-1, 1)},
+       "the description cannot be edited: line 1, column 11: a NUL byte, which no description "
+       "may hold"},
+      {kLibrary, std::vector<DescriptionEdit>(1001, north(-1, 1)),
+       "1001 edits at once, more than the 1000 taken"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::string out = "untouched", error;
+    EXPECT_FALSE(applyEdits(c.text, c.edits, out, error));
+    EXPECT_EQ(error, c.message);
+    EXPECT_EQ(out, "untouched");
+  }
+}
+
+// A refused edit leaves nothing of the ones before it: the caller's text is all it has.
+TEST(DescriptionEdit, AllOrNone) {
+  std::string out = "untouched", error;
+  EXPECT_FALSE(applyEdits(
+      kMill, {addRoom("Race", "race.jpg"), link("link", 2, 0, 1), words("title", -1, "Mill")}, out,
+      error));
+  EXPECT_EQ(error, "edit 1 (link): point 1 is out of range: room 2 has 1 point (0)");
+  EXPECT_EQ(out, "untouched");
+  // No edits at all: the text as it was, however it is written.
+  EXPECT_TRUE(applyEdits(kInline, {}, out, error));
+  EXPECT_EQ(out, kInline);
+}
+
+// A large room written on long lines with letters of more than one byte, so that each
+// source position's byte is found within a long line many times over: the edits must stay
+// about as cheap as reading the text (a quadratic walk along the line would not finish
+// within the test's time).
+TEST(DescriptionEdit, LongLinesOfManyPointsAndLinks) {
+  constexpr int kPoints = 40000;
+  std::string text = "title = \"Größe\"\n[[room]]\nname = \"Saal\"\nlinks = [";
+  for (int i = 0; i + 1 < kPoints; ++i)
+    text += i % 2 ? "[" + std::to_string(i) + ", " + std::to_string(i + 1) + "], "
+                  : "[\"ü" + std::to_string(i) + "\", \"ü" + std::to_string(i + 1) + "\"], ";
+  text += "]\npoint = [";
+  for (int i = 0; i < kPoints; ++i)
+    text += "{ id = \"ü" + std::to_string(i) + "\", photo = \"ö.jpg\", at = [" + std::to_string(i) +
+            ", 0] }, ";
+  text += "]\n";
+  std::string out, error;
+  ASSERT_TRUE(applyEdits(text,
+                         {removePoint(0, 1), link("unlink", 0, 2, 3),
+                          addPoint(0, "neu.jpg", -1, -1), link("link", 0, kPoints - 1, 0)},
+                         out, error))
+      << error;
+  // Point 1's links went ("ü0"-"ü1" by id, 1-2 by number), the later numbers are one less,
+  // the ids stand as they were, and the link 2-3 (once 3-4) went too.
+  EXPECT_EQ(out.substr(0, out.find("[4, 5]") + 6),
+            "title = \"Größe\"\n[[room]]\nname = \"Saal\"\nlinks = [[\"ü2\", \"ü3\"], [\"ü4\", "
+            "\"ü5\"], [4, 5]");
+  EXPECT_NE(out.find("[\"ü6\", \"ü7\"], [6, 7], [\"ü8\", \"ü9\"]"), std::string::npos);
+  EXPECT_NE(out.find("{ id = \"ü" + std::to_string(kPoints - 1) +
+                     "\", photo = \"ö.jpg\", at = [39999, 0] }, { photo = \"neu.jpg\", at = [-1, "
+                     "-1] }, ]\n"),
+            std::string::npos);
+  EXPECT_NE(out.find(", [" + std::to_string(kPoints - 1) + ", 0], ]\npoint"), std::string::npos);
+}
+
 }  // namespace

@@ -131,10 +131,13 @@ std::string indentAt(const Document& doc, std::size_t offset) {
   return doc.text.substr(start, end - start);
 }
 
+// Whether only spaces stand before offset on its line (looked for from offset back, so that
+// asking along one long line costs no more than its spaces).
 bool startsLine(const Document& doc, std::size_t offset) {
-  for (std::size_t i = lineStart(doc, offset); i < offset; ++i)
-    if (!space(doc.text[i])) return false;
-  return true;
+  const std::size_t start = lineStart(doc, offset);
+  std::size_t i = offset;
+  while (i > start && space(doc.text[i - 1])) --i;
+  return i == start;
 }
 
 // Whether the line starting at start holds nothing but spaces (a line at the end of the text
@@ -500,26 +503,37 @@ std::string pointId(const toml::array& points, std::size_t j) {
   return id && id->is_string() ? id->as_string()->get() : std::string();
 }
 
-// The point a link's end names among points: its number, or the first point with its id;
-// -1 for none.
-long long endPoint(const toml::node& end, const toml::array* points) {
-  const long long count = static_cast<long long>(countOf(points));
+// What names a point in a link: its number, and its id where it is the first point with it
+// (the one the reader takes).
+struct PointName {
+  long long number;
+  std::string id;
+};
+
+PointName nameOf(const toml::array& points, std::size_t point) {
+  std::string id = pointId(points, point);
+  for (std::size_t j = 0; j < point && !id.empty(); ++j)
+    if (pointId(points, j) == id) id.clear();
+  return {static_cast<long long>(point), id};
+}
+
+bool names(const toml::node& end, const PointName& point) {
   if (const toml::value<std::int64_t>* number = end.as_integer())
-    return number->get() >= 0 && number->get() < count ? number->get() : -1;
-  if (const toml::value<std::string>* id = end.as_string(); id && !id->get().empty())
-    for (long long j = 0; j < count; ++j)
-      if (pointId(*points, static_cast<std::size_t>(j)) == id->get()) return j;
-  return -1;
+    return number->get() == point.number;
+  const toml::value<std::string>* id = end.as_string();
+  return id && !point.id.empty() && id->get() == point.id;
 }
 
 // Which links of a room join points a and b, either way round.
-std::vector<bool> linksBetween(const toml::array& links, const toml::array* points, int a, int b) {
+std::vector<bool> linksBetween(const toml::array& links, const toml::array& points, int a, int b) {
+  const PointName na = nameOf(points, static_cast<std::size_t>(a)),
+                  nb = nameOf(points, static_cast<std::size_t>(b));
   std::vector<bool> found(links.size(), false);
   for (std::size_t k = 0; k < links.size(); ++k) {
     const toml::array* pair = links.get(k)->as_array();
     if (!pair || pair->size() != 2) continue;
-    const long long ends[2] = {endPoint(*pair->get(0), points), endPoint(*pair->get(1), points)};
-    found[k] = (ends[0] == a && ends[1] == b) || (ends[0] == b && ends[1] == a);
+    const toml::node &e0 = *pair->get(0), &e1 = *pair->get(1);
+    found[k] = (names(e0, na) && names(e1, nb)) || (names(e0, nb) && names(e1, na));
   }
   return found;
 }
@@ -595,7 +609,7 @@ bool editLink(Change& c, Document& doc, const DescriptionEdit& e) {
   toml::array *points = nullptr, *links = nullptr;
   if (!linkEnds(c, doc, e, room, points, links)) return false;
   const std::vector<bool> found =
-      links ? linksBetween(*links, points, e.a, e.b) : std::vector<bool>{};
+      links ? linksBetween(*links, *points, e.a, e.b) : std::vector<bool>{};
   if (std::find(found.begin(), found.end(), true) != found.end())
     return c.refuse("points " + std::to_string(e.a) + " and " + std::to_string(e.b) +
                     " are linked already");
@@ -636,7 +650,7 @@ bool editUnlink(Change& c, Document& doc, const DescriptionEdit& e) {
   toml::array *points = nullptr, *links = nullptr;
   if (!linkEnds(c, doc, e, room, points, links)) return false;
   const std::vector<bool> found =
-      links ? linksBetween(*links, points, e.a, e.b) : std::vector<bool>{};
+      links ? linksBetween(*links, *points, e.a, e.b) : std::vector<bool>{};
   if (std::find(found.begin(), found.end(), true) == found.end())
     return c.refuse("no link joins points " + std::to_string(e.a) + " and " + std::to_string(e.b) +
                     " in room " + std::to_string(e.room));
@@ -760,22 +774,17 @@ bool editAddPoint(Change& c, Document& doc, const DescriptionEdit& e) {
 
 // After a point is removed: which of the room's links go (those that name it), and the
 // later points' numbers one less in the others.
-void followRemovedPoint(Change& c, const Document& doc, toml::array& links, long long removed,
-                        const std::string& id) {
+void followRemovedPoint(Change& c, const Document& doc, toml::array& links,
+                        const PointName& removed) {
   std::vector<bool> gone(links.size(), false);
   for (std::size_t k = 0; k < links.size(); ++k) {
     toml::array* pair = links.get(k)->as_array();
     if (!pair || pair->size() != 2) continue;
-    for (const toml::node& end : *pair) {
-      const toml::value<std::int64_t>* number = end.as_integer();
-      const toml::value<std::string>* name = end.as_string();
-      gone[k] = gone[k] || (number && number->get() == removed) ||
-                (name && !id.empty() && name->get() == id);
-    }
+    gone[k] = names(*pair->get(0), removed) || names(*pair->get(1), removed);
     if (gone[k]) continue;
     for (toml::node& end : *pair) {
       toml::value<std::int64_t>* number = end.as_integer();
-      if (!number || number->get() <= removed) continue;
+      if (!number || number->get() <= removed.number) continue;
       c.replace(rangeOf(doc, end), std::to_string(number->get() - 1));
       number->get() -= 1;
     }
@@ -793,7 +802,7 @@ bool editRemovePoint(Change& c, Document& doc, const DescriptionEdit& e) {
       !pointIn(c, points, e.room, e.point))
     return false;
   const std::size_t index = static_cast<std::size_t>(e.point);
-  const std::string id = pointId(*points, index);
+  const PointName name = nameOf(*points, index);
   const bool ownLines = headerArray(*points);
   if (ownLines) {
     const Range lines = tableLines(doc, *points->get(index)->as_table());
@@ -804,7 +813,7 @@ bool editRemovePoint(Change& c, Document& doc, const DescriptionEdit& e) {
     removeElements(c, doc, *points, gone);
   }
   if (toml::node* links = room->get("links"); links && links->is_array())
-    followRemovedPoint(c, doc, *links->as_array(), e.point, id);
+    followRemovedPoint(c, doc, *links->as_array(), name);
   points->erase(points->cbegin() + e.point);
   if (ownLines && points->empty()) room->erase("point");
   return true;
@@ -925,8 +934,8 @@ bool editMoveRoom(Change& c, Document& doc, const DescriptionEdit& e) {
   toml::array* rooms = nullptr;
   if (!roomAt(c, doc, e.room, room) || !roomsOf(c, doc, rooms)) return false;
   if (e.to < 0 || static_cast<std::size_t>(e.to) >= rooms->size())
-    return c.refuse(outOfRange("the place to move to, " + std::to_string(e.to), "the description",
-                               rooms->size(), "room"));
+    return c.refuse(
+        outOfRange("'to' " + std::to_string(e.to), "the description", rooms->size(), "room"));
   if (e.to == e.room) return true;
   const bool ownLines = headerArray(*rooms);
   std::vector<Range> slots;
