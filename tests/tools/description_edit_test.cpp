@@ -100,6 +100,15 @@ room = [
 ]
 north=-0.0)";
 
+// Columns on the first line count from after the byte-order mark.
+const std::string kMarked = "\xEF\xBB\xBFtitle = \"Höfe\"  # ü\n[[room]]\nname = \"A\"\n";
+
+// Nothing but rooms, and no line end at the end.
+// A title alone.
+const std::string kBare = "title = \"T\"";
+
+const std::string kNoTop = "[[room]]\nname = \"A\"";
+
 DescriptionEdit pointNumber(const char* op, int room, int point, double value) {
   DescriptionEdit e;
   e.op = op;
@@ -305,6 +314,16 @@ TEST(DescriptionEdit, ValuesAreWrittenInPlaceOrOnANewLineInTheirNeighboursStyle)
        {north(-1, 3)},
        replaced(kInline, "north=-0.0", "north=3"),
        1},
+      {"after a byte-order mark",
+       kMarked,
+       {words("title", -1, "Hof")},
+       replaced(kMarked, "\"Höfe\"", "\"Hof\""),
+       1},
+      {"a title where there was no top-level key",
+       kNoTop,
+       {words("title", -1, "T")},
+       "title = \"T\"\n" + kNoTop,
+       0},
   };
   for (const Case& c : cases) expectCase(c);
 }
@@ -494,6 +513,12 @@ TEST(DescriptionEdit, RoomsAreAddedRemovedAndMovedAsWholeSections) {
                 "{ name = \"Кабинет\" }"),
        2},
       {"to the same place", kLibrary, {roomEdit("move-room", 1, 1)}, kLibrary, 0},
+      {"the first, at the end of a text without a line end",
+       kBare,
+       {addRoom("A", "a.jpg"), addRoom("B")},
+       kBare + "\n\n[[room]]\nname = \"A\"\n  [[room.point]]\n  photo = \"a.jpg\"\n  at = [0, "
+               "0]\n\n[[room]]\nname = \"B\"",
+       1},
   };
   for (const Case& c : cases) expectCase(c);
 }
