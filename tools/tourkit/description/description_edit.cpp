@@ -347,7 +347,10 @@ PointStyle pointStyle(const TomlText& doc, const toml::table* like) {
   std::size_t first = doc.text.size(), photo = 0, at = 0;
   for (auto&& [key, value] : *like) {
     const std::size_t begin = rangeOf(doc, key.source()).begin;
-    if (begin <= first) s.keyIndent = indentAt(doc, first = begin);
+    if (begin <= first) {
+      first = begin;
+      s.keyIndent = indentAt(doc, begin);
+    }
     if (key.str() == "photo") photo = begin;
     if (key.str() == "at") {
       at = begin;
@@ -443,8 +446,8 @@ bool editRemovePoint(TextChange& c, TomlText& doc, const DescriptionEdit& e) {
     return false;
   const std::size_t index = static_cast<std::size_t>(e.point);
   const PointName name = nameOf(*points, index);
-  const bool ownLines = headerArray(*points);
-  if (ownLines) {
+  const bool headed = headerArray(*points);
+  if (headed) {
     const TextRange lines = tableLines(doc, *points->get(index)->as_table());
     removeLines(c, doc, lines.begin, lines.end);
   } else {
@@ -455,7 +458,7 @@ bool editRemovePoint(TextChange& c, TomlText& doc, const DescriptionEdit& e) {
   if (toml::node* links = room->get("links"); links && links->is_array())
     followRemovedPoint(c, doc, *links->as_array(), name);
   points->erase(points->cbegin() + e.point);
-  if (ownLines && points->empty()) room->erase("point");
+  if (headed && points->empty()) room->erase("point");
   return true;
 }
 
@@ -520,8 +523,8 @@ bool editRemoveRoom(TextChange& c, TomlText& doc, const DescriptionEdit& e) {
   toml::table* room = nullptr;
   toml::array* rooms = nullptr;
   if (!roomAt(c, doc, e.room, room) || !roomsOf(c, doc, rooms)) return false;
-  const bool ownLines = headerArray(*rooms);
-  if (ownLines) {
+  const bool headed = headerArray(*rooms);
+  if (headed) {
     const TextRange lines = tableLines(doc, *room);
     removeLines(c, doc, lines.begin, lines.end);
   } else {
@@ -530,7 +533,7 @@ bool editRemoveRoom(TextChange& c, TomlText& doc, const DescriptionEdit& e) {
     removeElements(c, doc, *rooms, gone);
   }
   rooms->erase(rooms->cbegin() + e.room);
-  if (ownLines && rooms->empty()) doc.root.erase("room");
+  if (headed && rooms->empty()) doc.root.erase("room");
   return true;
 }
 
@@ -551,15 +554,14 @@ bool editMoveRoom(TextChange& c, TomlText& doc, const DescriptionEdit& e) {
     return c.refuse(
         outOfRange("'to' " + std::to_string(e.to), "the description", rooms->size(), "room"));
   if (e.to == e.room) return true;
-  const bool ownLines = headerArray(*rooms);
+  const bool headed = headerArray(*rooms);
   std::vector<TextRange> slots;
   for (const toml::node& r : *rooms) {
-    slots.push_back(ownLines ? tableLines(doc, *r.as_table()) : rangeOf(doc, r));
+    slots.push_back(headed ? tableLines(doc, *r.as_table()) : rangeOf(doc, r));
     if (slots.size() > 1 && slots[slots.size() - 2].end > slots.back().begin)
       return c.refuse("the rooms are not written one after another");
   }
-  moveSlot(c, doc, slots, static_cast<std::size_t>(e.room), static_cast<std::size_t>(e.to),
-           ownLines);
+  moveSlot(c, doc, slots, static_cast<std::size_t>(e.room), static_cast<std::size_t>(e.to), headed);
   toml::table moved = *room;
   rooms->erase(rooms->cbegin() + e.room);
   rooms->insert(rooms->cbegin() + e.to, std::move(moved));
