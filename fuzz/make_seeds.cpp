@@ -89,6 +89,56 @@ int main(int argc, char** argv) {
   put(description, "dotted.toml", "a.b.c.d = 1\n[x.y.z]\n\"q.r\".s = 'it''s'\n");
   put(description, "nul.toml", std::string("title = \"a\0b\"\n", 14));
 
+  // Each a byte for the number of edits, seven an edit (see fuzz_description_edit.cpp), then
+  // a description: blank lines and comments; CRLF as init writes it, with ids and links by id
+  // over several lines; everything inline, in other scripts, with no line end at the end.
+  const fs::path edit = root / "description_edit";
+  const auto edits = [](std::initializer_list<std::initializer_list<int>> list) {
+    std::string bytes(1, static_cast<char>(list.size()));
+    for (const auto& e : list)
+      for (int b : e) bytes += static_cast<char>(b);
+    return bytes;
+  };
+  // op, room + 1, point + 1, (a + 1) | (b + 1) << 4, x | y << 4, value, text | photo << 3 | id << 6
+  const int heading = 1, title = 5, move = 0, link = 7, unlink = 8, addPoint = 9, removePoint = 10,
+            addRoom = 11, removeRoom = 12, moveRoom = 14;
+  put(edit, "blank-lines.toml",
+      edits({{heading, 1, 1, 0, 0, 4, 0},
+             {addPoint, 1, 0, 0, 1 | 3 << 4, 0, 5 << 3},
+             {removePoint, 1, 1, 0, 0, 0, 0}}) +
+          "# the ground floor\ntitle = \"Library\"   # on the title\nnorth = 90\n\n[[room]]\n"
+          "name = \"Foyer\"\nlinks = [[0, 1], [1, 2]]\n\n  [[room.point]]\n  photo = \"a.jpg\"\n"
+          "  at = [0.0, 0.0]   # by the door\n  heading = 90\n\n  [[room.point]]\n  photo = "
+          "\"b.jpg\"\n  at = [4, -1.5]\n\n  [[room.point]]\n  at = [4, 3]\n  photo = \"c.jpg\"\n\n"
+          "[[room]]\nname = \"Cellar\"  # no photos yet\n");
+  put(edit, "init-crlf.toml",
+      edits({{link, 1, 0, 1 | 3 << 4, 0, 0, 0},
+             {move, 1, 2, 0, 6 | 2 << 4, 0, 0},
+             {removeRoom, 2, 0, 0, 0, 0, 0}}) +
+          "title = 'Mill'\r\n\r\n[[room]]\r\nname = \"Wheel\"\r\nlinks = [\r\n  [\"w\", \"r\"],  "
+          "# along\r\n  [\"r\", \"g\"]\r\n]\r\n  # w.jpg: a full sphere\r\n  [[room.point]]\r\n"
+          "  id = \"w\"\r\n  photo = \"w.jpg\"\r\n  at = [ 1 , 2 ]\r\n  [[room.point]]\r\n  id = "
+          "\"r\"\r\n  photo = \"r.jpg\"\r\n  at = [ 3 , 2 ]\r\n  turn = 200\r\n  # "
+          "[[room.point]]\r\n"
+          "  [[room.point]]\r\n  id = \"g\"\r\n  photo = \"g.jpg\"\r\n  at = [ 5 , 2 ]\r\n"
+          "[[room]]\r\nname = \"Loft\"\r\n  [[room.point]]\r\n  photo = \"l.jpg\"\r\n  at = [0, "
+          "0]\r\n");
+  put(edit, "inline.toml",
+      edits({{addRoom, 0, 0, 0, 1, 0, 1 | 5 << 3 | 1 << 6},
+             {moveRoom, 2, 0, 1 << 4, 0, 0, 0},
+             {unlink, 2, 0, 1 | 2 << 4, 0, 0, 0}}) +
+          "subtitle=\"\xd0\xbf\xd0\xb5\xd1\x80\xd0\xb2\xd1\x8b\xd0\xb9\"\ntitle=\"Dom\"  # a "
+          "house\n"
+          "room = [\n  { name = \"\xd0\x9a\xd1\x83\xd1\x85\xd0\xbd\xd1\x8f\", links=[[0,1]], point "
+          "= "
+          "[{at=[1,2],photo=\"k.jpg\"}, {photo=\"k2.jpg\",at=[3e0,4],heading=1.5e2}] },\n  { name "
+          "= "
+          "\"\xe6\x9b\xb8\xe6\x96\x8e\" },\n]\nnorth=-0.0");
+  put(edit, "no-points.toml",
+      edits({{title, 0, 0, 0, 0, 0, 2}, {addPoint, 1, 0, 0, 0, 0, 5 << 3 | 2 << 6}}) +
+          "title = \"T\"\n[[room]]\nname = \"Empty\"\n");
+  put(edit, "no-edits.toml", std::string(1, '\0') + "title = \"T\" # nothing to do\n");
+
   const fs::path pic = root / "picture";
   put(pic, "rgb-3x2.jpg", encodeJpeg(3, 2, JpegKind::Rgb));
   put(pic, "grey-5x3.jpg", encodeJpeg(5, 3, JpegKind::Grey));

@@ -11,6 +11,7 @@
 #include "tour/text.h"
 #include "tourkit/building/photo.h"
 #include "tourkit/description/description.h"
+#include "tourkit/description/toml_text.h"
 
 namespace fs = std::filesystem;
 
@@ -19,24 +20,6 @@ namespace tourkit {
 namespace {
 
 constexpr double kSpacing = 2;  // plan units between points in a row
-
-// A TOML basic string: quoted, with '"', '\' and control bytes escaped.
-std::string tomlString(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7f) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-      out += buffer;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
 
 // A comment's text on one line (a name may hold a newline).
 std::string commentText(std::string s) {

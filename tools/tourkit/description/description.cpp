@@ -39,11 +39,8 @@ struct Reader {
   }
 };
 
-// Limits checked before toml++ sees a description: its size, and the parts of a dotted key
-// (a.b.c has three), which toml++ walks recursively, so that a key of thousands of parts
-// would exhaust the stack before any message. A NUL byte is refused there too: toml++ takes
-// one inside a string, where it would cut a name short.
-constexpr std::uintmax_t kMaxDescriptionBytes = std::uintmax_t{16} << 20;
+// The parts of a dotted key (a.b.c has three) are limited because toml++ walks them
+// recursively: a key of thousands of parts would exhaust the stack before any message.
 constexpr int kMaxKeyParts = 64;
 
 // Walking a description's text as TOML reads it, far enough to hold it against the limits.
@@ -126,10 +123,10 @@ bool followStructure(LimitScan& scan, char c) {
   return true;
 }
 
-// The first place where the text breaks those limits, with what is wrong; true when none
-// does. Strings and comments are skipped as TOML reads them; a dot counts where a key is
-// being read: at the start of a line, in a table header, and inside an inline table before
-// its '='.
+}  // namespace
+
+// Strings and comments are skipped as TOML reads them; a dot counts where a key is being
+// read: at the start of a line, in a table header, and inside an inline table before its '='.
 bool withinParserLimits(const std::string& text, SourcePlace& place, std::string& what) {
   LimitScan scan(text);
   bool ok = true;
@@ -158,6 +155,8 @@ bool withinParserLimits(const std::string& text, SourcePlace& place, std::string
   what = scan.what;
   return ok;
 }
+
+namespace {
 
 SourcePlace placeOf(const toml::source_region& region) {
   return {static_cast<int>(region.begin.line), static_cast<int>(region.begin.column)};

@@ -74,6 +74,14 @@ std::string colourText(std::uint32_t rgb);
 // The menu shows its icons in a column down the window, room for kMenuIcons of them.
 inline constexpr int kMostRooms = kMenuIcons;
 
+// The largest description read or written: a bound on the work and memory of one.
+inline constexpr std::uintmax_t kMaxDescriptionBytes = std::uintmax_t{16} << 20;
+
+// The first place where text breaks a limit that keeps toml++ safe to run on it, with what is
+// wrong; true when none does. A dotted key of more than 64 parts would exhaust the parser's
+// stack, and a NUL byte, which toml++ takes inside a string, would cut a name short.
+bool withinParserLimits(const std::string& text, SourcePlace& place, std::string& what);
+
 // A room's folder from its name: ASCII letters lowered, digits kept, every other run of
 // characters one '-', none at either end. Empty when the name holds no letter or digit.
 std::string folderFromName(const std::string& name);
