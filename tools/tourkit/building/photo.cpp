@@ -323,21 +323,20 @@ bool transparentShare(const std::string& photo, double& share, std::string& erro
 
 bool makePanorama(const std::string& photo, const TurnCanvas& canvas, double heading,
                   double horizon, std::uint32_t background, const std::string& out,
-                  std::string& error) {
+                  std::string& error, int mostWidth) {
   return withVips(error, [&] {
-    // The canvas at most kMostPanoramaWidth wide; the photo loaded at the same scale.
-    const double scale = std::min(1.0, kMostPanoramaWidth / canvas.width);
+    // The canvas at most mostWidth wide; the photo loaded at the same scale.
+    const double scale = std::min(1.0, mostWidth / canvas.width);
     const bool whole = canvas.width == canvas.photoWidth && canvas.height == canvas.photoHeight;
     VImage image = toSrgb(
         loadShrunk(photo,
-                   whole ? kMostPanoramaWidth
+                   whole ? mostWidth
                          : std::max(1, static_cast<int>(std::lround(canvas.photoWidth * scale)))),
         background);
     if (!whole) {
       const double k = image.width() / canvas.photoWidth;  // as loaded, after rounding
-      const int width =
-          std::min(kMostPanoramaWidth,
-                   std::max(image.width(), static_cast<int>(std::lround(canvas.width * k))));
+      const int width = std::min(
+          mostWidth, std::max(image.width(), static_cast<int>(std::lround(canvas.width * k))));
       const int height = std::max(image.height(), static_cast<int>(std::lround(canvas.height * k)));
       image = image.embed(static_cast<int>(std::lround(canvas.left * k)),
                           static_cast<int>(std::lround(canvas.top * k)), width, height,

@@ -110,13 +110,13 @@ PhotoLens readPhotoLens(const std::string& path);
 // header says. False with libvips' reason when it does not decode.
 bool transparentShare(const std::string& photo, double& share, std::string& error);
 
-// Writes the panorama of the photo at path to out (JPEG): its canvas at most
-// kMostPanoramaWidth wide, the band around the horizon (a fraction of the canvas's height)
-// cut or padded to 40:3, rolled so that the canvas's centre column looks along heading. The
-// photo's transparent pixels are filled with background (0xRRGGBB).
+// Writes the panorama of the photo at path to out (JPEG): its canvas at most mostWidth
+// wide, the band around the horizon (a fraction of the canvas's height) cut or padded to
+// 40:3, rolled so that the canvas's centre column looks along heading. The photo's
+// transparent pixels are filled with background (0xRRGGBB).
 bool makePanorama(const std::string& photo, const TurnCanvas& canvas, double heading,
                   double horizon, std::uint32_t background, const std::string& out,
-                  std::string& error);
+                  std::string& error, int mostWidth = kMostPanoramaWidth);
 
 // The photo cut to fill width by height around its centre (as an icon's background, or the
 // title), its transparent pixels filled with background (0xRRGGBB).

@@ -39,6 +39,8 @@ namespace tourkit {
 namespace {
 
 const char kTool[] = "ostrivane-tour build";
+// Pixels across a preview's panoramas: twice what a plan's strip shows of them.
+constexpr int kPreviewWidth = 2048;
 // Bumped whenever the same inputs would make different pictures.
 const char kPictureVersion[] = "1";
 
@@ -143,8 +145,9 @@ void reportPicture(Progress& progress, const Item& item) {
   std::fflush(stderr);
 }
 
-// Makes one picture into staging, or links the previous build's when its key is the same.
-bool makeItem(Item& item, const TourDescriptionFile& tour, ResultFolder& result,
+// Makes one picture into staging (a panorama at most panoramaWidth across), or links the
+// previous build's when its key is the same.
+bool makeItem(Item& item, const TourDescriptionFile& tour, ResultFolder& result, int panoramaWidth,
               std::string& error) {
   std::string inputs = std::string("v") + kPictureVersion + "|" + item.inputs;
   if (!item.photo.empty()) {
@@ -158,7 +161,7 @@ bool makeItem(Item& item, const TourDescriptionFile& tour, ResultFolder& result,
   switch (item.kind) {
     case ItemKind::Panorama:
       return makePanorama(item.photo, item.canvas, item.heading, item.horizon, item.background,
-                          out.string(), error);
+                          out.string(), error, panoramaWidth);
     case ItemKind::Icon: {
       const RoomDescriptionEntry& room = tour.rooms[item.room];
       RgbImage photo;
@@ -471,7 +474,8 @@ bool makePictures(const BuildSettings& settings, const TourDescriptionFile& tour
   const bool done = parallelFor(plan.items.size(), workers, [&](std::size_t i) {
     Item& item = plan.items[i];
     std::string itemError;
-    if (makeItem(item, tour, result, itemError)) {
+    if (makeItem(item, tour, result, settings.preview ? kPreviewWidth : kMostPanoramaWidth,
+                 itemError)) {
       if (!settings.preview) reportPicture(progress, item);
       return true;
     }
