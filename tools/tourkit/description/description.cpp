@@ -527,16 +527,19 @@ void readRoomPoints(Reader& r, const toml::table& table, const std::string& wher
                              std::to_string(room.points[first->second].idPlace.line) +
                              "): each point of a room needs its own");
   }
-  for (std::size_t j = 0; j < room.points.size(); ++j)
-    for (std::size_t k = 0; k < j; ++k)
-      if (static_cast<float>(room.points[j].x) == static_cast<float>(room.points[k].x) &&
-          static_cast<float>(room.points[j].y) == static_cast<float>(room.points[k].y) &&
-          room.points[j].atPlace.line > 0 && room.points[k].atPlace.line > 0) {
-        r.error(room.points[j].atPlace, "point " + std::to_string(j) + " stands where point " +
-                                            std::to_string(k) +
-                                            " does: it could never be chosen on the mini-map");
-        break;
-      }
+  // Places as the room file states them (32-bit floats), each with the first point there; a
+  // map, since a description of 16 MiB holds hundreds of thousands of points.
+  std::map<std::pair<float, float>, std::size_t> places;
+  for (std::size_t j = 0; j < room.points.size(); ++j) {
+    const PointDescription& p = room.points[j];
+    if (p.atPlace.line <= 0) continue;
+    const auto [first, fresh] =
+        places.insert({{static_cast<float>(p.x), static_cast<float>(p.y)}, j});
+    if (!fresh)
+      r.error(p.atPlace, "point " + std::to_string(j) + " stands where point " +
+                             std::to_string(first->second) +
+                             " does: it could never be chosen on the mini-map");
+  }
 }
 
 RoomDescriptionEntry readRoom(Reader& r, const toml::table& table, int index,
