@@ -350,20 +350,36 @@ PointDescription readPoint(Reader& r, const toml::table& table, const std::strin
   return p;
 }
 
+// A room's point ids, for its links: each with its point (the first, where one is given
+// twice), and how many unknown ones have had a suggestion, which costs a pass over them all.
+struct PointIds {
+  std::map<std::string, int> point;
+  std::vector<std::string> ids;
+  int suggested = 0;
+};
+constexpr int kMostIdSuggestions = 16;  // per room; a list of thousands of wrong ids is a typo in
+                                        // none of them
+
+PointIds pointIds(const RoomDescriptionEntry& room) {
+  PointIds out;
+  for (std::size_t i = 0; i < room.points.size(); ++i)
+    if (!room.points[i].id.empty() &&
+        out.point.insert({room.points[i].id, static_cast<int>(i)}).second)
+      out.ids.push_back(room.points[i].id);
+  return out;
+}
+
 // The point a link's end names: its number, or its id. -1 (with an error) when it names none.
-int linkEnd(Reader& r, const toml::node& end, const RoomDescriptionEntry& room) {
+int linkEnd(Reader& r, const toml::node& end, const RoomDescriptionEntry& room, PointIds& ids) {
   const int count = static_cast<int>(room.points.size());
   if (const toml::value<std::string>* id = end.as_string()) {
-    std::vector<std::string> ids;
-    for (int i = 0; i < count; ++i) {
-      if (room.points[i].id == id->get()) return i;
-      if (!room.points[i].id.empty()) ids.push_back(room.points[i].id);
-    }
+    if (const auto it = ids.point.find(id->get()); it != ids.point.end()) return it->second;
     std::string message =
         "no point of room " + ::quoted(room.name) + " has the id " + ::quoted(id->get());
     std::string why;
-    if (const std::string meant = suggestName(ids, id->get(), why); !meant.empty())
-      message += "; did you mean " + ::quoted(meant) + "? (" + why + ")";
+    if (ids.suggested++ < kMostIdSuggestions)
+      if (const std::string meant = suggestName(ids.ids, id->get(), why); !meant.empty())
+        message += "; did you mean " + ::quoted(meant) + "? (" + why + ")";
     r.error(placeOf(end), message);
     return -1;
   }
@@ -393,6 +409,7 @@ void readLinks(Reader& r, const toml::node& node, RoomDescriptionEntry& room) {
     return;
   }
   std::set<std::pair<int, int>> given;  // each link as (lower end, higher end)
+  PointIds ids = pointIds(room);
   for (const toml::node& item : *links) {
     const toml::array* pair = item.as_array();
     if (!pair || pair->size() != 2) {
@@ -401,7 +418,8 @@ void readLinks(Reader& r, const toml::node& node, RoomDescriptionEntry& room) {
                                        : std::string(typeName(item))));
       continue;
     }
-    const int ends[2] = {linkEnd(r, *pair->get(0), room), linkEnd(r, *pair->get(1), room)};
+    const int ends[2] = {linkEnd(r, *pair->get(0), room, ids),
+                         linkEnd(r, *pair->get(1), room, ids)};
     if (ends[0] < 0 || ends[1] < 0) continue;
     // Both would only clutter the mini-map: the viewer draws every link, to itself too.
     if (ends[0] == ends[1]) {
