@@ -2,12 +2,16 @@
 // before toml++ sees the text (its size, dotted keys deep enough to exhaust the parser's stack,
 // NUL bytes), toml++'s parse, and every key, type and value read after it. It relies on what
 // build does: a description is refused exactly when an error is given, and every error names
-// the file and a place within it.
+// the file and a place within it. The same bytes go to the reader of build's about file,
+// which comes inside a tour from anyone: it may say nothing usable, but holds only finite
+// headings and norths when it does.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "fuzz_support.h"
+#include "tourkit/checking/about_file.h"
 #include "tourkit/description/description.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -24,5 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(!e.message.empty(), "and says what is wrong");
     check(tourkit::formatFinding(e).rfind(path, 0) == 0, "printed as file:line:column");
   }
+  tourkit::About about;
+  if (tourkit::readAboutFile(path, about))
+    for (const auto& [folder, room] : about.rooms) {
+      for (const double h : room.headings) check(std::isfinite(h), "a heading is a number");
+      check(!room.northKnown || std::isfinite(room.north), "and so is north");
+    }
   return 0;
 }

@@ -83,6 +83,10 @@ int main(int argc, char** argv) {
       "  [[room.point]]\n  id = \"desk\"\n  photo = \"a.jpg\"\n  at = [1, 0]\n"
       "  [[room.point]]\n  id = \"stair\"\n  photo = \"b.jpg\"\n  at = [2, 0]\n  turn = 69.4\n"
       "  [[room.point]]\n  id = \"desk\"\n  photo = \"b.jpg\"\n  at = [3, 0]\n");
+  // Build's about file, which the same target reads.
+  put(description, "about.toml",
+      "title = 'Mill'\n[headings]\nhall = [ 0.0, 90.0, -45.5, 1e3 ]\n[north]\nhall = 90.0\n"
+      "[rooms]\nhall = 'The Hall'\n");
   put(description, "inline.toml",
       "title = 'T'\nroom = [{ name = \"\"\"A\nB\"\"\", point = [{ photo = \"x\\u0041.png\", "
       "at = [1e3, -0.0] }] }]\n# comment \"\n");

@@ -271,9 +271,11 @@ TEST(PlanPicture, AnAboutFileWithoutUsableHeadingsLeavesThePlanAsItWas) {
   ASSERT_EQ(cairo_surface_status(bare.surface), CAIRO_STATUS_SUCCESS);
   const PlanLayout bareLayout = planLayout(tour, 0);
 
+  std::string dotted = "a";  // a key toml++ would walk to the end of the stack
+  for (int i = 1; i < 200000; ++i) dotted += ".a";
   const struct {
     const char* name;
-    const char* about;
+    std::string about;
   } cases[] = {
       {"names alone, as before headings", "title = \"Mill\"\n\n[rooms]\nhall = \"The Hall\"\n"},
       {"not TOML", "title = \"Mill\n[headings\nhall = [0.0,\n"},
@@ -282,6 +284,9 @@ TEST(PlanPicture, AnAboutFileWithoutUsableHeadingsLeavesThePlanAsItWas) {
       {"a heading and north not finite",
        "[headings]\nhall = [0.0, nan, 180.0, 270.0]\n\n[north]\nhall = inf\n"},
       {"a list and north of other types", "[headings]\nhall = 90.0\n\n[north]\nhall = \"up\"\n"},
+      {"a key of 200,000 dotted parts, as a hostile tour may hold", dotted + " = 1\n"},
+      {"the same in a table header", "[" + dotted + "]\n"},
+      {"a NUL byte", std::string("title = \"a\0b\"\n", 14)},
   };
   // The room's name above the plan may differ; everything under it may not.
   constexpr int kNameRows = 40;

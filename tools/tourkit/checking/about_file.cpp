@@ -5,7 +5,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+
+#include "tourkit/base/toml_limits.h"
 
 namespace fs = std::filesystem;
 
@@ -58,9 +62,16 @@ bool readAboutFile(const std::string& path, About& about) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) > kMostAboutBytes || ec)
     return false;
+  std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The file comes with the tour, from anyone: held against the parser's limits first.
+  SourcePlace place;
+  std::string what;
+  if (!in.good() && !in.eof()) return false;
+  if (!withinParserLimits(text, place, what)) return false;
   toml::table root;
   try {
-    root = toml::parse_file(path);
+    root = toml::parse(text, path);
   } catch (const toml::parse_error&) {
     return false;
   }

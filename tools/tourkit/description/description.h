@@ -9,14 +9,9 @@
 
 #include "tour/window_geometry.h"
 #include "tourkit/base/finding.h"
+#include "tourkit/base/toml_limits.h"
 
 namespace tourkit {
-
-// Where a value stands in the description, for messages.
-struct SourcePlace {
-  int line = 0;    // from 1; 0 when unknown
-  int column = 0;  // from 1
-};
 
 // A finding about a description at path, at place: printed "path:line:column: ...".
 Finding descriptionFinding(FindingKind kind, const std::string& path, SourcePlace place,
@@ -76,11 +71,6 @@ inline constexpr int kMostRooms = kMenuIcons;
 
 // The largest description read or written: a bound on the work and memory of one.
 inline constexpr std::uintmax_t kMaxDescriptionBytes = std::uintmax_t{16} << 20;
-
-// The first place where text breaks a limit that keeps toml++ safe to run on it, with what is
-// wrong; true when none does. A dotted key of more than 64 parts would exhaust the parser's
-// stack, and a NUL byte, which toml++ takes inside a string, would cut a name short.
-bool withinParserLimits(const std::string& text, SourcePlace& place, std::string& what);
 
 // A room's folder from its name: ASCII letters lowered, digits kept, every other run of
 // characters one '-', none at either end. Empty when the name holds no letter or digit.
