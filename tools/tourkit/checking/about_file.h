@@ -38,9 +38,10 @@ struct About {
 std::string aboutText(const About& about);
 
 // Reads the about file at path. False, with about empty, where the file is not there, is
-// over 1 MiB, breaks the parser's limits (toml_limits.h) or is not TOML. A value of another type is left out, never an
-// error (the file may be older than this reader, or edited by hand): a name that is not a
-// string, a list of headings holding anything but finite numbers, a north that is not one.
+// over 1 MiB, breaks the parser's limits (toml_limits.h) or is not TOML. A value of another
+// type is left out, never an error (the file may be older than this reader, or edited by
+// hand): a name that is not a string, a list of headings holding anything but finite numbers,
+// a north that is not one.
 bool readAboutFile(const std::string& path, About& about);
 
 }  // namespace tourkit
