@@ -174,7 +174,8 @@ background = ")" + ownColour + R"("
   // The title is the strip's middle cut to 1024 by 768, its upper half the sky.
   expectNear(decode(w.path("tour/data/title.jpg")), 512, 100, navy, "the title's sky");
   // The icon darkens its photo for the name; the sky is still the room's yellow, not black.
-  const std::uint8_t* icon = decode(w.path("tour/data/ridge/icon.jpg")).at(8, 10);
+  const Decoded iconPicture = decode(w.path("tour/data/ridge/icon.jpg"));
+  const std::uint8_t* icon = iconPicture.at(8, 10);
   EXPECT_GT(icon[0], 100);
   EXPECT_GT(icon[1], 80);
   EXPECT_LT(icon[2], 60);
