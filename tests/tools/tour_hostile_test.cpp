@@ -390,6 +390,50 @@ TEST_P(WebTitle, HeadsThePage) {
   }
 }
 
+// --url: the address the site is served at, which link previews need whole: og:url, and
+// og:image made absolute. What is no such address is refused with nothing written.
+TEST(WebAddress, MakesTheLinkPreviewsAddressesAbsoluteAndRefusesWhatIsNone) {
+  const struct {
+    const char* url;
+    const char* address;  // as the page holds it; "" for a refusal
+    const char* line;     // of standard error, for a refusal
+  } cases[] = {
+      {"https://example.org/mill", "https://example.org/mill/", ""},
+      {"HTTP://Example.org", "HTTP://Example.org/", ""},
+      {"https://example.org/old%20mill/", "https://example.org/old%20mill/", ""},
+      {"ftp://example.org/", "", "--url 'ftp://example.org/': is no http:// or https:// address"},
+      {"example.org/mill/", "", "is no http:// or https:// address"},
+      {"https:///mill/", "", "names no host"},
+      {"https://example.org/?tour=1", "", "holds a query or a fragment"},
+      {"https://example.org/old mill/", "", "holds blanks or characters"},
+      {"https://example.org/\"><script>/", "", "holds blanks or characters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    const TempDir folder("ostrivane-web-url");
+    const fs::path scratch = webScratch(folder);
+    const auto before = listing(scratch);
+    const ToolResult r = runTourTool(
+        {"web", "tour", "-o", "site", "--url", c.url, "--program", (scratch / "page").string()},
+        scratch.string());
+    if (*c.address == '\0') {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+      EXPECT_EQ(listing(scratch), before);
+      continue;
+    }
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string page = readFile((scratch / "site/index.html").string());
+    const std::string address = c.address;
+    EXPECT_NE(page.find("  <meta property=\"og:url\" content=\"" + address +
+                        "\">\n"
+                        "  <meta property=\"og:image\" content=\"" +
+                        address + "data/title.jpg\">\n"),
+              std::string::npos)
+        << page;
+  }
+}
+
 void writeBuildRecord(const fs::path& scratch, const std::string& toml) {
   writeFile((scratch / "tour/data/.ostrivane-tour.toml").string(),
             "# Written by ostrivane-tour build: the tour's title and its rooms' names.\n" + toml);

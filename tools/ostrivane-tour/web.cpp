@@ -100,6 +100,7 @@ struct WebOptions {
   std::string program;
   std::string title;
   bool titleGiven = false;
+  std::string url;
   bool force = false;
 };
 
@@ -117,7 +118,10 @@ int publish(const WebOptions& options) {
   if (!tourkit::siteTitle(tour, options.title, options.titleGiven, title, error))
     return fail(error, 2);
   // The template is looked at before anything is written.
-  if (!tourkit::titledPage(pageDir / tourkit::kWebProgramFiles[0], title, {}, page, error))
+  std::string address;
+  if (!options.url.empty() && (address = tourkit::siteAddress(options.url, error)).empty())
+    return fail("--url " + ::quoted(options.url) + ": " + error, 2);
+  if (!tourkit::titledPage(pageDir / tourkit::kWebProgramFiles[0], title, address, {}, page, error))
     return fail(error, 2);
 
   const fs::path site = tourkit::plainFolder(options.site);
@@ -135,7 +139,7 @@ int publish(const WebOptions& options) {
                 2);
 
   tourkit::catchInterrupts();
-  switch (tourkit::writeSite({tour, pageDir, title}, site, options.force, error)) {
+  switch (tourkit::writeSite({tour, pageDir, title, address}, site, options.force, error)) {
     case tourkit::SiteWritten::Refused:
       return fail(error, 2);
     case tourkit::SiteWritten::Failed:
@@ -185,6 +189,12 @@ CommandRun addWebCommand(CLI::App& command) {
                   )
       ->type_name("DIR")
       ->check(notEmpty("an empty name is no folder"));
+  command
+      .add_option("--url", options->url,
+                  "The address the site will be served at (https://host/path/): og:url, and "
+                  "og:image made absolute, as link previews need")
+      ->type_name("URL")
+      ->check(notEmpty("an empty address is none; leave --url out"));
   command.add_flag("--force", options->force,
                    "Replace files of the site that were edited since it was published");
   return [options, title] {

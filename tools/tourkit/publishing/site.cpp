@@ -3,6 +3,7 @@
 #include "tourkit/publishing/site.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -258,7 +259,32 @@ std::vector<std::string> menuFiles(const fs::path& site) {
   return files;
 }
 
-bool titledPage(const fs::path& path, const std::string& title,
+std::string siteAddress(const std::string& url, std::string& error) {
+  std::string lower;
+  for (unsigned char c : url.substr(0, 8)) lower += static_cast<char>(std::tolower(c));
+  const std::size_t scheme = lower.rfind("https://", 0) == 0  ? 8
+                             : lower.rfind("http://", 0) == 0 ? 7
+                                                              : 0;
+  const std::size_t hostEnd = scheme ? url.find('/', scheme) : std::string::npos;
+  const std::string host = scheme ? url.substr(scheme, hostEnd - scheme) : std::string();
+  error.clear();
+  if (!scheme)
+    error = "is no http:// or https:// address";
+  else if (host.empty())
+    error = "names no host";
+  else if (url.find_first_of("?#") != std::string::npos)
+    error = "holds a query or a fragment; give the address of the site's folder";
+  for (unsigned char c : url)
+    if (error.empty() &&
+        (c <= 0x20 || c == 0x7f || c == '"' || c == '<' || c == '>' || c == '`' || c == '\\'))
+      error =
+          "holds blanks or characters an address does not hold as they are; write them "
+          "percent-encoded";
+  if (!error.empty()) return "";
+  return hostEnd == std::string::npos ? url + "/" : url.back() == '/' ? url : url + "/";
+}
+
+bool titledPage(const fs::path& path, const std::string& title, const std::string& address,
                 const std::vector<std::string>& preloads, std::string& page, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   std::string text;
@@ -291,8 +317,10 @@ bool titledPage(const fs::path& path, const std::string& title,
     page += indent + "<title>" + shown + "</title>" + eol;
     page += indent + "<meta property=\"og:type\" content=\"website\">" + eol;
     page += indent + "<meta property=\"og:title\" content=\"" + shown + "\">" + eol;
-    page += indent + "<meta property=\"og:image\" content=\"" + kTitlePath + "\">" +
-            (preloads.empty() ? lineEnd : eol);
+    if (!address.empty())
+      page += indent + "<meta property=\"og:url\" content=\"" + escapeHtml(address) + "\">" + eol;
+    page += indent + "<meta property=\"og:image\" content=\"" +
+            escapeHtml(address + urlPath(kTitlePath)) + "\">" + (preloads.empty() ? lineEnd : eol);
     for (std::size_t i = 0; i < preloads.size(); ++i)
       page += indent + "<link rel=\"preload\" href=\"" + escapeHtml(urlPath(preloads[i])) +
               "\" as=\"fetch\" crossorigin>" + (i + 1 < preloads.size() ? eol : lineEnd);
@@ -329,8 +357,8 @@ SiteWritten writeSite(const SiteSource& source, const fs::path& folder, bool for
   }
   // The page as made here, the program as built; the marker lists all three with their digests.
   std::string page;
-  if (!titledPage(source.program / kWebProgramFiles[0], source.title, menuFiles(building), page,
-                  error) ||
+  if (!titledPage(source.program / kWebProgramFiles[0], source.title, source.address,
+                  menuFiles(building), page, error) ||
       !writeText(building / kWebProgramFiles[0], page, error))
     return SiteWritten::Failed;
   for (const char* name : {kWebProgramFiles[1], kWebProgramFiles[2]}) {

@@ -27,8 +27,17 @@ bool siteTitle(const std::filesystem::path& tour, const std::string& given, bool
 // it allowed, kept) replaced by the site's title and followed by the Open Graph tags that link
 // previews read and a preload link for each of the files named (paths of the site). False,
 // with the reason, when the template cannot be read or does not hold exactly one such line.
+// With address (the site's own, as siteAddress makes it), og:url is the address and og:image
+// is absolute, as link previews need; without, og:image is the title picture's relative path.
 bool titledPage(const std::filesystem::path& path, const std::string& title,
-                const std::vector<std::string>& preloads, std::string& page, std::string& error);
+                const std::string& address, const std::vector<std::string>& preloads,
+                std::string& page, std::string& error);
+
+// The address the site will be served at, as given (--url), made the base of the site's
+// files: an http or https URL with a host, ending in '/' (one is added where the path ends
+// otherwise). "" with the reason when it is none: another scheme, no host, a query or a
+// fragment, blanks or characters a URL does not hold as they are.
+std::string siteAddress(const std::string& url, std::string& error);
 
 // The text with the characters that mean something in HTML (in text and in quoted attribute
 // values alike) written as references.
@@ -49,6 +58,7 @@ struct SiteSource {
   std::filesystem::path tour;     // canonical: the folder that holds data/
   std::filesystem::path program;  // the web program's folder
   std::string title;              // as siteTitle made it
+  std::string address;            // as siteAddress made it, or ""
 };
 
 enum class SiteWritten { Done, Refused, Failed };
