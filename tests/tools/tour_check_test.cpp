@@ -695,7 +695,7 @@ TEST(TourCheckCommand, HelpVersionAndBadCommandLines) {
       {"--version", 0, "ostrivane-tour ", ""},
       {"check --bogus", 2, "", ""},
       {"check --format xml .", 2, "", ""},
-      {"", 2, "", "a command is required: init, check, plan, build or web"},
+      {"", 2, "", "a command is required: init, check, plan, build, web or edit"},
       {"plan .", 2, "", ""},
       {"frobnicate", 2, "",
        "'frobnicate' is not a command; the commands are init, check, plan, build"},

@@ -17,6 +17,7 @@ CommandRun addCheckCommand(CLI::App& command);
 CommandRun addPlanCommand(CLI::App& command);
 CommandRun addBuildCommand(CLI::App& command);
 CommandRun addWebCommand(CLI::App& command);
+CommandRun addEditCommand(CLI::App& command);
 
 // Prints check's findings (text as compilers print, or JSON) on standard output; the exit
 // status: 1 when one is an error, else 0.

@@ -1,6 +1,6 @@
 // ostrivane-tour: the tour authors' tool, in git's shape: ostrivane-tour COMMAND [options].
-// Each command lives in its own file (init.cpp, check.cpp, plan.cpp, build.cpp, web.cpp) and
-// works through tools/tourkit, which reads tours with the viewer's own code.
+// Each command lives in its own file (init.cpp, check.cpp, plan.cpp, build.cpp, web.cpp,
+// edit.cpp) and works through tools/tourkit, which reads tours with the viewer's own code.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <string>
@@ -29,9 +29,13 @@ const CommandRow kCommands[] = {
      "Publishes a tour as a static web site: the web edition, titled with the tour's title, "
      "and the tour's data/.",
      addWebCommand},
+    {"edit",
+     "Serves a description to a browser on this machine for editing by looking; every change "
+     "is written into the file at once.",
+     addEditCommand},
 };
 
-// "init, check, plan, build or web" (with "or" as last).
+// "init, check, plan, build, web or edit" (with "or" as last).
 std::string commandNames(const char* last) {
   std::string names;
   const std::size_t count = std::size(kCommands);

@@ -1,0 +1,400 @@
+// ostrivane-tour edit, run as a program and talked to over loopback with cpp-httplib's client:
+// every kind of edit written into the file, all or none, stale versions, another writer, and
+// each of the server's refusals.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "support/test_support.h"
+#include "tool_run.h"
+
+using nlohmann::json;
+
+namespace {
+
+const std::string kLibrary = R"(# Larkspur Library, the ground floor
+title = "Larkspur Library"   # on the title picture
+
+[[room]]
+name = "Foyer"  # the way in
+links = [[0, 1]]
+
+  [[room.point]]
+  photo = "photos/foyer-1.jpg"
+  at = [0.0, 0.0]   # by the door
+
+  [[room.point]]
+  photo = "photos/foyer-2.jpg"
+  at = [4, -1.5]
+  heading = 90
+
+[[room]]
+name = "Cellar"
+
+  [[room.point]]
+  photo = "photos/cellar.jpg"
+  at = [0, 0]
+)";
+
+// A folder holding library.toml and its photos, under a parent that holds a secret picture
+// beside it (what a request must never reach).
+struct Workspace {
+  TempDir parent{"ostrivane-edit"};
+  std::string folder = parent + "/library";
+  std::string description = folder + "/library.toml";
+  Workspace() {
+    writeFile(description, kLibrary);
+    for (const char* photo : {"foyer-1", "foyer-2", "cellar"})
+      writeSolidJpeg(folder + "/photos/" + photo + ".jpg", 80, 6, {90, 120, 150});
+    writeSolidJpeg(parent + "/secret.jpg", 8, 8, {255, 0, 0});
+  }
+};
+
+// The real ostrivane-tour edit, started on a free port; its address read from its standard
+// output. Stopping it sends SIGTERM and returns its exit status.
+struct EditProcess {
+  pid_t pid = -1;
+  int port = 0;
+  std::string key, firstLine;
+
+  explicit EditProcess(const std::string& description) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      const char* argv[] = {OSTRIVANE_TOUR, "edit", description.c_str(), "--no-browser", nullptr};
+      execv(OSTRIVANE_TOUR, const_cast<char**>(argv));
+      _exit(127);
+    }
+    close(out[1]);
+    firstLine = readLine(out[0]);
+    close(out[0]);
+    std::smatch m;
+    if (std::regex_search(firstLine, m,
+                          std::regex(R"(http://127\.0\.0\.1:(\d+)/\?key=([0-9a-f]+))"))) {
+      port = std::stoi(m[1]);
+      key = m[2];
+    }
+  }
+  ~EditProcess() {
+    if (pid > 0) stop();
+  }
+
+  // A line of standard output, waiting at most 30 seconds for it.
+  static std::string readLine(int fd) {
+    std::string line;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    char c = 0;
+    while (std::chrono::steady_clock::now() < end) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      if (read(fd, &c, 1) != 1 || c == '\n') break;
+      line += c;
+    }
+    return line;
+  }
+
+  int stop() {
+    kill(pid, SIGTERM);
+    int raw = 0;
+    for (int i = 0; i < 300 && waitpid(pid, &raw, WNOHANG) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (waitpid(pid, &raw, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &raw, 0);
+      raw = -1;
+    }
+    pid = -1;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+
+  // A client that sends the key as scripts do.
+  httplib::Client client() const {
+    httplib::Client c("127.0.0.1", port);
+    c.set_url_encode(false);
+    c.set_read_timeout(30);
+    c.set_default_headers({{"Authorization", "Bearer " + key}});
+    return c;
+  }
+};
+
+class EditServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server = std::make_unique<EditProcess>(work.description);
+    ASSERT_GT(server->port, 0) << "no address on standard output: " << server->firstLine;
+  }
+  void TearDown() override {
+    if (server->pid > 0) {
+      EXPECT_EQ(server->stop(), 0) << "SIGTERM should end it cleanly";
+    }
+  }
+
+  json get() {
+    httplib::Result r = server->client().Get("/api/description");
+    EXPECT_TRUE(r && r->status == 200) << (r ? r->body : "no answer");
+    return r ? json::parse(r->body) : json();
+  }
+  // PATCHes edits against the current version; the status and the reply.
+  std::pair<int, json> patch(const json& edits, const std::string& version = "") {
+    const json body = {{"version", version.empty() ? get()["version"] : json(version)},
+                       {"edits", edits}};
+    httplib::Result r = server->client().Patch("/api/description", body.dump(), "application/json");
+    if (!r) return {0, json()};
+    return {r->status, json::parse(r->body, nullptr, false)};
+  }
+
+  Workspace work;
+  std::unique_ptr<EditProcess> server;
+};
+
+// kLibrary with each `from` replaced by its `to`, in order.
+std::string libraryWith(const std::vector<std::pair<std::string, std::string>>& changes) {
+  std::string text = kLibrary;
+  for (const auto& [from, to] : changes) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos) ADD_FAILURE() << "not in the fixture: " << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+TEST_F(EditServer, PrintsOneLineWithItsAddress) {
+  EXPECT_EQ(server->firstLine, "editing " + work.description + " at http://127.0.0.1:" +
+                                   std::to_string(server->port) + "/?key=" + server->key);
+  EXPECT_GE(server->key.size(), 32u);  // 128 bits or more
+  const EditProcess second(work.description);
+  EXPECT_NE(second.key, server->key);
+}
+
+TEST_F(EditServer, EachEditKindChangesOnlyWhatItSays) {
+  struct Row {
+    json edit;
+    std::vector<std::pair<std::string, std::string>> changes;
+  } rows[] = {
+      {{{"op", "move"}, {"room", 0}, {"point", 1}, {"at", {2.5, -3}}},
+       {{"at = [4, -1.5]", "at = [2.5, -3]"}}},
+      {{{"op", "heading"}, {"room", 0}, {"point", 1}, {"heading", 135}},
+       {{"heading = 90", "heading = 135"}}},
+      {{{"op", "horizon"}, {"room", 1}, {"point", 0}, {"horizon", 0.45}},
+       {{"at = [0, 0]\n", "at = [0, 0]\n  horizon = 0.45\n"}}},
+      {{{"op", "turn"}, {"room", 0}, {"point", 1}, {"turn", 180}},
+       {{"heading = 90\n", "heading = 90\n  turn = 180\n"}}},
+      {{{"op", "north"}, {"north", 90}},
+       {{"# on the title picture\n", "# on the title picture\nnorth = 90\n"}}},
+      {{{"op", "north"}, {"room", 1}, {"north", 45}},
+       {{"name = \"Cellar\"\n", "name = \"Cellar\"\nnorth = 45\n"}}},
+      {{{"op", "title"}, {"title", "Larkspur"}}, {{"\"Larkspur Library\"", "\"Larkspur\""}}},
+      {{{"op", "subtitle"}, {"subtitle", "Ground floor"}},
+       {{"# on the title picture\n", "# on the title picture\nsubtitle = \"Ground floor\"\n"}}},
+      {{{"op", "unlink"}, {"room", 0}, {"a", 0}, {"b", 1}}, {{"links = [[0, 1]]", "links = []"}}},
+      {{{"op", "link"}, {"room", 1}, {"a", 0}, {"b", 0}}, {}},  // refused: a self-link
+      {{{"op", "add-point"}, {"room", 1}, {"photo", "photos/cellar.jpg"}, {"at", {3, 0}}},
+       {{"  at = [0, 0]\n",
+         "  at = [0, 0]\n\n  [[room.point]]\n  photo = \"photos/cellar.jpg\"\n"
+         "  at = [3, 0]\n"}}},
+      {{{"op", "remove-point"}, {"room", 0}, {"point", 0}},
+       {{"links = [[0, 1]]\n", "links = []\n"},
+        {"  [[room.point]]\n  photo = \"photos/foyer-1.jpg\"\n  at = [0.0, 0.0]   # by the "
+         "door\n\n",
+         ""}}},
+      {{{"op", "add-room"}, {"name", "Attic"}},
+       {{"  at = [0, 0]\n", "  at = [0, 0]\n\n[[room]]\nname = \"Attic\"\n"}}},
+      {{{"op", "rename-room"}, {"room", 1}, {"name", "Vault"}}, {{"\"Cellar\"", "\"Vault\""}}},
+      {{{"op", "remove-room"}, {"room", 1}},
+       {{"\n[[room]]\nname = \"Cellar\"\n\n  [[room.point]]\n  photo = \"photos/cellar.jpg\"\n"
+         "  at = [0, 0]\n",
+         ""}}},
+      {{{"op", "move-room"}, {"room", 1}, {"to", 0}}, {}},  // checked below by reading back
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.edit.dump());
+    writeFile(work.description, kLibrary);
+    const auto [status, reply] = patch(json::array({row.edit}));
+    const std::string text = readFile(work.description);
+    if (row.edit["op"] == "link") {
+      EXPECT_EQ(status, 400);
+      EXPECT_EQ(text, kLibrary);
+    } else if (row.edit["op"] == "move-room") {
+      EXPECT_EQ(status, 200);
+      EXPECT_EQ(reply["description"]["rooms"][0]["name"], "Cellar");
+      EXPECT_EQ(reply["description"]["rooms"][1]["name"], "Foyer");
+    } else {
+      EXPECT_EQ(status, 200) << reply.dump();
+      EXPECT_EQ(text, libraryWith(row.changes));
+    }
+    if (status == 200) {
+      EXPECT_EQ(reply["version"], get()["version"]);
+    }
+  }
+}
+
+TEST_F(EditServer, GivesTheDescriptionWithBuildsFindings) {
+  writeFile(work.folder + "/photos/foyer-2.jpg", "not a picture");
+  const json state = get();
+  const json& foyer = state["description"]["rooms"][0];
+  EXPECT_EQ(state["description"]["title"], "Larkspur Library");
+  EXPECT_EQ(foyer["links"], json::parse("[[0, 1]]"));
+  EXPECT_EQ(foyer["points"][1]["at"], json::parse("[4.0, -1.5]"));
+  EXPECT_EQ(foyer["points"][1]["heading"], 90.0);
+  EXPECT_TRUE(foyer["points"][1]["headingGiven"]);
+  EXPECT_FALSE(foyer["points"][0]["headingGiven"]);
+  EXPECT_EQ(state["version"].get<std::string>().size(), 64u);  // SHA-256 in hex
+
+  const ToolResult check = runTourTool({"check", work.description, "--format", "json"});
+  EXPECT_EQ(state["findings"], json::parse(check.out)["findings"]);
+  EXPECT_FALSE(state["findings"].empty());
+}
+
+TEST_F(EditServer, AppliesAPatchWholeOrNotAtAll) {
+  const json good = {{"op", "move"}, {"room", 0}, {"point", 0}, {"at", {1, 1}}};
+  const struct {
+    json bad;
+    const char* named;
+  } rows[] = {
+      {{{"op", "link"}, {"room", 0}, {"a", 0}, {"b", 9}}, "edit 1 (link)"},
+      {{{"op", "heading"}, {"room", 0}, {"point", 0}}, "edit 1 (heading): 'heading' is missing"},
+      {{{"op", "heading"}, {"room", 0}, {"point", 0}, {"heading", "east"}},
+       "edit 1 (heading): 'heading' must be a number"},
+      {{{"op", "move"}, {"room", 0}, {"point", 0}, {"at", {1, 1}}, {"value", 3}},
+       "edit 1 (move): 'value' is not a field"},
+      {{{"op", "paint"}}, "edit 1 (paint): no such op"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.bad.dump());
+    const auto [status, reply] = patch(json::array({good, row.bad}));
+    EXPECT_EQ(status, 400);
+    EXPECT_NE(reply["error"].get<std::string>().find(row.named), std::string::npos) << reply.dump();
+    EXPECT_EQ(readFile(work.description), kLibrary);
+  }
+}
+
+TEST_F(EditServer, RefusesAStaleVersionAndSeesAnotherWriter) {
+  const std::string before = get()["version"];
+  const std::string edited = libraryWith({{"\"Larkspur Library\"", "\"Larkspur Hall\""}});
+  writeFile(work.description, edited);  // another writer: an editor, git checkout
+  const json after = get();
+  EXPECT_NE(after["version"], before);
+  EXPECT_EQ(after["description"]["title"], "Larkspur Hall");
+
+  const auto [status, reply] = patch(json::parse(R"([{"op": "title", "title": "X"}])"), before);
+  EXPECT_EQ(status, 409);
+  EXPECT_EQ(reply["version"], after["version"]);
+  EXPECT_EQ(readFile(work.description), edited);
+}
+
+TEST_F(EditServer, KeepsTheFilesModeWhenItWrites) {
+  std::filesystem::permissions(work.description, std::filesystem::perms(0640));
+  EXPECT_EQ(patch(json::parse(R"([{"op": "title", "title": "X"}])")).first, 200);
+  EXPECT_EQ(std::filesystem::status(work.description).permissions(), std::filesystem::perms(0640));
+}
+
+TEST_F(EditServer, RefusesWhatItMustRefuse) {
+  std::filesystem::create_symlink("../../secret.jpg", work.folder + "/photos/out.jpg");
+  const std::string port = std::to_string(server->port), key = server->key;
+  const std::string cookie = "ostrivane-edit-" + port + "=" + key;
+  const std::string big = "{\"version\": \"" + std::string(std::size_t{1} << 20, 'a') + "\"}";
+  const struct {
+    const char* what;
+    const char* method;
+    std::string path;
+    httplib::Headers headers;  // besides Host; no key unless given
+    int status;
+    std::string body = "", type = "application/json";
+  } rows[] = {
+      {"a photo", "GET", "/photos/photos/cellar.jpg", {{"Cookie", cookie}}, 200},
+      {"a foreign Host",
+       "GET",
+       "/api/description",
+       {{"Host", "rebound.example:" + port}, {"Cookie", cookie}},
+       403},
+      {"localhost as Host",
+       "GET",
+       "/api/description",
+       {{"Host", "localhost:" + port}, {"Cookie", cookie}},
+       200},
+      {"no key", "GET", "/api/description", {}, 403},
+      {"a wrong key", "GET", "/api/description", {{"Authorization", "Bearer " + key + "0"}}, 403},
+      {"a wrong key in the address", "GET", "/?key=" + key.substr(1) + "0", {}, 403},
+      {"a wrong cookie",
+       "GET",
+       "/api/description",
+       {{"Cookie", "ostrivane-edit-" + port + "=" + key.substr(1) + "0"}},
+       403},
+      {"..", "GET", "/photos/../secret.jpg", {{"Cookie", cookie}}, 404},
+      {"%2e%2e", "GET", "/photos/%2e%2e/secret.jpg", {{"Cookie", cookie}}, 404},
+      {"%252e%252e", "GET", "/photos/%252e%252e/secret.jpg", {{"Cookie", cookie}}, 404},
+      {"..%2f", "GET", "/photos/photos/..%2f..%2fsecret.jpg", {{"Cookie", cookie}}, 404},
+      {"backslashes", "GET", "/photos/..\\secret.jpg", {{"Cookie", cookie}}, 404},
+      {"%5c", "GET", "/photos/..%5csecret.jpg", {{"Cookie", cookie}}, 404},
+      {"an absolute path", "GET", "/photos//etc/passwd", {{"Cookie", cookie}}, 404},
+      {"a link out", "GET", "/photos/photos/out.jpg", {{"Cookie", cookie}}, 404},
+      {"the parent folder", "GET", "/photos/..", {{"Cookie", cookie}}, 404},
+      {"a folder", "GET", "/photos/photos", {{"Cookie", cookie}}, 404},
+      {"the description", "GET", "/photos/library.toml", {{"Cookie", cookie}}, 404},
+      {"a body over 1 MiB", "PATCH", "/api/description", {{"Cookie", cookie}}, 413, big},
+      {"a write not JSON",
+       "PATCH",
+       "/api/description",
+       {{"Cookie", cookie}},
+       415,
+       "version=1",
+       "application/x-www-form-urlencoded"},
+      {"another path", "GET", "/api/tour", {{"Cookie", cookie}}, 404},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    httplib::Client c("127.0.0.1", server->port);
+    c.set_url_encode(false);
+    httplib::Headers headers = row.headers;
+    if (!headers.count("Host")) headers.emplace("Host", "127.0.0.1:" + port);
+    httplib::Result r = std::string(row.method) == "GET"
+                            ? c.Get(row.path, headers)
+                            : c.Patch(row.path, headers, row.body, row.type.c_str());
+    ASSERT_TRUE(r) << httplib::to_string(r.error());
+    EXPECT_EQ(r->status, row.status) << r->body;
+    for (const auto& [name, value] : r->headers)
+      EXPECT_EQ(name.rfind("Access-Control-", 0), std::string::npos) << name;
+    if (row.status == 200 && row.path.rfind("/photos/", 0) == 0) {
+      EXPECT_EQ(r->body, readFile(work.folder + "/photos/cellar.jpg"));
+    }
+  }
+  EXPECT_EQ(readFile(work.description), kLibrary);
+}
+
+TEST_F(EditServer, TradesTheKeyInTheAddressForACookie) {
+  httplib::Client c("127.0.0.1", server->port);
+  httplib::Result r = c.Get("/?key=" + server->key);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 303);
+  EXPECT_EQ(r->get_header_value("Location"), "/");
+  EXPECT_EQ(r->get_header_value("Set-Cookie"), "ostrivane-edit-" + std::to_string(server->port) +
+                                                   "=" + server->key +
+                                                   "; HttpOnly; SameSite=Strict; Path=/");
+}
+
+TEST(EditCommand, AMissingDescriptionIsAUsageErrorThatSuggestsInit) {
+  const TempDir dir("ostrivane-edit");
+  const std::string description = dir + "/house.toml";
+  const ToolResult r = runTourTool({"edit", description, "--no-browser"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("ostrivane-tour init PHOTOS -o " + description), std::string::npos) << r.err;
+}
+
+}  // namespace

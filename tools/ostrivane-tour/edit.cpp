@@ -1,0 +1,111 @@
+// ostrivane-tour edit: serves a description to a browser on this machine alone, for editing by
+// looking; every change is written into the file as it is made, so stopping loses nothing.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "ostrivane-tour/commands.h"
+#include "tour/text.h"
+#include "tourkit/building/photo.h"
+#include "tourkit/editing/edit_server.h"
+
+extern char** environ;
+
+namespace {
+
+struct EditOptions {
+  std::string description;
+  std::string tour;  // where the preview is built: taken now, used once the preview comes
+  int port = 0;
+  bool noBrowser = false;
+};
+
+// Whether a desktop session is there to open a browser in.
+bool haveDesktop() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+
+// Hands url to the desktop's browser through xdg-open, without waiting for it; a thread
+// collects its status so that it leaves no zombie.
+void openBrowser(const std::string& url) {
+  pid_t pid = 0;
+  std::string program = "xdg-open";
+  char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+  if (::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+    std::fprintf(stderr, "ostrivane-tour edit: cannot run xdg-open; open the address above\n");
+    return;
+  }
+  std::thread([pid] {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }).detach();
+}
+
+int runEdit(const EditOptions& options) {
+  if (!isDescription(options.description)) {
+    std::fprintf(stderr,
+                 "ostrivane-tour edit: %s is no description; make one from a folder of photos "
+                 "with ostrivane-tour init PHOTOS -o %s\n",
+                 ::quoted(options.description).c_str(), options.description.c_str());
+    return 2;
+  }
+  // SIGINT and SIGTERM are taken by one thread alone, which stops the server: blocked here,
+  // before libvips and the server start threads that would inherit them unblocked.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  std::string error;
+  if (!tourkit::startPictures("ostrivane-tour", error)) {
+    std::fprintf(stderr, "ostrivane-tour edit: cannot start libvips: %s\n", error.c_str());
+    return 1;
+  }
+  tourkit::EditServerSettings settings{options.description, options.port, tourkit::newServerKey()};
+  const auto listening = [&](int port) {
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/?key=" + settings.key;
+    std::printf("editing %s at %s\n", options.description.c_str(), url.c_str());
+    std::fflush(stdout);
+    if (haveDesktop() && !options.noBrowser) openBrowser(url);
+  };
+  const auto waitForStop = [stopSignals] {
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+  };
+  const bool served = tourkit::runEditServer(settings, listening, waitForStop, error);
+  tourkit::stopPictures();
+  if (!served) {
+    std::fprintf(stderr, "ostrivane-tour edit: %s\n", error.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "ostrivane-tour edit: stopped; every change is in %s\n",
+               options.description.c_str());
+  return 0;
+}
+
+}  // namespace
+
+CommandRun addEditCommand(CLI::App& command) {
+  auto options = std::make_shared<EditOptions>();
+  command.add_option("DESCRIPTION", options->description, "The description (.toml) to edit")
+      ->required();
+  command.add_option("-o,--output", options->tour,
+                     "The tour to build previews in (taken now, used in a later version)");
+  command.add_option("--port", options->port, "The port to listen on (default: a free one)")
+      ->check(CLI::Range(0, 65535));
+  command.add_flag("--no-browser", options->noBrowser, "Print the address only; open no browser");
+  command.footer(
+      "Listens on 127.0.0.1 alone and prints the address to open, with a new key each run. "
+      "Every change is written into the description at once; stop with Ctrl+C.\n"
+      "Exit status: 0 when stopped, 1 when the server could not run, 2 for a wrong command "
+      "line.");
+  return [options] { return runEdit(*options); };
+}

@@ -1,0 +1,241 @@
+// The local server of `ostrivane-tour edit`: every request passes the same gate (its Host, its
+// key, the kind of body it writes) before a handler sees it, and a photo is served only once
+// its path, links followed, is known to lie inside the description's folder.
+#include "tourkit/editing/edit_server.h"
+
+#include <httplib.h>
+#include <sys/random.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "tourkit/base/folders.h"
+#include "tourkit/editing/edit_api.h"
+
+namespace tourkit {
+
+namespace fs = std::filesystem;
+
+std::string newServerKey() {
+  unsigned char bytes[32];
+  for (std::size_t got = 0; got < sizeof bytes;) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0 && errno != EINTR) return "";
+    if (n > 0) got += static_cast<std::size_t>(n);
+  }
+  static const char kHex[] = "0123456789abcdef";
+  std::string key;
+  for (unsigned char b : bytes) key += {kHex[b >> 4], kHex[b & 15]};
+  return key;
+}
+
+namespace {
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The photo types a page shows, with their media types; no other file is served, so that
+// nothing the folder holds (a page, a script) can run as this server's own.
+struct PictureType {
+  const char* extension;
+  const char* mediaType;
+};
+const PictureType kPictureTypes[] = {
+    {".jpg", "image/jpeg"},  {".jpeg", "image/jpeg"}, {".png", "image/png"},
+    {".webp", "image/webp"}, {".tif", "image/tiff"},  {".tiff", "image/tiff"},
+};
+
+const char* pictureMediaType(const fs::path& file) {
+  const std::string extension = lower(file.extension().string());
+  for (const PictureType& type : kPictureTypes)
+    if (extension == type.extension) return type.mediaType;
+  return nullptr;
+}
+
+}  // namespace
+
+bool hostIsOurs(const std::string& host, int port) {
+  const std::string suffix = ":" + std::to_string(port);
+  return host == "127.0.0.1" + suffix || lower(host) == "localhost" + suffix;
+}
+
+bool keyMatches(const std::string& given, const std::string& key) {
+  if (key.empty()) return false;
+  unsigned char differ = given.size() != key.size();
+  for (std::size_t i = 0; i < given.size(); ++i)
+    differ |= static_cast<unsigned char>(given[i] ^ key[i % key.size()]);
+  return differ == 0;
+}
+
+fs::path photoFile(const fs::path& folder, const std::string& path) {
+  const std::string plain = lower(path);
+  if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos ||
+      path.find('\0') != std::string::npos || plain.find("%2e") != std::string::npos ||
+      plain.find("%2f") != std::string::npos || plain.find("%5c") != std::string::npos)
+    return {};
+  std::istringstream parts(path);
+  for (std::string part; std::getline(parts, part, '/');)
+    if (part == "..") return {};
+  std::error_code ec;
+  const fs::path file = fs::canonical(folder / path, ec);
+  if (ec || !liesInside(file, folder) || !fs::is_regular_file(file, ec) || !pictureMediaType(file))
+    return {};
+  return file;
+}
+
+namespace {
+
+using httplib::Request;
+using httplib::Response;
+using Verdict = httplib::Server::HandlerResponse;
+
+std::string cookieName(int port) { return "ostrivane-edit-" + std::to_string(port); }
+
+// The key a request carries: its bearer header, else its cookie; "" for none.
+std::string requestKey(const Request& req, int port) {
+  const std::string authorization = req.get_header_value("Authorization");
+  const std::string bearer = "Bearer ";
+  if (authorization.compare(0, bearer.size(), bearer) == 0)
+    return authorization.substr(bearer.size());
+  const std::string name = cookieName(port) + "=";
+  std::istringstream cookies(req.get_header_value("Cookie"));
+  for (std::string cookie; std::getline(cookies, cookie, ';');) {
+    const std::size_t start = cookie.find_first_not_of(' ');
+    if (start != std::string::npos && cookie.compare(start, name.size(), name) == 0)
+      return cookie.substr(start + name.size());
+  }
+  return "";
+}
+
+Verdict refuse(Response& res, int status, const std::string& why) {
+  res.status = status;
+  res.set_content("ostrivane-tour edit: " + why + "\n", "text/plain; charset=utf-8");
+  return Verdict::Handled;
+}
+
+// The gate every request passes first. A first visit to /?key=KEY trades the key for a cookie
+// and sends the browser on to /, so that the key leaves the address bar and its history.
+Verdict admit(const Request& req, Response& res, const std::string& key, int port) {
+  if (!hostIsOurs(req.get_header_value("Host"), port))
+    return refuse(res, 403, "this server answers only to 127.0.0.1 and localhost");
+  if (req.path == "/" && req.has_param("key")) {
+    if (!keyMatches(req.get_param_value("key"), key)) return refuse(res, 403, "wrong key");
+    res.set_header("Set-Cookie",
+                   cookieName(port) + "=" + key + "; HttpOnly; SameSite=Strict; Path=/");
+    res.set_redirect("/", 303);
+    return Verdict::Handled;
+  }
+  if (!keyMatches(requestKey(req, port), key))
+    return refuse(res, 403, "the key is missing or wrong: open the address edit printed");
+  if (req.method != "GET" && req.method != "HEAD") {
+    const std::string type = req.get_header_value("Content-Type");
+    if (lower(type.substr(0, type.find(';'))) != "application/json")
+      return refuse(res, 415, "changes are taken as application/json only");
+  }
+  return Verdict::Unhandled;
+}
+
+void sendJson(Response& res, int status, const nlohmann::json& body) {
+  res.status = status;
+  res.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
+                  "application/json");
+}
+
+void servePhoto(const fs::path& folder, const std::string& path, Response& res) {
+  const fs::path file = photoFile(folder, path);
+  std::ifstream in(file, std::ios::binary);
+  if (file.empty() || !in) {
+    refuse(res, 404, "no such photo");
+    return;
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_content(bytes.str(), pictureMediaType(file));
+}
+
+void addRoutes(httplib::Server& server, const std::string& description, const fs::path& folder,
+               std::mutex& one) {
+  server.Get("/", [](const Request&, Response& res) {
+    res.set_content("ostrivane-tour edit: the description is at /api/description\n",
+                    "text/plain; charset=utf-8");
+  });
+  server.Get("/api/description", [&description, &one](const Request&, Response& res) {
+    std::lock_guard<std::mutex> lock(one);
+    nlohmann::json state;
+    std::string error;
+    if (descriptionState(description, state, error))
+      sendJson(res, 200, state);
+    else
+      sendJson(res, 500, {{"error", error}});
+  });
+  server.Patch("/api/description", [&description, &one](const Request& req, Response& res) {
+    std::lock_guard<std::mutex> lock(one);
+    const ApiReply reply = patchDescription(description, req.body);
+    sendJson(res, reply.status, reply.body);
+  });
+  server.Get(R"(/photos/(.+))", [&folder](const Request& req, Response& res) {
+    servePhoto(folder, req.matches[1].str(), res);
+  });
+}
+
+}  // namespace
+
+bool runEditServer(const EditServerSettings& settings,
+                   const std::function<void(int port)>& listening,
+                   const std::function<void()>& waitForStop, std::string& error) {
+  std::error_code ec;
+  const fs::path folder = fs::canonical(fs::absolute(settings.description).parent_path(), ec);
+  if (ec || settings.key.empty()) {
+    error = ec ? settings.description + ": " + ec.message() : "no key to serve with";
+    return false;
+  }
+  // Shared with the thread that stops it, which may outlive this call when listening fails.
+  auto server = std::make_shared<httplib::Server>();
+  server->set_payload_max_length(kMaxRequestBytes);
+  std::mutex one;  // one request reads or writes the description at a time
+  int port = settings.port;
+  server->set_pre_routing_handler([&settings, &port](const Request& req, Response& res) {
+    return admit(req, res, settings.key, port);
+  });
+  addRoutes(*server, settings.description, folder, one);
+  if (port == 0)
+    port = server->bind_to_any_port("127.0.0.1");
+  else if (!server->bind_to_port("127.0.0.1", port))
+    port = -1;
+  if (port <= 0) {
+    error = "cannot listen on 127.0.0.1" +
+            (settings.port ? ":" + std::to_string(settings.port) : std::string());
+    return false;
+  }
+  listening(port);
+  // stop() does nothing before the server runs, so it is asked again until listening ends.
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  std::thread stopper([server, ended, waitForStop] {
+    waitForStop();
+    while (!*ended) {
+      server->stop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  const bool served = server->listen_after_bind();
+  *ended = true;
+  if (served) {
+    stopper.join();
+  } else {
+    stopper.detach();  // still waiting for a stop that no longer matters
+    error = "the server stopped on its own";
+  }
+  return served;
+}
+
+}  // namespace tourkit

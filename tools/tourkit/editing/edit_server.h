@@ -1,0 +1,44 @@
+// The local server of `ostrivane-tour edit` (cpp-httplib): on 127.0.0.1 alone, behind a random
+// key, serving the description's JSON API and the photos beside it, and nothing else.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace tourkit {
+
+// The largest request body taken (a PATCH's edits); a larger one is answered 413.
+inline constexpr std::size_t kMaxRequestBytes = std::size_t{1} << 20;
+
+// A new key: 256 random bits from the system, in hex; "" when the system gives none.
+std::string newServerKey();
+
+// Whether a request's Host header names this server itself (127.0.0.1:PORT or
+// localhost:PORT): a page on another name that resolves here (DNS rebinding) is refused.
+bool hostIsOurs(const std::string& host, int port);
+
+// Whether given equals key, taking as long whatever given holds, so that timing tells nothing
+// of how much of it was right.
+bool keyMatches(const std::string& given, const std::string& key);
+
+// The file a request for /photos/PATH may read, PATH decoded (as the server hands it on): a
+// picture inside folder (a canonical path) after every link is followed. Empty when PATH
+// holds a ".." part, a backslash, a NUL or an encoded '.', '/' or '\' left after decoding,
+// leads out of folder, or names no picture file (a folder, a missing file, any other kind).
+std::filesystem::path photoFile(const std::filesystem::path& folder, const std::string& path);
+
+struct EditServerSettings {
+  std::string description;  // the description's path
+  int port = 0;             // 0: any free port
+  std::string key;
+};
+
+// Listens on 127.0.0.1 and serves until waitForStop, run on a thread of its own, returns.
+// Once listening, calls listening with the port it took. Returns after the requests under way
+// are answered; false with error when it cannot listen.
+bool runEditServer(const EditServerSettings& settings,
+                   const std::function<void(int port)>& listening,
+                   const std::function<void()>& waitForStop, std::string& error);
+
+}  // namespace tourkit
