@@ -117,6 +117,9 @@ namespace {
 // How an edit's field fills a DescriptionEdit; false when the value is of the wrong kind.
 bool integerField(const json& v, int& to) {
   if (!v.is_number_integer()) return false;
+  // A number past long long's range arrives unsigned, and would wrap to a negative one.
+  if (v.is_number_unsigned() && v.get<unsigned long long>() > std::numeric_limits<int>::max())
+    return false;
   const auto n = v.get<long long>();
   if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return false;
   to = static_cast<int>(n);
