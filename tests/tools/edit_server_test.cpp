@@ -274,6 +274,9 @@ TEST_F(EditServer, AppliesAPatchWholeOrNotAtAll) {
       {{{"op", "move"}, {"room", 0}, {"point", 0}, {"at", {1, 1}}, {"value", 3}},
        "edit 1 (move): 'value' is not a field"},
       {{{"op", "paint"}}, "edit 1 (paint): no such op"},
+      // 2^64 - 1 must not wrap to -1, which would name the description's own north
+      {{{"op", "north"}, {"room", 18446744073709551615ull}, {"north", 1}},
+       "edit 1 (north): 'room' must be an integer"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.bad.dump());
