@@ -64,7 +64,7 @@ struct Workspace {
 };
 
 // The real ostrivane-tour edit, started on a free port; its address read from its standard
-// output. Stopping it sends SIGTERM and returns its exit status.
+// output. Stopping it sends a signal (SIGTERM unless told) and returns its exit status.
 struct EditProcess {
   pid_t pid = -1;
   int port = 0;
@@ -109,8 +109,8 @@ struct EditProcess {
     return line;
   }
 
-  int stop() {
-    kill(pid, SIGTERM);
+  int stop(int signal = SIGTERM) {
+    kill(pid, signal);
     int raw = 0;
     for (int i = 0; i < 300 && waitpid(pid, &raw, WNOHANG) == 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -178,8 +178,9 @@ TEST_F(EditServer, PrintsOneLineWithItsAddress) {
   EXPECT_EQ(server->firstLine, "editing " + work.description + " at http://127.0.0.1:" +
                                    std::to_string(server->port) + "/?key=" + server->key);
   EXPECT_GE(server->key.size(), 32u);  // 128 bits or more
-  const EditProcess second(work.description);
+  EditProcess second(work.description);
   EXPECT_NE(second.key, server->key);
+  EXPECT_EQ(second.stop(SIGINT), 0) << "Ctrl+C should end it cleanly";
 }
 
 TEST_F(EditServer, EachEditKindChangesOnlyWhatItSays) {
