@@ -12,6 +12,7 @@
 
 #include "ostrivane-tour/commands.h"
 #include "tour/text.h"
+#include "tourkit/artwork/artwork.h"
 #include "tourkit/building/photo.h"
 #include "tourkit/editing/edit_server.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 struct EditOptions {
   std::string description;
-  std::string tour;  // where the preview is built: taken now, used once the preview comes
+  std::string tour;  // where the tour is built; "" for a folder beside the description
   int port = 0;
   bool noBrowser = false;
 };
@@ -69,7 +70,8 @@ int runEdit(const EditOptions& options) {
     std::fprintf(stderr, "ostrivane-tour edit: cannot start libvips: %s\n", error.c_str());
     return 1;
   }
-  tourkit::EditServerSettings settings{options.description, options.port, tourkit::newServerKey()};
+  tourkit::EditServerSettings settings{options.description, options.tour, options.port,
+                                       tourkit::newServerKey()};
   const auto listening = [&](int port) {
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/?key=" + settings.key;
     std::printf("editing %s at %s\n", options.description.c_str(), url.c_str());
@@ -81,6 +83,7 @@ int runEdit(const EditOptions& options) {
     sigwait(&stopSignals, &signal);
   };
   const bool served = tourkit::runEditServer(settings, listening, waitForStop, error);
+  tourkit::releaseArtwork();
   tourkit::stopPictures();
   if (!served) {
     std::fprintf(stderr, "ostrivane-tour edit: %s\n", error.c_str());
@@ -97,14 +100,18 @@ CommandRun addEditCommand(CLI::App& command) {
   auto options = std::make_shared<EditOptions>();
   command.add_option("DESCRIPTION", options->description, "The description (.toml) to edit")
       ->required();
-  command.add_option("-o,--output", options->tour,
-                     "The tour to build previews in (taken now, used in a later version)");
+  command
+      .add_option("-o,--output", options->tour,
+                  "The folder to build the tour in after each change (it gets data/); default: "
+                  "a folder beside the description named after it")
+      ->check(folderToWrite());
   command.add_option("--port", options->port, "The port to listen on (default: a free one)")
       ->check(CLI::Range(0, 65535));
   command.add_flag("--no-browser", options->noBrowser, "Print the address only; open no browser");
   command.footer(
       "Listens on 127.0.0.1 alone and prints the address to open, with a new key each run. "
-      "Every change is written into the description at once; stop with Ctrl+C.\n"
+      "Every change is written into the description at once, and the tour built again; stop "
+      "with Ctrl+C.\n"
       "Exit status: 0 when stopped, 1 when the server could not run, 2 for a wrong command "
       "line.");
   return [options] { return runEdit(*options); };

@@ -114,6 +114,14 @@ TitleArt titleArt(const TourDescriptionFile& tour) {
   return art;
 }
 
+// A line of the build's, to its sink or standard error.
+void say(const BuildSettings& settings, const std::string& line) {
+  if (settings.message)
+    settings.message(line);
+  else
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 bool writeFile(const fs::path& path, const std::string& text, std::string& error) {
   std::ofstream out(path, std::ios::binary);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -454,8 +462,8 @@ void fillTransparentPhotos(const std::string& description, unsigned jobs, BuildP
 
 // Says why the build failed, drops what it wrote (and the tour folder, when the build made
 // it) and returns its exit status.
-int failed(ResultFolder& result, const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", kTool, message.c_str());
+int failed(const BuildSettings& settings, ResultFolder& result, const std::string& message) {
+  say(settings, std::string(kTool) + ": " + message);
   result.abandon();
   return 1;
 }
@@ -468,6 +476,7 @@ bool makePictures(const BuildSettings& settings, const TourDescriptionFile& tour
   Progress progress;
   progress.total = static_cast<int>(plan.items.size());
   progress.terminal = ::isatty(2) != 0;
+  const bool shown = !settings.preview && !settings.message;
   std::mutex errorLock;
   bool failed = false;
   const unsigned workers = settings.jobs > 0 ? static_cast<unsigned>(settings.jobs) : 0;
@@ -476,7 +485,7 @@ bool makePictures(const BuildSettings& settings, const TourDescriptionFile& tour
     std::string itemError;
     if (makeItem(item, tour, result, settings.preview ? kPreviewWidth : kMostPanoramaWidth,
                  itemError)) {
-      if (!settings.preview) reportPicture(progress, item);
+      if (shown) reportPicture(progress, item);
       return true;
     }
     std::lock_guard<std::mutex> hold(errorLock);
@@ -491,7 +500,7 @@ bool makePictures(const BuildSettings& settings, const TourDescriptionFile& tour
                                  " is damaged: " + itemError);
     return false;
   });
-  if (!done && progress.terminal && !settings.preview) std::fputc('\n', stderr);
+  if (!done && progress.terminal && shown) std::fputc('\n', stderr);
   return done;
 }
 
@@ -525,17 +534,24 @@ bool writeTexts(const TourDescriptionFile& tour, const BuildPlan& plan, const fs
 void reportBuilt(const BuildSettings& settings, const TourDescriptionFile& tour,
                  const BuildPlan& plan, int reused) {
   if (std::string first; const std::size_t warnings = pictureWarnings(first))
-    std::fprintf(stderr, "%s: warning: the picture library warned %zu time%s; the first: %s\n",
-                 kTool, warnings, warnings == 1 ? "" : "s", ::quoted(first).c_str());
+    say(settings, std::string(kTool) + ": warning: the picture library warned " +
+                      std::to_string(warnings) + (warnings == 1 ? " time" : " times") +
+                      "; the first: " + ::quoted(first));
   const int compassHeadings = plan.compassHeadings;
   const std::string compass = compassHeadings == 0
                                   ? std::string()
                                   : ", " + std::to_string(compassHeadings) +
                                         (compassHeadings == 1 ? " heading" : " headings") +
                                         " from the photos' compass";
-  std::printf("%s: %zu room%s, %zu pictures (%d unchanged)%s in %s\n", kTool, tour.rooms.size(),
-              tour.rooms.size() == 1 ? "" : "s", plan.items.size(), reused, compass.c_str(),
-              ::quoted(settings.tour).c_str());
+  const std::string summary = std::string(kTool) + ": " + std::to_string(tour.rooms.size()) +
+                              (tour.rooms.size() == 1 ? " room, " : " rooms, ") +
+                              std::to_string(plan.items.size()) + " pictures (" +
+                              std::to_string(reused) + " unchanged)" + compass + " in " +
+                              ::quoted(settings.tour);
+  if (settings.summary)
+    settings.summary(summary);
+  else
+    std::printf("%s\n", summary.c_str());
 }
 
 // How to give the angle a photo covers: the one its EXIF gives, else an example.
@@ -696,15 +712,16 @@ CheckedDescription checkedDescription(const std::string& description, bool previ
 
 // Prints the errors and says nothing is written, or prints the warnings; false when the
 // build stops there.
-bool reportDescription(const CheckedDescription& c, bool preview) {
-  for (const Finding& e : c.errors) std::fprintf(stderr, "%s\n", formatFinding(e).c_str());
+bool reportDescription(const CheckedDescription& c, const BuildSettings& settings) {
+  const bool preview = settings.preview;
+  for (const Finding& e : c.errors) say(settings, formatFinding(e));
   if (!c.errors.empty() && !(preview && onlyUnreached(c.errors))) {
     if (preview) return false;  // what the preview was for says what is not done
-    std::fprintf(stderr, "%s: %zu error%s; nothing written\n", kTool, c.errors.size(),
-                 c.errors.size() == 1 ? "" : "s");
+    say(settings, std::string(kTool) + ": " + std::to_string(c.errors.size()) +
+                      (c.errors.size() == 1 ? " error" : " errors") + "; nothing written");
     return false;
   }
-  for (const Finding& w : c.warnings) std::fprintf(stderr, "%s\n", formatFinding(w).c_str());
+  for (const Finding& w : c.warnings) say(settings, formatFinding(w));
   return true;
 }
 
@@ -723,39 +740,41 @@ int runBuild(const BuildSettings& settings) {
   CheckedDescription checked =
       checkedDescription(settings.description, settings.preview,
                          settings.jobs > 0 ? static_cast<unsigned>(settings.jobs) : 0);
-  if (!reportDescription(checked, settings.preview)) return 1;
+  if (!reportDescription(checked, settings)) return 1;
   const TourDescriptionFile& tour = checked.tour;
   BuildPlan& plan = checked.plan;
   if (tourFolder.empty()) {
-    std::fprintf(stderr, "%s: %s: cannot build into this folder\n", kTool,
-                 quoted(settings.tour).c_str());
+    say(settings,
+        std::string(kTool) + ": " + quoted(settings.tour) + ": cannot build into this folder");
     return 1;
   }
   ResultFolder result(buildMarking());
   result.nameHolder(settings.tour);
+  if (settings.message) result.sendMessages(settings.message);
   std::string error;
   if (!result.open(tourFolder / kDataFolder, std::string(kDataFolder) + "/", settings.force, error))
-    return failed(result, error);
+    return failed(settings, result, error);
   const fs::path staging = result.staging();
   std::error_code ec;
   for (const RoomDescriptionEntry& room : tour.rooms) {
     fs::create_directories(staging / room.folder, ec);
     if (ec)
-      return failed(result, quoted((result.target() / room.folder).string()) + ": " + ec.message());
+      return failed(settings, result,
+                    quoted((result.target() / room.folder).string()) + ": " + ec.message());
   }
   std::optional<Finding> damaged;
   if (!makePictures(settings, tour, plan, result, damaged, error)) {
-    if (!damaged) return failed(result, error);
-    std::fprintf(stderr, "%s\n", formatFinding(*damaged).c_str());
-    return failed(result, "1 error; nothing written");
+    if (!damaged) return failed(settings, result, error);
+    say(settings, formatFinding(*damaged));
+    return failed(settings, result, "1 error; nothing written");
   }
-  if (!writeTexts(tour, plan, staging, error)) return failed(result, error);
+  if (!writeTexts(tour, plan, staging, error)) return failed(settings, result, error);
   int reused = 0;
   for (const Item& item : plan.items) {
     result.setKey(item.rel(), item.key);
     reused += item.reused;
   }
-  if (!result.finish(error)) return failed(result, error);
+  if (!result.finish(error)) return failed(settings, result, error);
   if (!settings.preview) reportBuilt(settings, tour, plan, reused);
   return 0;
 }

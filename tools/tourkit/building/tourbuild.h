@@ -6,6 +6,7 @@
 // without any picture work; a file in data/ that the build did not make is carried over.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,14 +22,19 @@ struct BuildSettings {
   // A tour made only to be looked at (plan of a description): points that no press reaches
   // do not stop it, and it is neither shown in progress nor summed up.
   bool preview = false;
+  // Where the build's lines go, each without its line end: what it says on standard error
+  // (findings, refusals, failures) and its closing summary (standard output). Unset, they are
+  // printed there; with a message sink, progress is not shown at all.
+  std::function<void(const std::string&)> message;
+  std::function<void(const std::string&)> summary;
 };
 
 // What build says of the description, with nothing written: every error and warning it
 // would give before making a picture, in the order of their places. Needs startPictures.
 std::vector<Finding> checkDescription(const std::string& description);
 
-// Runs the whole build. Prints description errors, refusals and failures on standard error
-// and returns the exit status (0 done, 1 refused or failed).
+// Runs the whole build. Says description errors, refusals and failures (on standard error
+// unless settings.message takes them) and returns the exit status (0 done, 1 refused or failed).
 int runBuild(const BuildSettings& settings);
 
 }  // namespace tourkit

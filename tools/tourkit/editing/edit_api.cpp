@@ -91,6 +91,10 @@ json descriptionJson(const TourDescriptionFile& d) {
 
 }  // namespace
 
+bool readDescriptionBytes(const std::string& path, std::string& out, std::string& error) {
+  return readBytes(path, out, error);
+}
+
 bool descriptionState(const std::string& path, json& out, std::string& error) {
   // Read again when another writer changed the file meanwhile, so that the version names the
   // bytes the description and findings were read from.

@@ -13,6 +13,9 @@ namespace tourkit {
 // A description's version: the SHA-256 of its bytes, in lower-case hex.
 std::string descriptionVersion(const std::string& bytes);
 
+// The description's bytes, refusing a file larger than a description may be; false with error.
+bool readDescriptionBytes(const std::string& path, std::string& out, std::string& error);
+
 // {"version", "description", "findings"} for the description at path, as it is on disk now:
 // the findings are build's (checkDescription), each as `check --format json` prints it.
 // False with error when the file cannot be read.

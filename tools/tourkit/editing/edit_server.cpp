@@ -16,8 +16,10 @@
 #include <sstream>
 #include <thread>
 
+#include "tour/data_layout.h"
 #include "tourkit/base/folders.h"
 #include "tourkit/editing/edit_api.h"
+#include "tourkit/editing/edit_live.h"
 
 namespace tourkit {
 
@@ -76,7 +78,7 @@ bool keyMatches(const std::string& given, const std::string& key) {
   return differ == 0;
 }
 
-fs::path photoFile(const fs::path& folder, const std::string& path) {
+fs::path containedFile(const fs::path& folder, const std::string& path) {
   const std::string plain = lower(path);
   if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos ||
       path.find('\0') != std::string::npos || plain.find("%2e") != std::string::npos ||
@@ -87,9 +89,13 @@ fs::path photoFile(const fs::path& folder, const std::string& path) {
     if (part == "..") return {};
   std::error_code ec;
   const fs::path file = fs::canonical(folder / path, ec);
-  if (ec || !liesInside(file, folder) || !fs::is_regular_file(file, ec) || !pictureMediaType(file))
-    return {};
+  if (ec || !liesInside(file, folder) || !fs::is_regular_file(file, ec)) return {};
   return file;
+}
+
+fs::path photoFile(const fs::path& folder, const std::string& path) {
+  fs::path file = containedFile(folder, path);
+  return pictureMediaType(file) ? file : fs::path();
 }
 
 namespace {
@@ -163,29 +169,89 @@ void servePhoto(const fs::path& folder, const std::string& path, Response& res) 
   res.set_content(bytes.str(), pictureMediaType(file));
 }
 
-void addRoutes(httplib::Server& server, const std::string& description, const fs::path& folder,
-               std::mutex& one) {
+// A built tour's file at /tour/data/PATH, under the photos' rules inside the tour's data/, as
+// plain text unless a picture, so that nothing in it runs as this server's page.
+void serveTourFile(const std::string& tour, const std::string& path, Response& res) {
+  const std::string data = std::string(kDataFolder) + "/";
+  std::error_code ec;
+  const fs::path folder = fs::canonical(fs::path(tour) / kDataFolder, ec);
+  const fs::path file = ec || path.compare(0, data.size(), data) != 0
+                            ? fs::path()
+                            : containedFile(folder, path.substr(data.size()));
+  std::ifstream in(file, std::ios::binary);
+  if (file.empty() || !in) {
+    refuse(res, 404, "no such file in the tour");
+    return;
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  const char* picture = pictureMediaType(file);
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_header("Cache-Control", "no-store");
+  res.set_content(bytes.str(), picture ? picture : "text/plain; charset=utf-8");
+}
+
+// /events: Server-Sent Events, each a JSON object in its data line, until the client goes
+// (found on the next write, an event or a keep-alive) or the server stops.
+void serveEvents(LiveEditing& live, Response& res) {
+  std::shared_ptr<Listener> listener = joinListeners(live);
+  if (!listener) {
+    refuse(res, 503, "too many listeners; close another page of this editor");
+    return;
+  }
+  res.set_header("Cache-Control", "no-store");
+  res.set_chunked_content_provider(
+      "text/event-stream",
+      [&live, listener](std::size_t, httplib::DataSink& sink) {
+        std::string event;
+        if (!nextEvent(live.hub, *listener, event, kKeepAlive)) {
+          sink.done();
+          return true;
+        }
+        const std::string text = event.empty() ? ": keep-alive\n\n" : "data: " + event + "\n\n";
+        return sink.write(text.data(), text.size());
+      },
+      [&live, listener](bool) { leaveListeners(live.hub, listener); });
+}
+
+void addRoutes(httplib::Server& server, LiveEditing& live, const fs::path& folder) {
   server.Get("/", [](const Request&, Response& res) {
     res.set_content("ostrivane-tour edit: the description is at /api/description\n",
                     "text/plain; charset=utf-8");
   });
-  server.Get("/api/description", [&description, &one](const Request&, Response& res) {
-    std::lock_guard<std::mutex> lock(one);
+  server.Get("/api/description", [&live](const Request&, Response& res) {
     nlohmann::json state;
     std::string error;
-    if (descriptionState(description, state, error))
+    bool read = false;
+    {
+      std::lock_guard<std::mutex> lock(live.file);
+      read = descriptionState(live.description, state, error);
+    }
+    state["build"] = buildState(live);
+    if (read)
       sendJson(res, 200, state);
     else
       sendJson(res, 500, {{"error", error}});
   });
-  server.Patch("/api/description", [&description, &one](const Request& req, Response& res) {
-    std::lock_guard<std::mutex> lock(one);
-    const ApiReply reply = patchDescription(description, req.body);
+  server.Patch("/api/description", [&live](const Request& req, Response& res) {
+    std::lock_guard<std::mutex> lock(live.file);
+    const ApiReply reply = patchDescription(live.description, req.body);
+    if (reply.status == 200) descriptionSaved(live, reply.body["version"]);
     sendJson(res, reply.status, reply.body);
   });
   server.Get(R"(/photos/(.+))", [&folder](const Request& req, Response& res) {
     servePhoto(folder, req.matches[1].str(), res);
   });
+  server.Get(R"(/tour/(.+))", [&live](const Request& req, Response& res) {
+    serveTourFile(live.tour, req.matches[1].str(), res);
+  });
+  server.Get("/events", [&live](const Request&, Response& res) { serveEvents(live, res); });
+}
+
+// Binds to 127.0.0.1 at port (0: a free one); the port taken, or -1.
+int bindLoopback(httplib::Server& server, int port) {
+  if (port == 0) return server.bind_to_any_port("127.0.0.1");
+  return server.bind_to_port("127.0.0.1", port) ? port : -1;
 }
 
 }  // namespace
@@ -201,27 +267,30 @@ bool runEditServer(const EditServerSettings& settings,
   }
   // Shared with the thread that stops it, which may outlive this call when listening fails.
   auto server = std::make_shared<httplib::Server>();
+  auto live = std::make_shared<LiveEditing>();
+  live->description = settings.description;
+  live->tour = settings.tour.empty() ? defaultTourFolder(settings.description) : settings.tour;
   server->set_payload_max_length(kMaxRequestBytes);
-  std::mutex one;  // one request reads or writes the description at a time
+  // Each listener holds a thread for as long as it listens; the rest answer requests.
+  server->new_task_queue = [] { return new httplib::ThreadPool(kMostListeners + 8); };
   int port = settings.port;
   server->set_pre_routing_handler([&settings, &port](const Request& req, Response& res) {
     return admit(req, res, settings.key, port);
   });
-  addRoutes(*server, settings.description, folder, one);
-  if (port == 0)
-    port = server->bind_to_any_port("127.0.0.1");
-  else if (!server->bind_to_port("127.0.0.1", port))
-    port = -1;
+  addRoutes(*server, *live, folder);
+  port = bindLoopback(*server, port);
   if (port <= 0) {
     error = "cannot listen on 127.0.0.1" +
             (settings.port ? ":" + std::to_string(settings.port) : std::string());
     return false;
   }
+  if (!startLive(*live, error)) return false;
   listening(port);
   // stop() does nothing before the server runs, so it is asked again until listening ends.
   auto ended = std::make_shared<std::atomic<bool>>(false);
-  std::thread stopper([server, ended, waitForStop] {
+  std::thread stopper([server, live, ended, waitForStop] {
     waitForStop();
+    stopListeners(*live);
     while (!*ended) {
       server->stop();
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -229,6 +298,7 @@ bool runEditServer(const EditServerSettings& settings,
   });
   const bool served = server->listen_after_bind();
   *ended = true;
+  stopLive(*live);
   if (served) {
     stopper.join();
   } else {

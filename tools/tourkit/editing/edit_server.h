@@ -28,15 +28,20 @@ bool keyMatches(const std::string& given, const std::string& key);
 // leads out of folder, or names no picture file (a folder, a missing file, any other kind).
 std::filesystem::path photoFile(const std::filesystem::path& folder, const std::string& path);
 
+// The same rules for any regular file inside folder (the built tour's data/ at /tour/data/).
+std::filesystem::path containedFile(const std::filesystem::path& folder, const std::string& path);
+
 struct EditServerSettings {
   std::string description;  // the description's path
+  std::string tour;         // the folder the tour is built into and served from at /tour/
   int port = 0;             // 0: any free port
   std::string key;
 };
 
-// Listens on 127.0.0.1 and serves until waitForStop, run on a thread of its own, returns.
+// Listens on 127.0.0.1 and serves until waitForStop, run on a thread of its own, returns;
+// meanwhile the description is watched and the tour rebuilt after each change (edit_live.h).
 // Once listening, calls listening with the port it took. Returns after the requests under way
-// are answered; false with error when it cannot listen.
+// are answered and a build under way has ended; false with error when it cannot listen.
 bool runEditServer(const EditServerSettings& settings,
                    const std::function<void(int port)>& listening,
                    const std::function<void()>& waitForStop, std::string& error);

@@ -140,6 +140,13 @@ void catchInterrupts() {
 
 ResultFolder::ResultFolder(ResultMarking marking) : marking_(std::move(marking)) {}
 
+void ResultFolder::say(const std::string& line) const {
+  if (say_)
+    say_(line);
+  else
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 ResultFolder::~ResultFolder() {
   if (!finished_) abandon();
   if (lockFd_ >= 0) ::close(lockFd_);
@@ -259,8 +266,8 @@ bool ResultFolder::lock(std::string& error) {
   }
   if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) return true;
   if (errno != EWOULDBLOCK) return true;  // a file system without locks: go on unlocked
-  std::fprintf(stderr, "%s: another run is writing in %s; waiting for it to end\n",
-               marking_.command.c_str(), ::quoted(parent.string()).c_str());
+  say(marking_.command + ": another run is writing in " + ::quoted(parent.string()) +
+      "; waiting for it to end");
   while (::flock(lockFd_, LOCK_EX) != 0)
     if (errno != EINTR) return true;
   return true;
@@ -352,9 +359,8 @@ bool ResultFolder::sortTarget(bool force, std::string& error) {
   if (edited.empty() || force) return true;
   for (const std::string& rel : edited) {
     const auto hint = marking_.editedHints.find(rel);
-    std::fprintf(stderr, "%s: %s: edited since it was made; --force replaces it%s\n",
-                 marking_.command.c_str(), shown(rel).c_str(),
-                 hint == marking_.editedHints.end() ? "" : hint->second.c_str());
+    say(marking_.command + ": " + shown(rel) + ": edited since it was made; --force replaces it" +
+        (hint == marking_.editedHints.end() ? std::string() : hint->second));
   }
   error = std::to_string(edited.size()) + (edited.size() == 1 ? " file" : " files") +
           " edited since " + marking_.command + " made " + (edited.size() == 1 ? "it" : "them") +
@@ -393,8 +399,7 @@ bool ResultFolder::carryOver(std::string& error) {
     if (blocked) {
       if (legacy_) continue;  // an earlier marker listed nothing: the new file is its successor
       if (force_) {
-        std::fprintf(stderr, "%s: replaced %s, which it did not make (--force)\n",
-                     marking_.command.c_str(), shown(rel).c_str());
+        say(marking_.command + ": replaced " + shown(rel) + ", which it did not make (--force)");
         continue;
       }
       inTheWay.push_back(rel);
@@ -417,17 +422,14 @@ bool ResultFolder::carryOver(std::string& error) {
     }
     carried_.insert(rel);
     if (!fs::is_directory(s)) {
-      std::fprintf(stderr, "%s: kept %s: not made by %s\n", marking_.command.c_str(),
-                   shown(rel).c_str(), marking_.command.c_str());
+      say(marking_.command + ": kept " + shown(rel) + ": not made by " + marking_.command);
       ++kept_;
     }
   }
   if (inTheWay.empty()) return true;
   for (const std::string& rel : inTheWay)
-    std::fprintf(stderr,
-                 "%s: %s: not made by %s, and the new result has a file there; move it out, "
-                 "or --force replaces it\n",
-                 marking_.command.c_str(), shown(rel).c_str(), marking_.command.c_str());
+    say(marking_.command + ": " + shown(rel) + ": not made by " + marking_.command +
+        ", and the new result has a file there; move it out, or --force replaces it");
   error = std::to_string(inTheWay.size()) + (inTheWay.size() == 1 ? " file" : " files") +
           " of the author's in the way; nothing written";
   return false;

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -83,6 +84,10 @@ class ResultFolder {
   // plain path). Call before open.
   void nameHolder(const std::string& name) { holderName_ = name; }
 
+  // Where its lines (what it kept, what it refused, a wait for another run) go, each without
+  // its line end; by default standard error.
+  void sendMessages(std::function<void(const std::string&)> to) { say_ = std::move(to); }
+
   const std::filesystem::path& target() const { return target_; }
   const std::filesystem::path& staging() const { return staging_; }
 
@@ -123,6 +128,7 @@ class ResultFolder {
   std::string shown(const std::string& rel) const;
   std::string holderShown() const;
   std::string stagingPrefix() const;
+  void say(const std::string& line) const;
 
   ResultMarking marking_;
   std::string prefix_, holderName_;
@@ -131,6 +137,7 @@ class ResultFolder {
   bool besideFound_ = false, madeHolder_ = false, finished_ = false;
   int lockFd_ = -1;
   int kept_ = 0;
+  std::function<void(const std::string&)> say_;
   std::map<std::string, Listed> listed_;     // the previous marker's files
   std::set<std::string> adopted_;            // the files the marker beside the target lists
   std::map<std::string, Found> found_;       // every entry of the target but the marker
