@@ -1,6 +1,6 @@
 // ostrivane-tour edit, run as a program and talked to over loopback with cpp-httplib's client:
-// every kind of edit written into the file, all or none, stale versions, another writer, and
-// each of the server's refusals.
+// every kind of edit written into the file, all or none, stale versions, another writer, each
+// of the server's refusals, and what /events tells of changes and builds.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -10,7 +10,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -20,6 +23,7 @@
 
 #include "support/test_support.h"
 #include "tool_run.h"
+#include "tourkit/editing/edit_api.h"
 
 using nlohmann::json;
 
@@ -390,6 +394,177 @@ TEST_F(EditServer, TradesTheKeyInTheAddressForACookie) {
   EXPECT_EQ(r->get_header_value("Set-Cookie"), "ostrivane-edit-" + std::to_string(server->port) +
                                                    "=" + server->key +
                                                    "; HttpOnly; SameSite=Strict; Path=/");
+}
+
+// /events read as a page reads it: each `data:` line's JSON object kept in order, on a thread
+// of its own, until stop (the client closes its end) or the server ends the stream.
+struct EventStream {
+  httplib::Client client;
+  std::mutex lock;
+  std::condition_variable arrived;
+  std::vector<json> events;
+  int status = 0;
+  bool ended = false;
+  std::thread reader;
+
+  explicit EventStream(const EditProcess& server) : client(server.client()) {
+    reader = std::thread([this] {
+      std::string buffer;
+      httplib::Result r = client.Get(
+          "/events",
+          [this](const httplib::Response& res) {
+            std::lock_guard<std::mutex> hold(lock);
+            status = res.status;
+            arrived.notify_all();
+            return true;
+          },
+          [this, &buffer](const char* data, std::size_t size) {
+            buffer.append(data, size);
+            for (std::size_t end; (end = buffer.find("\n\n")) != std::string::npos;) {
+              const std::string block = buffer.substr(0, end);
+              buffer.erase(0, end + 2);
+              if (block.rfind("data: ", 0) != 0) continue;  // a keep-alive comment
+              std::lock_guard<std::mutex> hold(lock);
+              events.push_back(json::parse(block.substr(6)));
+              arrived.notify_all();
+            }
+            return true;
+          });
+      std::lock_guard<std::mutex> hold(lock);
+      if (r && status == 0) status = r->status;
+      ended = true;
+      arrived.notify_all();
+    });
+  }
+  ~EventStream() { stop(); }
+  void stop() {
+    client.stop();
+    if (reader.joinable()) reader.join();
+  }
+
+  // The first event after the `from`th with this name whose fields include `with`, waiting
+  // at most `seconds`; its index, or -1.
+  int await(const std::string& name, const json& with = json::object(), std::size_t from = 0,
+            double seconds = 20) {
+    std::unique_lock<std::mutex> hold(lock);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
+    for (std::size_t i = from;; ++i) {
+      if (!arrived.wait_until(hold, deadline, [&] { return i < events.size() || ended; }) ||
+          i >= events.size())
+        return -1;
+      bool match = events[i]["event"] == name;
+      for (const auto& [field, value] : with.items()) match = match && events[i][field] == value;
+      if (match) return static_cast<int>(i);
+    }
+  }
+  json at(int i) {
+    std::lock_guard<std::mutex> hold(lock);
+    return events.at(static_cast<std::size_t>(i));
+  }
+};
+
+// The tour edit builds beside the description by default.
+std::string tourOf(const Workspace& work) { return work.folder + "/library"; }
+
+TEST_F(EditServer, HearsAFileWrittenByAnotherProgramWithinTwoSeconds) {
+  EventStream stream(*server);
+  ASSERT_GE(stream.await("state"), 0);
+  const std::string edited = libraryWith({{"\"Larkspur Library\"", "\"Larkspur Hall\""}});
+  const std::string version = tourkit::descriptionVersion(edited);
+  writeFile(work.description, edited);
+  EXPECT_GE(stream.await("changed", {{"version", version}}, 0, 2.0), 0);
+  EXPECT_EQ(get()["version"], version);
+}
+
+TEST_F(EditServer, ASavedChangeIsBuiltAndServed) {
+  EventStream stream(*server);
+  ASSERT_GE(stream.await("state"), 0);
+  const auto [status, reply] =
+      patch(json::parse(R"([{"op": "move", "room": 0, "point": 1, "at": [2.5, -3]}])"));
+  ASSERT_EQ(status, 200);
+  const json version = {{"version", reply["version"]}};
+  const int saved = stream.await("saved", version);
+  ASSERT_GE(saved, 0);
+  EXPECT_EQ(stream.await("changed", version, 0, 0.5), -1) << "its own write is no editor's";
+  const int building = stream.await("building", json::object(), saved);
+  ASSERT_GE(building, 0);
+  const int built = stream.await("built", version, building, 60);
+  ASSERT_GE(built, 0);
+  const json event = stream.at(built);
+  EXPECT_TRUE(event["findings"].is_array());
+  EXPECT_NE(event["summary"].get<std::string>().find("2 rooms"), std::string::npos) << event;
+
+  const std::string room = readFile(tourOf(work) + "/data/foyer/info.rm");
+  EXPECT_NE(room.find("\n2.5\n-3\n"), std::string::npos) << room;
+  httplib::Result served = server->client().Get("/tour/data/foyer/info.rm");
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->status, 200);
+  EXPECT_EQ(served->body, room);
+  const json state = get()["build"];
+  EXPECT_EQ(state["state"], "built");
+  EXPECT_EQ(state["version"], reply["version"]);
+  EXPECT_FALSE(state["time"].get<std::string>().empty());
+}
+
+TEST_F(EditServer, TellsOfABuildThatFailsWithItsErrorLine) {
+  EventStream stream(*server);
+  ASSERT_GE(stream.await("state"), 0);
+  std::filesystem::remove(work.folder + "/photos/cellar.jpg");
+  const auto [status, reply] = patch(json::parse(R"([{"op": "title", "title": "Larkspur"}])"));
+  ASSERT_EQ(status, 200);
+  const int failed = stream.await("failed", {{"version", reply["version"]}}, 0, 60);
+  ASSERT_GE(failed, 0);
+  const std::string lines = stream.at(failed)["lines"].dump();
+  EXPECT_NE(lines.find("library.toml:21"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("cellar.jpg"), std::string::npos) << lines;
+  EXPECT_EQ(get()["build"]["state"], "failed");
+}
+
+TEST_F(EditServer, ServesTheTourOnlyFromItsData) {
+  EventStream stream(*server);
+  ASSERT_GE(stream.await("built", json::object(), 0, 60), 0);
+  std::filesystem::create_symlink("../../../secret.jpg", tourOf(work) + "/data/out.jpg");
+  const struct {
+    std::string path;
+    int status;
+  } rows[] = {
+      {"/tour/data/rooms.inf", 200},
+      {"/tour/data/../../library.toml", 404},
+      {"/tour/data/%2e%2e/%2e%2e/library.toml", 404},
+      {"/tour/data/foyer/..%2f..%2f..%2flibrary.toml", 404},
+      {"/tour/data/out.jpg", 404},  // a link out
+      {"/tour/data/foyer", 404},    // no listings
+      {"/tour/data/", 404},
+      {"/tour/library.toml", 404},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    httplib::Result r = server->client().Get(row.path);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, row.status) << r->body;
+  }
+}
+
+TEST_F(EditServer, TakesSixteenListenersAndFreesTheSlotsOfThoseGone) {
+  std::vector<std::unique_ptr<EventStream>> streams;
+  for (std::size_t i = 0; i < 16; ++i) {
+    streams.push_back(std::make_unique<EventStream>(*server));
+    ASSERT_GE(streams.back()->await("state"), 0) << i;
+  }
+  EventStream refused(*server);
+  refused.await("none", json::object(), 0, 5);  // until the answer ends it
+  EXPECT_EQ(refused.status, 503);
+  streams.clear();
+  // A gone client is found on the next writes to it: a change gives every listener some.
+  writeFile(work.description, libraryWith({{"\"Larkspur Library\"", "\"Larkspur\""}}));
+  bool admitted = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!admitted && std::chrono::steady_clock::now() < deadline) {
+    EventStream again(*server);
+    admitted = again.await("state", json::object(), 0, 2) >= 0;
+  }
+  EXPECT_TRUE(admitted);
 }
 
 TEST(EditCommand, AMissingDescriptionIsAUsageErrorThatSuggestsInit) {
