@@ -592,6 +592,12 @@ TEST(TourBuild, CheckAndPlanTakeADescriptionAndSayWhatBuildWouldWithNothingWritt
       << plan.err;
   EXPECT_FALSE(fs::exists(w.path("plans-2")));
 
+  // A path that is not there is named so, not taken for a folder without data/.
+  const ToolRun missing = tool({"check", w.path("gone.toml")}, w.dir);
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("gone.toml': no such file or folder; give a tour"), std::string::npos)
+      << missing.err;
+
   // A folder with a description and no data/: what to do with it.
   const ToolRun folder = tool({"check", w.dir}, w.dir);
   EXPECT_EQ(folder.status, 2);

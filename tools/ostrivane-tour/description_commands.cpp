@@ -30,6 +30,9 @@ bool isDescription(const std::string& path) {
 std::string noTourAdvice(const std::string& folder) {
   std::vector<std::string> descriptions;
   std::error_code ec;
+  if (!fs::exists(folder, ec))
+    return ::quoted(folder) + ": no such file or folder; give a tour (the folder that holds " +
+           kDataFolder + "/) or a description (.toml)";
   for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
        it.increment(ec)) {
     std::error_code e;

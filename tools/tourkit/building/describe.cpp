@@ -68,10 +68,10 @@ std::string narrowPhoto(const fs::path& photo, const std::string& size, std::str
   const PhotoLens lens = readPhotoLens(photo.string());
   std::string said = size + ": narrower than 2:1, so not a full turn; ";
   if (lens.known) {
-    extra += "  turn = " + number(std::round(lens.turn * 10) / 10) + "\n";
-    return said +
-           "its EXIF gives the angle it covers, turn = " + number(std::round(lens.turn * 10) / 10) +
-           ", from " + lens.from + "; remove the '#' before the lines of this point to take it";
+    const std::string turn = number(std::round(lens.turn * 10) / 10);
+    extra += "  turn = " + turn + "\n";
+    return said + "its EXIF gives the angle it covers, turn = " + turn + ", from " + lens.from +
+           "; remove the '#' before the lines of this point to take it";
   }
   return said +
          "give the angle it covers as turn = DEGREES and remove the '#' before the lines of this "

@@ -76,6 +76,11 @@ struct Item {
   std::string rel() const { return path.substr(std::string(kDataFolder).size() + 1); }  // in data/
 };
 
+// A photo's file as one name however the description spells its path ("a.jpg", "./a.jpg").
+std::string samePhoto(const std::string& photo) {
+  return fs::absolute(photo).lexically_normal().string();
+}
+
 std::string pictureStem(const std::string& photo) {
   std::string stem = folderFromName(fs::path(photo).stem().string());
   if (stem.empty() || stem == "icon") stem = "view" + stem;
@@ -312,8 +317,8 @@ std::string planPanorama(const std::string& description, const RoomDescriptionEn
   warnIfEnlarged(description, p, canvas, plan.warned, plan.warnings);
   const std::string placing = exact(canvas.width) + "," + exact(canvas.height) + "," +
                               exact(canvas.left) + "," + exact(canvas.top);
-  const std::string settingsKey = fs::absolute(p.photoPath).lexically_normal().string() + "|" +
-                                  exact(heading) + "|" + exact(p.horizon) + "|" + placing;
+  const std::string settingsKey =
+      samePhoto(p.photoPath) + "|" + exact(heading) + "|" + exact(p.horizon) + "|" + placing;
   auto it = named.find(settingsKey);
   if (it != named.end()) return it->second;
   const std::string stem = pictureStem(p.photo);
@@ -428,13 +433,10 @@ std::string percent(double share) {
 // filled with, where the description first names it.
 void fillTransparentPhotos(const std::string& description, unsigned jobs, BuildPlan& plan) {
   // A photo is one file however the description spells its path.
-  const auto same = [](const std::string& photo) {
-    return fs::absolute(photo).lexically_normal().string();
-  };
   std::vector<std::string> photos;
   std::map<std::string, std::size_t> index;  // photo: its place in photos
   for (const Item& item : plan.items)
-    if (!item.photo.empty() && index.insert({same(item.photo), photos.size()}).second)
+    if (!item.photo.empty() && index.insert({samePhoto(item.photo), photos.size()}).second)
       photos.push_back(item.photo);
   std::vector<double> shares(photos.size(), 0.0);
   // A photo that does not decode is named by makePictures when it is made; it has no share.
@@ -446,11 +448,11 @@ void fillTransparentPhotos(const std::string& description, unsigned jobs, BuildP
   std::set<std::pair<std::string, std::uint32_t>> named;  // photo and colour
   for (Item& item : plan.items) {
     if (item.photo.empty()) continue;
-    const double share = shares[index[same(item.photo)]];
+    const double share = shares[index[samePhoto(item.photo)]];
     if (share <= 0) continue;
     const std::string colour = colourText(item.background);
     item.inputs += "|background " + colour;
-    if (!named.insert({same(item.photo), item.background}).second) continue;
+    if (!named.insert({samePhoto(item.photo), item.background}).second) continue;
     const std::string message = std::string(photoWord(item.kind)) + " " + ::quoted(item.photoName) +
                                 " has transparent pixels (" + percent(share) +
                                 " of it): filled with " + colour +
