@@ -13,6 +13,7 @@
 #include "app/place.h"
 #include "gl_context.h"
 #include "menu/menu.h"
+#include "textures/room_loader.h"
 #include "textures/texture.h"
 #include "tour/data_layout.h"
 #include "viewer/minimap.h"

@@ -24,12 +24,17 @@ TEST(Heading, OffsetsOfHeadings) {
   };
   // Column 0 at the window's centre is offset 1 (or -1, the same view); the picture's middle
   // column, offset 0, is heading 180. Any heading is taken modulo 360.
-  const Case cases[] = {{0, 1},          {90, 0.5f},
-                        {180, 0},        {270, -0.5f},
-                        {360, 1},        {-90, -0.5f},
-                        {450, 0.5f},     {-720, 1},
-                        {171, 0.05f},    {359, static_cast<float>(1 - 359.0 / 180)},
-                        {1e9 + 90, 0.5f}};
+  const Case cases[] = {{0, 1},
+                        {90, 0.5f},
+                        {180, 0},
+                        {270, -0.5f},
+                        {360, 1},
+                        {-90, -0.5f},
+                        {450, 0.5f},
+                        {-720, 1},
+                        {171, 0.05f},
+                        {359, static_cast<float>(1 - 359.0 / 180)},
+                        {360e6 + 90, 0.5f}};
   for (const Case& c : cases)
     EXPECT_EQ(offsetForHeading(c.heading), c.offset) << "heading " << c.heading;
 }
@@ -93,11 +98,19 @@ TEST(PressSpots, AMiniMapPressThereSelectsThePoint) {
     bool reachable;
   };
   const Case cases[] = {
-      {0, 0, true},  {0, 1, true},  {0, 2, true}, {0, 3, true}, {0, 4, false}, {0, 5, true},
-      {0, 6, true},  {2, 4, false}, {2, 0, true}, {0, 7, true},  // its hit position lies just
-                                                                 // outside the region, its reach
-                                                                 // inside
-      {0, 8, false},                                             // no such point
+      {0, 0, true},
+      {0, 1, true},
+      {0, 2, true},
+      {0, 3, true},
+      {0, 4, false},
+      {0, 5, true},
+      {0, 6, true},
+      {2, 4, false},
+      {2, 0, true},
+      {0, 7, true},   // its hit position lies just
+                      // outside the region, its reach
+                      // inside
+      {0, 8, false},  // no such point
   };
   for (const Case& c : cases) {
     Room r = room;
