@@ -84,11 +84,13 @@ describe("address, keyboard and look-around", () => {
       await session.menu();
       assert.equal(await session.hash(), "");
       const entries = await page.evaluate(() => history.length);
-      await press(session, 100, 115, () => waitForSeam(session, 512, "the Reading Room"));
+      await press(session, 100, 115, () => session.waitForStdout("Button 1 pressed!"));
+      await waitForSeam(session, 512, "the Reading Room");
       await session.waitForHash(`${kReadingHash}&point=0&heading=180`);
       assert.equal(await page.evaluate(() => history.length), entries + 1, "a room is an entry");
       // Point 2 on the mini-map, three plan units right of point 0; then a drag of 256
-      // pixels to the right (45 degrees left) and ten Right key events (18 degrees right).
+      // pixels to the right (45 degrees left) and ten presses of Right, twenty key events
+      // (36 degrees right).
       await press(session, 228, 126, () => waitForSeam(session, 512, "point 2", secondSplit));
       await session.waitForHash(`${kReadingHash}&point=2&heading=180`);
       await page.mouse.move(...(await session.point(500, 400)));
@@ -98,32 +100,32 @@ describe("address, keyboard and look-around", () => {
       await page.mouse.move(...(await session.point(756, 400)), { steps: 4 });
       await session.frames();
       await page.mouse.up();
-      for (let i = 0; i < 5; ++i) await page.keyboard.press("ArrowRight");
-      await waitForSeam(session, seamFor(153), "turned to 153 degrees", secondSplit);
-      await session.waitForHash(`${kReadingHash}&point=2&heading=153`);
+      for (let i = 0; i < 10; ++i) await page.keyboard.press("ArrowRight");
+      await waitForSeam(session, seamFor(171), "turned to 171 degrees", secondSplit);
+      await session.waitForHash(`${kReadingHash}&point=2&heading=171`);
       assert.equal(await page.evaluate(() => history.length), entries + 1, "points and turns replace");
       const before = await session.shot(0, 300, 1024, 200);
 
       await page.reload();
-      await waitForSeam(session, seamFor(153), "the same view after a reload", secondSplit);
+      await waitForSeam(session, seamFor(171), "the same view after a reload", secondSplit);
       const again = await session.shot(0, 300, 1024, 200);
       let differing = 0;
       for (let y = 0; y < 200; ++y)
         for (let x = 0; x < 1024; ++x) if (!near(before.at(x, y), again.at(x, y), 2)) ++differing;
       assert.equal(differing, 0, "pixels that differ after the reload");
-      assert.equal(await session.hash(), `${kReadingHash}&point=2&heading=153`);
+      assert.equal(await session.hash(), `${kReadingHash}&point=2&heading=171`);
 
       await page.goBack();
       await session.menu();
       await session.waitForHash("");
       await page.goForward();
-      await waitForSeam(session, seamFor(153), "Forward: the place again", secondSplit);
+      await waitForSeam(session, seamFor(171), "Forward: the place again", secondSplit);
       // The return button adds an entry; Back from the menu is the room again.
       await press(session, 990, 735, () => session.menu());
       await session.waitForHash("");
       await page.goBack();
-      await waitForSeam(session, seamFor(153), "Back from the menu", secondSplit);
-      await session.waitForHash(`${kReadingHash}&point=2&heading=153`);
+      await waitForSeam(session, seamFor(171), "Back from the menu", secondSplit);
+      await session.waitForHash(`${kReadingHash}&point=2&heading=171`);
       assert.deepEqual(session.stderr, []);
     } finally {
       await session.close();
@@ -136,8 +138,8 @@ describe("address, keyboard and look-around", () => {
       await session.waitForPixel(openX, openY, expect.address.cafe, "the café, opened at once");
       await session.waitForHash(`#room=Caf%C3%A9%20%232%20100%25&point=0&heading=90`);
       await press(session, 990, 735, () => session.menu());
-      await press(session, 100, 38 + 77 * 3, () =>
-        session.waitForPixel(openX, openY, expect.address.cafe, "the café, chosen"));
+      await press(session, 100, 38 + 77 * 3, () => session.waitForStdout("Button 3 pressed!"));
+      await session.waitForPixel(openX, openY, expect.address.cafe, "the café, chosen");
       await session.waitForHash(`#room=Caf%C3%A9%20%232%20100%25&point=0&heading=180`);
       assert.deepEqual(session.stderr, []);
     } finally {
@@ -165,9 +167,11 @@ describe("address, keyboard and look-around", () => {
         await session.menu();
         await session.waitForHash("", `${hash} cleared`);
         await session.waitForWhere("The rooms");
-        assert.equal(session.stderr.length, 1, `${hash}: ${JSON.stringify(session.stderr)}`);
-        assert.match(session.stderr[0], /^ostrivane: .*; showing the menu$/);
-        assert.ok(session.stderr[0].includes(words), `${hash}: ${session.stderr[0]}`);
+        // The browser's own note of a request the site refused is not the page's line.
+        const lines = session.stderr.filter((l) => !l.startsWith("Failed to load resource"));
+        assert.equal(lines.length, 1, `${hash}: ${JSON.stringify(lines)}`);
+        assert.match(lines[0], /^ostrivane: .*; showing the menu$/);
+        assert.ok(lines[0].includes(words), `${hash}: ${lines[0]}`);
         assert.deepEqual(session.errors, []);
       } finally {
         await session.close();
