@@ -240,22 +240,29 @@ describe("address, keyboard and look-around", () => {
     const session = await open(`${kReadingHash}&point=0&heading=180`);
     const { page } = session;
     const cdp = await page.createCDPSession();
-    const orient = (alpha) =>
-      cdp.send("DeviceOrientation.setDeviceOrientationOverride", { alpha, beta: 90, gamma: 0 });
+    // The browser reads its (emulated) sensor at intervals and keeps only the latest value,
+    // so each reading is awaited until the page has had it.
+    const orient = async (alpha) => {
+      await cdp.send("DeviceOrientation.setDeviceOrientationOverride", { alpha, beta: 90, gamma: 0 });
+      await page.waitForFunction((a) => window.lastAlpha === a, { timeout: 10000 }, alpha);
+    };
+    await page.evaluate(() => window.addEventListener("deviceorientation", (e) => {
+      window.lastAlpha = e.alpha;
+    }));
     const button = "[data-look-around]";
     try {
       await waitForSeam(session, 512, "the Reading Room at 180 degrees");
       assert.equal(await page.$eval(button, (b) => b.hidden), false);
       await orient(0);
       await page.click(button);
-      assert.equal(await page.$eval(button, (b) => b.getAttribute("aria-pressed")), "true");
+      await session.waitFor("the button pressed", async (seen) =>
+        (seen.text = await page.$eval(button, (b) => b.getAttribute("aria-pressed"))) === "true");
       // The first reading is the start; the phone turned 10 degrees clockwise (alpha grows
       // anticlockwise) turns the view 10 degrees right.
       await orient(1);
-      await orient(0);
-      await orient(350);
+      await orient(351);
       await waitForSeam(session, seamFor(190), "the phone turned 10 degrees right");
-      await orient(5);
+      await orient(6);
       await waitForSeam(session, seamFor(175), "and 15 degrees back left");
       await session.waitForWhere(`${kReading}, point 1 of 5, facing south`);
       // A drag ends it: later turns of the phone leave the view alone.
