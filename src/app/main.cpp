@@ -3,7 +3,9 @@
 // made here and by the screens are wrapped at link time (ld --wrap): on every platform
 // SDL_GetMouseState, by the pointer that makes touch a mouse (pointer.cpp); on the web also
 // SDL_Init, SDL_CreateWindow, SDL_GL_CreateContext and SDL_GL_SwapWindow, by the platform
-// layer (web/platform.cpp; the list is in web/web.cmake).
+// layer (web/platform.cpp; the list is in web/web.cmake). Where the platform has an address
+// (the web page's), the run tells it where it is after each frame and goes where it asks
+// (app/address.h); on the desktop nothing ever asks.
 #include <SDL.h>
 #include <SDL_opengl.h>
 
@@ -12,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/address.h"
+#include "app/place.h"
 #include "menu/menu.h"
 #include "textures/texture.h"
 #include "tour/data_layout.h"
@@ -26,6 +30,48 @@ int setUpFailed(const char* what) {
   std::fprintf(stderr, "%s: cannot %s: %s\n", kProgramName, what, SDL_GetError());
   SDL_Quit();
   return 1;
+}
+
+// Menu frames until a room is chosen (RoomChosen), the window closes (Closed) or the platform
+// asks for a room (Stay, with the request in request).
+MenuOutcome runMenu(SDL_Window* window, const std::vector<std::string>& roomNames,
+                    const std::vector<TextureId>& roomIcons, std::vector<std::uint8_t>& hoverFlags,
+                    TextureId titleTexture, Room& room, PlaceRequest& request) {
+  screenRunning = true;
+  MenuOutcome menu = MenuOutcome::Stay;
+  while (screenRunning) {
+    menu = menuFrame(window, roomNames, roomIcons, hoverFlags, titleTexture, room);
+    if (menu == MenuOutcome::Closed) return menu;
+    showMenu();
+    if (menu != MenuOutcome::Stay) {
+      screenRunning = false;
+      continue;
+    }
+    request = takeRequest();
+    if (request.kind == PlaceRequest::Kind::Room) return menu;
+  }
+  return menu;
+}
+
+// Viewer frames until the return button or the platform asks for the menu (ReturnToMenu),
+// the window closes (Closed) or the platform asks for a room (Stay, with the request in
+// request). A heading the platform asks for turns the view between two frames.
+ViewerOutcome runViewer(SDL_Window* window, int roomIndex, Room& room, ViewerState& viewer,
+                        TextureId menuButtonTexture, PlaceRequest& request) {
+  screenRunning = true;
+  ViewerOutcome outcome = ViewerOutcome::Stay;
+  while (screenRunning && outcome != ViewerOutcome::ReturnToMenu) {
+    outcome = viewerFrame(window, room, viewer, menuButtonTexture);
+    if (outcome == ViewerOutcome::Closed) screenRunning = false;
+    if (outcome != ViewerOutcome::Stay) continue;
+    showViewer(roomIndex, room, viewer);
+    request = takeRequest();
+    if (request.kind == PlaceRequest::Kind::Heading)
+      viewer.viewOffset = offsetForHeading(request.heading);
+    if (request.kind == PlaceRequest::Kind::Menu) outcome = ViewerOutcome::ReturnToMenu;
+    if (request.kind == PlaceRequest::Kind::Room) return outcome;
+  }
+  return outcome;
 }
 }  // namespace
 
@@ -68,25 +114,33 @@ int main(int, char**) {
   const TextureId titleTexture = loadTexture(kTitlePath);
   const TextureId menuButtonTexture = loadTexture(kMenuButtonPath);
   ViewerState viewer;  // lastMouseX starts at 0 and is kept across visits
+  offerRooms(roomNames);
 
   // A window close in either screen leaves the loop for the one shutdown below. Texture names
   // live to the end of the run; SDL_Quit takes the context and the window down with them.
+  // The menu is skipped where the platform asks for a room that opens.
+  PlaceRequest request = startRequest();
+  int roomIndex = -1;  // which room of the list the current Room is
   for (;;) {
-    screenRunning = true;
-    MenuOutcome menu = MenuOutcome::Stay;
-    while (screenRunning) {
-      menu = menuFrame(window, roomNames, roomIcons, hoverFlags, titleTexture, room);
-      if (menu != MenuOutcome::Stay) screenRunning = false;
+    OpenResult opened = OpenResult::NoSuchRoom;
+    if (request.kind == PlaceRequest::Kind::Room) {
+      opened = openPlace(roomNames, request.place, room, viewer);
+      if (opened == OpenResult::Opened)
+        roomIndex = request.place.room;
+      else
+        refuseRequest(request, opened);
     }
-    if (menu == MenuOutcome::Closed) break;
-
-    screenRunning = true;
-    viewer.viewOffset = 0;
-    ViewerOutcome outcome = ViewerOutcome::Stay;
-    while (screenRunning && outcome != ViewerOutcome::ReturnToMenu) {
-      outcome = viewerFrame(window, room, viewer, menuButtonTexture);
-      if (outcome == ViewerOutcome::Closed) screenRunning = false;
+    request = PlaceRequest{};
+    if (opened != OpenResult::Opened) {
+      const MenuOutcome menu =
+          runMenu(window, roomNames, roomIcons, hoverFlags, titleTexture, room, request);
+      if (menu == MenuOutcome::Closed) break;
+      if (menu == MenuOutcome::Stay) continue;  // a room asked for, opened above
+      roomIndex = chosenRoom(hoverFlags);
+      viewer.viewOffset = 0;
     }
+    const ViewerOutcome outcome =
+        runViewer(window, roomIndex, room, viewer, menuButtonTexture, request);
     if (outcome == ViewerOutcome::Closed) break;
   }
 

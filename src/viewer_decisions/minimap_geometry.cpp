@@ -20,18 +20,22 @@ bool miniMapContains(std::int32_t x, std::int32_t y) {
   return kMiniMapHitLeft < x && x < kMiniMapHitRight && kMiniMapHitTop < y && y < kMiniMapHitBottom;
 }
 
+void miniMapHitPosition(const ViewPoint& p, const ViewPoint& c, float& sx, float& sy) {
+  sx = static_cast<float>((static_cast<double>(p.x) - c.x) * kMiniMapHitHalfWidth *
+                              kMiniMapPlanScale / kMiniMapPlanHalfWidth +
+                          kMiniMapHitCentreX);
+  sy = static_cast<float>((static_cast<double>(p.y) - c.y) * kMiniMapHitHalfHeight *
+                              kMiniMapPlanScale +
+                          kMiniMapHitCentreY);
+}
+
 void selectMiniMapPoint(Room& room, std::int32_t x, std::int32_t y) {
   if (!validPoint(room, room.currentPoint)) return;
   const ViewPoint c = room.points[room.currentPoint];
   const float mx = static_cast<float>(x), my = static_cast<float>(y);
   for (std::size_t i = 0; i < room.points.size(); ++i) {
-    const ViewPoint& p = room.points[i];
-    const float sx = static_cast<float>((static_cast<double>(p.x) - c.x) * kMiniMapHitHalfWidth *
-                                            kMiniMapPlanScale / kMiniMapPlanHalfWidth +
-                                        kMiniMapHitCentreX);
-    const float sy = static_cast<float>((static_cast<double>(p.y) - c.y) * kMiniMapHitHalfHeight *
-                                            kMiniMapPlanScale +
-                                        kMiniMapHitCentreY);
+    float sx = 0, sy = 0;
+    miniMapHitPosition(room.points[i], c, sx, sy);
     if (distance(mx, my, sx, sy) < kMiniMapHitRadius) {
       room.currentPoint = static_cast<std::int32_t>(i);
       return;

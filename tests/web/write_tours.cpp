@@ -4,7 +4,8 @@
 // writes DIR/shared/data (the end-to-end tests' shared tour), DIR/upright/data (the same
 // tour under a title of four coloured quadrants), DIR/missing/data (the shared tour without
 // the library's panorama and with the attic's icon cut short), DIR/turned/data (the upright title
-// marked as turned by its EXIF orientation) and DIR/expectations.json.
+// marked as turned by its EXIF orientation), DIR/address/data (rooms whose folder names want
+// URL-encoding, one of five points, and one without a description) and DIR/expectations.json.
 #include <cstdio>
 #include <string>
 
@@ -33,6 +34,44 @@ std::string withOrientation(const std::string& jpeg, int orientation) {
          jpeg.substr(2);
 }
 
+// The address tour: its rooms in list order ("Gone" has an icon and nothing else), and the
+// colours of the Reading Room's points: 0 and 2 are split panoramas whose seam shows the
+// heading, 1 and 3 solid, 4 lies far beyond the mini-map.
+const char* const kAddressRooms[4] = {"hall", "Reading Room & Annex", "Gone",
+                                      "Caf\xc3\xa9 #2 100%"};
+constexpr Rgb kSecondLeft{200, 50, 50}, kSecondRight{240, 240, 90};
+constexpr Rgb kPointColours[5] = {
+    kSplitLeft, {90, 200, 120}, kSecondLeft, {70, 90, 230}, {230, 140, 30}};
+constexpr Rgb kCafeColour{180, 180, 60};
+
+void writeAddressTour(const std::string& dir) {
+  const std::string data = dir + "/data/";
+  std::string list;
+  for (const char* room : kAddressRooms) list += std::string(room) + "\n";
+  writeFile(data + "rooms.inf", list);
+  writeSolidJpeg(data + "title.jpg", 256, 192, kTitleColour);
+  writeSolidJpeg(data + "menu.jpg", 64, 64, kReturnColour);
+  for (int i = 0; i < 4; ++i)
+    writeSolidJpeg(data + kAddressRooms[i] + "/icon.jpg", 64, 32, kIconColours[i % 3]);
+  writeJpeg(data + "hall/split.jpg", 320, 64,
+            [](int x, int) { return x < 160 ? kSplitLeft : kSplitRight; });
+  writeFile(data + "hall/info.rm", "split.jpg\n-\n0\n0\n0\n-\neof\n");
+  const std::string reading = data + kAddressRooms[1] + "/";
+  writeJpeg(reading + "split.jpg", 320, 64,
+            [](int x, int) { return x < 160 ? kSplitLeft : kSplitRight; });
+  writeJpeg(reading + "second.jpg", 320, 64,
+            [](int x, int) { return x < 160 ? kSecondLeft : kSecondRight; });
+  writeSolidJpeg(reading + "one.jpg", 64, 64, kPointColours[1]);
+  writeSolidJpeg(reading + "three.jpg", 64, 64, kPointColours[3]);
+  writeSolidJpeg(reading + "far.jpg", 64, 64, kPointColours[4]);
+  // Points 0 to 3 a plan unit and a half apart on the mini-map, point 4 forty units away.
+  writeFile(reading + "info.rm",
+            "split.jpg\none.jpg\nsecond.jpg\nthree.jpg\nfar.jpg\n-\n"
+            "0\n0\n0\n1.5\n0\n1\n3\n0\n2\n0\n2.5\n3\n40\n0\n4\n-\n0\n1\n1\n2\neof\n");
+  writeSolidJpeg(data + kAddressRooms[3] + "/pano.jpg", 64, 64, kCafeColour);
+  writeFile(data + kAddressRooms[3] + "/info.rm", "pano.jpg\n-\n0\n0\n0\n-\neof\n");
+}
+
 std::string json(Spot s) { return "[" + std::to_string(s.x) + ", " + std::to_string(s.y) + "]"; }
 }  // namespace
 
@@ -59,6 +98,7 @@ int main(int argc, char** argv) {
   writeSharedTour(dir + "/turned");
   writeFile(dir + "/turned/data/title.jpg",
             withOrientation(readFile(dir + "/upright/data/title.jpg"), 3));
+  writeAddressTour(dir + "/address");
 
   std::string out = "{\n";
   out += "  \"title\": " + json(kTitleColour) + ",\n";
@@ -76,7 +116,12 @@ int main(int argc, char** argv) {
   out += "  \"returnSpot\": " + json(kReturnSpot) + ",\n";
   out += "  \"upright\": {\"topLeft\": " + json(kTopLeft) + ", \"topRight\": " + json(kTopRight) +
          ", \"bottomLeft\": " + json(kBottomLeft) + ", \"bottomRight\": " + json(kBottomRight) +
-         "}\n";
+         "},\n";
+  out += "  \"address\": {\"secondLeft\": " + json(kSecondLeft) +
+         ", \"secondRight\": " + json(kSecondRight) + ", \"cafe\": " + json(kCafeColour) +
+         ", \"points\": [";
+  for (int i = 0; i < 5; ++i) out += (i ? ", " : "") + json(kPointColours[i]);
+  out += "]}\n";
   out += "}\n";
   writeFile(dir + "/expectations.json", out);
   return 0;

@@ -1,0 +1,92 @@
+// The web page's address (app/address.h): after each frame the run tells the page where it
+// is (the page's Module.address writes it into the address bar, the keyboard's buttons and
+// the screen reader's status line), and takes the places the page asks for (an address
+// opened or gone back to, a heading from the phone's compass). The page names rooms by their
+// folders; the program gives it the room list and the window spots where presses choose
+// icons and mini-map points, so the page only routes input where the program says it lands.
+#include "app/address.h"
+
+#include <emscripten.h>
+
+#include "tour/window_geometry.h"
+
+namespace {
+// clang-format off
+EM_JS(void, pageOfferRoom, (int index, const char* name, int x, int y), {
+  Module.address.offerRoom(index, UTF8ToString(name), x, y);
+});
+EM_JS(void, pageOfferReturn, (int x, int y), { Module.address.offerReturn(x, y); });
+// The page settles the address it was opened at (it asks the site for the room's
+// description first), then holds it as the request taken.
+EM_ASYNC_JS(void, pageSettleStart, (), { await Module.address.settleStart(); });
+// Fields of the request the page holds since pageTake: 0 kind (0 none, 1 menu, 2 room,
+// 3 heading), 1 room, 2 point, 3 heading in degrees.
+EM_JS(int, pageTake, (), { return Module.address.take(); });
+EM_JS(double, pageTakenField, (int field), { return Module.address.takenField(field); });
+EM_JS(void, pageRefused, (int why), { Module.address.refused(why); });
+EM_JS(void, pagePointSpot, (int index, int x, int y), { Module.address.pointSpot(index, x, y); });
+EM_JS(void, pageShow, (int screen, int room, int point, int pointCount, int heading,
+                       float offset), {
+  Module.address.show(screen, room, point, pointCount, heading, offset);
+});
+// clang-format on
+
+// What the page last learnt of the mini-map: the room and current point its spots are for.
+int spotsRoom = -1, spotsPoint = -1;
+
+PlaceRequest takenRequest() {
+  PlaceRequest request;
+  const int kind = static_cast<int>(pageTakenField(0));
+  if (kind == 1) request.kind = PlaceRequest::Kind::Menu;
+  if (kind == 2) {
+    request.kind = PlaceRequest::Kind::Room;
+    request.place.room = static_cast<int>(pageTakenField(1));
+    request.place.point = static_cast<int>(pageTakenField(2));
+    request.place.viewOffset = offsetForHeading(pageTakenField(3));
+  }
+  if (kind == 3) {
+    request.kind = PlaceRequest::Kind::Heading;
+    request.heading = pageTakenField(3);
+  }
+  return request;
+}
+}  // namespace
+
+void offerRooms(const std::vector<std::string>& roomNames) {
+  for (int i = 0; i < choosableRooms(roomNames.size()); ++i) {
+    std::int32_t x = 0, y = 0;
+    if (iconPressSpot(i, roomNames.size(), x, y)) pageOfferRoom(i, roomNames[i].c_str(), x, y);
+  }
+  pageOfferReturn(kReturnLeft + kReturnSide / 2, kReturnTop + kReturnSide / 2);
+}
+
+PlaceRequest startRequest() {
+  pageSettleStart();
+  return takeRequest();
+}
+
+PlaceRequest takeRequest() { return pageTake() ? takenRequest() : PlaceRequest{}; }
+
+void refuseRequest(const PlaceRequest&, OpenResult result) {
+  pageRefused(static_cast<int>(result));
+}
+
+void showMenu() {
+  spotsRoom = spotsPoint = -1;
+  pageShow(0, -1, 0, 0, 0, 0);
+}
+
+void showViewer(int roomIndex, const Room& room, const ViewerState& viewer) {
+  const int count = static_cast<int>(room.points.size());
+  if (roomIndex != spotsRoom || room.currentPoint != spotsPoint) {
+    for (int i = 0; i < count; ++i) {
+      std::int32_t x = -1, y = -1;
+      if (!pointPressSpot(room, i, x, y)) x = y = -1;
+      pagePointSpot(i, x, y);
+    }
+    spotsRoom = roomIndex;
+    spotsPoint = room.currentPoint;
+  }
+  pageShow(1, roomIndex, room.currentPoint, count, headingForOffset(viewer.viewOffset),
+           viewer.viewOffset);
+}
