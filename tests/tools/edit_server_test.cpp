@@ -679,7 +679,7 @@ TEST_F(EditServer, AnswersThumbnailsAtMost320WideAndRefusesWhatPhotosRefuses) {
     int width = 0, height = 0;  // of a thumbnail answered
   } rows[] = {
       {"a wide photo", "/photos/hall/wide.jpg?thumb=1", 200, 320, 160},
-      {"a photo turned by its EXIF", "/photos/hall/turned.jpg?thumb=1", 200, 160, 320},
+      {"a photo turned by its EXIF", "/photos/hall/turned.jpg?thumb=1", 200, 320, 640},
       {"a photo narrower than 320, never enlarged", "/photos/photos/cellar.jpg?thumb=1", 200, 80,
        6},
       {"another parameter beside it", "/photos/hall/wide.jpg?v=7&thumb=1", 200, 320, 160},

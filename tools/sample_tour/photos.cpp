@@ -57,8 +57,9 @@ std::string photoPath(const RoomPlan& room, std::size_t point) {
 std::string photosDescription(const Plan& plan) {
   std::string text =
       "# The sample tour of the " + plan.building +
-      " as photos, one folder per room, written by ostrivane_sample_tour\n"
-      "# in the form ostrivane-tour init writes, with the building's own places and links.\n"
+      " as photos, one folder per room: written by\n"
+      "# ostrivane_sample_tour in the form ostrivane-tour init writes, with the building's own\n"
+      "# places and links.\n"
       "#   ostrivane-tour build library.toml -o TOUR\n"
       "#   ostrivane-tour edit library.toml\n\n"
       "title = " +
