@@ -119,7 +119,7 @@ TEST(SamplePhotos, DescribeTheSampleAndBuildItsRoomsPointsAndLinks) {
   TempDir dir("ostrivane-sample-photos");
   ToolRun run = runTool({"check", description}, dir);
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find(" 0 errors"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\n0 errors, "), std::string::npos) << run.output;
   run = runTool({"build", description, "-o", dir + "/tour"}, dir);
   ASSERT_EQ(run.status, 0) << run.output;
   run = runTool({"check", dir + "/tour"}, dir);
