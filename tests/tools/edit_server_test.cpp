@@ -1,6 +1,7 @@
 // ostrivane-tour edit, run as a program and talked to over loopback with cpp-httplib's client:
 // every kind of edit written into the file, all or none, stale versions, another writer, each
-// of the server's refusals, and what /events tells of changes and builds.
+// of the server's refusals, what /events tells of changes and builds, and the photos' listing
+// and thumbnails.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -20,10 +21,13 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include <vips/vips8>
 
 #include "support/test_support.h"
 #include "tool_run.h"
+#include "tourkit/building/photo.h"
 #include "tourkit/editing/edit_api.h"
+#include "tourkit/editing/edit_photos.h"
 
 using nlohmann::json;
 
@@ -337,6 +341,8 @@ TEST_F(EditServer, RefusesWhatItMustRefuse) {
        {{"Host", "localhost:" + port}, {"Cookie", cookie}},
        200},
       {"no key", "GET", "/api/description", {}, 403},
+      {"the photos' listing with no key", "GET", "/api/photos", {}, 403},
+      {"a thumbnail with no key", "GET", "/photos/photos/cellar.jpg?thumb=1", {}, 403},
       {"a wrong key", "GET", "/api/description", {{"Authorization", "Bearer " + key + "0"}}, 403},
       {"a wrong key in the address", "GET", "/?key=" + key.substr(1) + "0", {}, 403},
       {"a wrong cookie",
@@ -577,3 +583,143 @@ TEST(EditCommand, AMissingDescriptionIsAUsageErrorThatSuggestsInit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A photo of width by height made by libvips, with an EXIF orientation when one is given
+// (6: turned a quarter, so it is seen height by width).
+void writePhoto(const std::string& path, int width, int height, int orientation = 0) {
+  std::string error;
+  ASSERT_TRUE(tourkit::startPictures("edit_server_tests", error)) << error;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  vips::VImage image = vips::VImage::black(width, height, vips::VImage::option()->set("bands", 3));
+  image = (image + std::vector<double>{40, 90, 160}).cast(VIPS_FORMAT_UCHAR);
+  if (orientation) {
+    image = image.copy();
+    image.set(VIPS_META_ORIENTATION, orientation);
+  }
+  image.jpegsave(path.c_str());
+}
+
+// The size of a JPEG's pixels as stored (no orientation left to apply in a thumbnail).
+std::pair<int, int> jpegSize(const std::string& bytes) {
+  vips::VImage image = vips::VImage::new_from_buffer(bytes.data(), bytes.size(), "");
+  return {image.width(), image.height()};
+}
+
+json photosListed(const EditProcess& server) {
+  httplib::Result r = server.client().Get("/api/photos");
+  EXPECT_TRUE(r && r->status == 200) << (r ? r->body : "no answer");
+  EXPECT_TRUE(r && r->get_header_value("Content-Type") == "application/json");
+  return r ? json::parse(r->body) : json();
+}
+
+}  // namespace
+
+TEST_F(EditServer, ListsThePhotosBesideTheDescriptionAsInitFindsThem) {
+  namespace fs = std::filesystem;
+  writePhoto(work.folder + "/hall/b.jpg", 400, 200);
+  writePhoto(work.folder + "/hall/c.jpg", 300, 100, 6);  // seen 100 by 300
+  writeFile(work.folder + "/hall/broken.jpg", "not a picture");
+  writePhoto(work.folder + "/hall/.hidden.jpg", 40, 20);
+  writeFile(work.folder + "/hall/notes.txt", "not a photo");
+  writePhoto(work.folder + "/hall/deep/a/b/c/far.jpg", 40, 20);  // past the deepest folder
+  fs::create_symlink("../photos/cellar.jpg", work.folder + "/hall/same.jpg");
+  fs::create_symlink("../../secret.jpg", work.folder + "/hall/out.jpg");
+  fs::create_symlink(work.parent + "", work.folder + "/linked");
+  // A tour an earlier build wrote, and a plain folder without photos.
+  writePhoto(work.folder + "/old-tour/data/title.jpg", 64, 32);
+  writeFile(work.folder + "/old-tour/data/.ostrivane-tour-build", "ostrivane-tour build 2\n");
+  fs::create_directories(work.folder + "/empty");
+
+  const json expected = json::parse(R"({"folders": [
+    {"folder": "hall", "photos": [
+      {"path": "hall/b.jpg", "width": 400, "height": 200},
+      {"path": "hall/broken.jpg"},
+      {"path": "hall/c.jpg", "width": 100, "height": 300},
+      {"path": "hall/same.jpg", "width": 80, "height": 6}]},
+    {"folder": "photos", "photos": [
+      {"path": "photos/cellar.jpg", "width": 80, "height": 6},
+      {"path": "photos/foyer-1.jpg", "width": 80, "height": 6},
+      {"path": "photos/foyer-2.jpg", "width": 80, "height": 6}]}],
+    "truncated": false, "mostPhotos": 1000})");
+  json listed = photosListed(*server);
+  // The reason a photo cannot be read is libvips' own; that there is one is what counts.
+  ASSERT_TRUE(listed["folders"][0]["photos"][1].contains("error")) << listed.dump(1);
+  EXPECT_FALSE(listed["folders"][0]["photos"][1]["error"].get<std::string>().empty());
+  listed["folders"][0]["photos"][1].erase("error");
+  // The tour the server builds beside the description is passed by as the old one is.
+  EXPECT_EQ(listed, expected) << listed.dump(1);
+}
+
+TEST_F(EditServer, CutsTheListingAtItsBoundAndSaysSo) {
+  writePhoto(work.folder + "/many/0000.jpg", 40, 20);
+  for (int i = 1; i <= tourkit::kMostListedPhotos; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d.jpg", i);
+    std::filesystem::copy_file(work.folder + "/many/0000.jpg", work.folder + "/many/" + name);
+  }
+  const json listed = photosListed(*server);
+  EXPECT_TRUE(listed["truncated"].get<bool>());
+  ASSERT_EQ(listed["folders"].size(), 1u);
+  EXPECT_EQ(listed["folders"][0]["photos"].size(), std::size_t(tourkit::kMostListedPhotos));
+  EXPECT_EQ(listed["folders"][0]["photos"].back()["path"], "many/0999.jpg");
+}
+
+TEST_F(EditServer, AnswersThumbnailsAtMost320WideAndRefusesWhatPhotosRefuses) {
+  writePhoto(work.folder + "/hall/wide.jpg", 1000, 500);
+  writePhoto(work.folder + "/hall/turned.jpg", 1000, 500, 6);  // seen 500 by 1000
+  writeFile(work.folder + "/hall/broken.jpg", "not a picture");
+  writeFile(work.folder + "/hall/notes.txt", "not a photo");
+  std::filesystem::create_symlink("../../secret.jpg", work.folder + "/hall/out.jpg");
+  const struct {
+    const char* what;
+    std::string path;
+    int status;
+    int width = 0, height = 0;  // of a thumbnail answered
+  } rows[] = {
+      {"a wide photo", "/photos/hall/wide.jpg?thumb=1", 200, 320, 160},
+      {"a photo turned by its EXIF", "/photos/hall/turned.jpg?thumb=1", 200, 320, 640},
+      {"a photo narrower than 320, never enlarged", "/photos/photos/cellar.jpg?thumb=1", 200, 80,
+       6},
+      {"another parameter beside it", "/photos/hall/wide.jpg?v=7&thumb=1", 200, 320, 160},
+      {"thumb=2", "/photos/hall/wide.jpg?thumb=2", 400},
+      {"thumb with no value", "/photos/hall/wide.jpg?thumb=", 400},
+      {"a photo that does not decode", "/photos/hall/broken.jpg?thumb=1", 422},
+      {"no picture type", "/photos/hall/notes.txt?thumb=1", 404},
+      {"the description", "/photos/library.toml?thumb=1", 404},
+      {"a photo not there", "/photos/hall/none.jpg?thumb=1", 404},
+      {"..", "/photos/../secret.jpg?thumb=1", 404},
+      {"%2e%2e", "/photos/%2e%2e/secret.jpg?thumb=1", 404},
+      {"a link out", "/photos/hall/out.jpg?thumb=1", 404},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    httplib::Result r = server->client().Get(row.path);
+    ASSERT_TRUE(r) << httplib::to_string(r.error());
+    EXPECT_EQ(r->status, row.status) << r->body;
+    if (row.status != 200) continue;
+    EXPECT_EQ(r->get_header_value("Content-Type"), "image/jpeg");
+    EXPECT_EQ(jpegSize(r->body), std::make_pair(row.width, row.height));
+  }
+  // Parameters other than thumb leave the photo itself as it is.
+  httplib::Result r = server->client().Get("/photos/hall/wide.jpg?v=7");
+  ASSERT_TRUE(r && r->status == 200);
+  EXPECT_EQ(r->body, readFile(work.folder + "/hall/wide.jpg"));
+}
+
+TEST_F(EditServer, MakesAThumbnailAgainWhenItsPhotoChanges) {
+  const std::string photo = work.folder + "/hall/wide.jpg";
+  writePhoto(photo, 1000, 500);
+  httplib::Result r = server->client().Get("/photos/hall/wide.jpg?thumb=1");
+  ASSERT_TRUE(r && r->status == 200);
+  EXPECT_EQ(jpegSize(r->body), std::make_pair(320, 160));
+  r = server->client().Get("/photos/hall/wide.jpg?thumb=1");  // from the cache, the same
+  ASSERT_TRUE(r && r->status == 200);
+  EXPECT_EQ(jpegSize(r->body), std::make_pair(320, 160));
+  writePhoto(photo + ".new", 600, 600);
+  std::filesystem::rename(photo + ".new", photo);
+  r = server->client().Get("/photos/hall/wide.jpg?thumb=1");
+  ASSERT_TRUE(r && r->status == 200);
+  EXPECT_EQ(jpegSize(r->body), std::make_pair(320, 320));
+}

@@ -17,6 +17,7 @@
 #include "sample_tour/plan.h"
 #include "support/test_support.h"
 #include "tourkit/building/photo.h"
+#include "tourkit/checking/tour_reader.h"
 
 namespace fs = std::filesystem;
 namespace st = sampletour;
@@ -107,6 +108,43 @@ TEST(SampleTourBuilt, PassesCheckWithNoFinding) {
   const ToolRun run = runTool({"check", b.tour}, b.dir);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("0 errors, 0 warnings"), std::string::npos) << run.output;
+}
+
+// The sample as an author's photos (the generator's --photos, made by the dev build): its
+// description is clean as it stands, and builds into the sample's rooms, in the sample's order,
+// with its points at their places and its links.
+TEST(SamplePhotos, DescribeTheSampleAndBuildItsRoomsPointsAndLinks) {
+  const std::string description = OSTRIVANE_SAMPLE_PHOTOS_DIR "/library.toml";
+  ASSERT_TRUE(fs::is_regular_file(description));
+  TempDir dir("ostrivane-sample-photos");
+  ToolRun run = runTool({"check", description}, dir);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("\n0 errors, "), std::string::npos) << run.output;
+  run = runTool({"build", description, "-o", dir + "/tour"}, dir);
+  ASSERT_EQ(run.status, 0) << run.output;
+  run = runTool({"check", dir + "/tour"}, dir);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("0 errors, 0 warnings"), std::string::npos) << run.output;
+
+  tourkit::TourRead built, sample;
+  std::string error;
+  ASSERT_TRUE(tourkit::readTour(dir + "/tour", {}, built, error)) << error;
+  ASSERT_TRUE(tourkit::readTour(OSTRIVANE_SAMPLE_TOUR_DIR, {}, sample, error)) << error;
+  const st::Plan plan = st::samplePlan();
+  ASSERT_EQ(built.rooms.size(), plan.rooms.size());
+  ASSERT_EQ(sample.rooms.size(), plan.rooms.size());
+  for (std::size_t r = 0; r < plan.rooms.size(); ++r) {
+    SCOPED_TRACE(plan.rooms[r].name);
+    const RoomDescription& got = built.rooms[r].description;
+    const RoomDescription& want = sample.rooms[r].description;
+    EXPECT_EQ(built.rooms[r].shownName, plan.rooms[r].name);
+    ASSERT_EQ(got.points.size(), want.points.size());
+    for (std::size_t p = 0; p < got.points.size(); ++p) {
+      EXPECT_FLOAT_EQ(got.points[p].x, want.points[p].x) << "point " << p;
+      EXPECT_FLOAT_EQ(got.points[p].y, want.points[p].y) << "point " << p;
+    }
+    EXPECT_EQ(got.links, want.links);
+  }
 }
 
 // --- the real program on the built tour ---

@@ -1,6 +1,7 @@
-// ostrivane_sample_tour OUTPUT_DIR: writes the sample tour of the Larkspur Library under
-// OUTPUT_DIR/data, byte for byte the same on every run: the room list, the title, the
-// return button and, per room, its icon, its description file and one panorama per point.
+// ostrivane_sample_tour OUTPUT_DIR [--photos DIR]: writes the sample tour of the Larkspur
+// Library under OUTPUT_DIR/data, byte for byte the same on every run: the room list, the title,
+// the return button and, per room, its icon, its description file and one panorama per point;
+// with --photos, the same panoramas again as an author's photos with their description.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -15,6 +16,7 @@
 
 #include "sample_tour/artwork.h"
 #include "sample_tour/panorama.h"
+#include "sample_tour/photos.h"
 #include "sample_tour/plan.h"
 #include "tour/data_layout.h"
 #include "tour/room_file.h"
@@ -88,7 +90,25 @@ std::vector<RgbImage> renderAll(const Plan& plan, const std::vector<RgbImage>& p
   return out;
 }
 
-bool generate(const fs::path& root) {
+// The tour's panoramas copied as photos into photos/ROOM/, and their description beside them.
+bool writePhotos(const Plan& plan, const fs::path& data, const fs::path& photos) {
+  std::error_code ec;
+  for (const RoomPlan& room : plan.rooms) {
+    fs::create_directories(photos / room.directory, ec);
+    if (ec) return fail((photos / room.directory).string() + ": cannot make directory");
+    for (std::size_t p = 0; p < room.points.size(); ++p) {
+      fs::copy_file(data / room.directory / pictureName(p), photos / photoPath(room, p),
+                    fs::copy_options::overwrite_existing, ec);
+      if (ec) return fail((photos / photoPath(room, p)).string() + ": " + ec.message());
+    }
+  }
+  if (!writeText(photos / kPhotosDescription, photosDescription(plan))) return false;
+  std::printf("%s: wrote the panoramas as photos, described in %s\n", kTool,
+              (photos / kPhotosDescription).string().c_str());
+  return true;
+}
+
+bool generate(const fs::path& root, const fs::path& photos) {
   if (std::string warning; !artworkFontFound(warning))
     std::fprintf(stderr, "%s: warning: %s\n", kTool, warning.c_str());
   if ((IMG_Init(IMG_INIT_JPG) & IMG_INIT_JPG) == 0)
@@ -124,7 +144,7 @@ bool generate(const fs::path& root) {
   releaseArtwork();
   std::printf("%s: wrote %zu rooms and %zu panoramas under %s\n", kTool, plan.rooms.size(),
               panoramas.size(), data.string().c_str());
-  return true;
+  return photos.empty() || writePhotos(plan, data, photos);
 }
 
 }  // namespace
@@ -135,13 +155,16 @@ int main(int argc, char** argv) {
       "byte the same on every run.",
       kTool};
   app.set_version_flag("--version", std::string(kTool) + " " OSTRIVANE_VERSION);
-  std::string output;
+  std::string output, photos;
   app.add_option("OUTPUT_DIR", output, "Directory to write data/ into")->required();
+  app.add_option("--photos", photos,
+                 "Also write the panoramas as photos into this directory, a folder per room, "
+                 "with their description (library.toml) for ostrivane-tour build and edit");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     // --help and --version end with 0; a command line that cannot be parsed with 2.
     return app.exit(e) == 0 ? 0 : 2;
   }
-  return generate(output) ? 0 : 1;
+  return generate(output, photos) ? 0 : 1;
 }

@@ -17,6 +17,7 @@ namespace {
 constexpr double kSphereAspect = 2.0;
 constexpr double kSphereTolerance = 0.01;  // a fraction of the aspect
 constexpr double kPanoramaAspect = 40.0 / 3.0;
+constexpr int kThumbnailQuality = 80;  // JPEG quality: a list's small pictures, seen briefly
 
 // The alpha of a fully opaque pixel of the image as decoded.
 double fullAlpha(const VImage& image) {
@@ -385,6 +386,25 @@ bool saveJpeg(const RgbImage& picture, const std::string& out, std::string& erro
                                 picture.width, picture.height, 3, VIPS_FORMAT_UCHAR);
     image = image.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     saveTo(image, out);
+  });
+}
+
+bool photoThumbnail(const std::string& photo, int width, int height, std::string& jpeg,
+                    std::string& error) {
+  return withVips(error, [&] {
+    VImage image = VImage::thumbnail_source(sourceOf(photo), width,
+                                            VImage::option()
+                                                ->set("height", height)
+                                                ->set("size", VIPS_SIZE_DOWN)
+                                                ->set("no_rotate", false)
+                                                ->set("option_string", kLoadOptions));
+    image = toSrgb(image, 0xffffff);
+    void* bytes = nullptr;
+    std::size_t size = 0;
+    image.write_to_buffer(".jpg", &bytes, &size,
+                          VImage::option()->set("Q", kThumbnailQuality)->set("strip", true));
+    jpeg.assign(static_cast<const char*>(bytes), size);
+    g_free(bytes);
   });
 }
 

@@ -124,4 +124,10 @@ bool coverPicture(const std::string& photo, int width, int height, std::uint32_t
                   RgbImage& out, std::string& error);
 bool saveJpeg(const RgbImage& picture, const std::string& out, std::string& error);
 
+// A small picture of the photo for a list (as an editor shows it): JPEG bytes, at most width
+// by height (never enlarged), its aspect kept and its EXIF orientation applied, in sRGB.
+// False with libvips' reason when the photo does not decode.
+bool photoThumbnail(const std::string& photo, int width, int height, std::string& jpeg,
+                    std::string& error);
+
 }  // namespace tourkit

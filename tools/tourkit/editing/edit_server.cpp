@@ -20,6 +20,7 @@
 #include "tourkit/base/folders.h"
 #include "tourkit/editing/edit_api.h"
 #include "tourkit/editing/edit_live.h"
+#include "tourkit/editing/edit_photos.h"
 
 namespace tourkit {
 
@@ -56,14 +57,14 @@ const PictureType kPictureTypes[] = {
     {".webp", "image/webp"}, {".tif", "image/tiff"},  {".tiff", "image/tiff"},
 };
 
+}  // namespace
+
 const char* pictureMediaType(const fs::path& file) {
   const std::string extension = lower(file.extension().string());
   for (const PictureType& type : kPictureTypes)
     if (extension == type.extension) return type.mediaType;
   return nullptr;
 }
-
-}  // namespace
 
 bool hostIsOurs(const std::string& host, int port) {
   const std::string suffix = ":" + std::to_string(port);
@@ -156,8 +157,31 @@ void sendJson(Response& res, int status, const nlohmann::json& body) {
                   "application/json");
 }
 
-void servePhoto(const fs::path& folder, const std::string& path, Response& res) {
-  const fs::path file = photoFile(folder, path);
+// A photo's thumbnail (?thumb=1): a JPEG at most kThumbnailWidth wide; a photo that does not
+// decode is answered 422 with libvips' reason.
+void serveThumbnail(ThumbnailCache& thumbnails, const fs::path& file, Response& res) {
+  std::string jpeg, error;
+  if (!thumbnailOf(thumbnails, file, jpeg, error)) {
+    refuse(res, 422, "cannot read this photo: " + error);
+    return;
+  }
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_content(jpeg, "image/jpeg");
+}
+
+// /photos/PATH, or its thumbnail with thumb=1; any other query parameter is passed by.
+void servePhoto(const fs::path& folder, ThumbnailCache& thumbnails, const Request& req,
+                Response& res) {
+  const bool thumb = req.has_param("thumb");
+  if (thumb && req.get_param_value("thumb") != "1") {
+    refuse(res, 400, "thumb takes 1 alone");
+    return;
+  }
+  const fs::path file = photoFile(folder, req.matches[1].str());
+  if (thumb && !file.empty()) {
+    serveThumbnail(thumbnails, file, res);
+    return;
+  }
   std::ifstream in(file, std::ios::binary);
   if (file.empty() || !in) {
     refuse(res, 404, "no such photo");
@@ -214,7 +238,8 @@ void serveEvents(LiveEditing& live, Response& res) {
       [&live, listener](bool) { leaveListeners(live.hub, listener); });
 }
 
-void addRoutes(httplib::Server& server, LiveEditing& live, const fs::path& folder) {
+void addRoutes(httplib::Server& server, LiveEditing& live, const fs::path& folder,
+               ThumbnailCache& thumbnails) {
   server.Get("/", [](const Request&, Response& res) {
     res.set_content("ostrivane-tour edit: the description is at /api/description\n",
                     "text/plain; charset=utf-8");
@@ -239,8 +264,10 @@ void addRoutes(httplib::Server& server, LiveEditing& live, const fs::path& folde
     if (reply.status == 200) descriptionSaved(live, reply.body["version"]);
     sendJson(res, reply.status, reply.body);
   });
-  server.Get(R"(/photos/(.+))", [&folder](const Request& req, Response& res) {
-    servePhoto(folder, req.matches[1].str(), res);
+  server.Get("/api/photos",
+             [&folder](const Request&, Response& res) { sendJson(res, 200, listPhotos(folder)); });
+  server.Get(R"(/photos/(.+))", [&folder, &thumbnails](const Request& req, Response& res) {
+    servePhoto(folder, thumbnails, req, res);
   });
   server.Get(R"(/tour/(.+))", [&live](const Request& req, Response& res) {
     serveTourFile(live.tour, req.matches[1].str(), res);
@@ -277,7 +304,8 @@ bool runEditServer(const EditServerSettings& settings,
   server->set_pre_routing_handler([&settings, &port](const Request& req, Response& res) {
     return admit(req, res, settings.key, port);
   });
-  addRoutes(*server, *live, folder);
+  ThumbnailCache thumbnails;
+  addRoutes(*server, *live, folder, thumbnails);
   port = bindLoopback(*server, port);
   if (port <= 0) {
     error = "cannot listen on 127.0.0.1" +

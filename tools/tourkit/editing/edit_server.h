@@ -28,6 +28,10 @@ bool keyMatches(const std::string& given, const std::string& key);
 // leads out of folder, or names no picture file (a folder, a missing file, any other kind).
 std::filesystem::path photoFile(const std::filesystem::path& folder, const std::string& path);
 
+// The media type of a photo the server serves, by its name's extension (.jpg, .jpeg, .png,
+// .webp, .tif, .tiff, in any case); nullptr for any other file.
+const char* pictureMediaType(const std::filesystem::path& file);
+
 // The same rules for any regular file inside folder (the built tour's data/ at /tour/data/).
 std::filesystem::path containedFile(const std::filesystem::path& folder, const std::string& path);
 
