@@ -36,10 +36,15 @@ const fileChanges = (file, before) => waitUntil(`a change to ${file}`, () => {
 const tests = [];
 const test = (name, run) => tests.push({ name, run });
 
+// Where an element's middle is on the page; asked again when a redraw replaced it meanwhile.
 async function centre(page, selector) {
-  const box = await (await page.$(selector)).boundingBox();
+  const box = await waitUntil(selector, async () => {
+    const element = await page.$(selector);
+    return element && (await element.boundingBox());
+  });
   return [box.x + box.width / 2, box.y + box.height / 2];
 }
+const click = async (page, selector) => page.mouse.click(...(await centre(page, selector)));
 const pointSelector = (p) => `[data-plan] [data-point="${p}"]`;
 
 test("dragging a point changes its at line alone", async ({ page, description }) => {
@@ -60,8 +65,8 @@ test("dragging a point changes its at line alone", async ({ page, description })
 test("two points clicked in link mode are linked; undo unlinks them byte for byte", async ({ page, description }) => {
   const before = fs.readFileSync(description, "utf8");
   await page.click("[data-link-mode]");
-  await page.click(pointSelector(0));
-  await page.click(pointSelector(2));
+  await click(page, pointSelector(0));
+  await click(page, pointSelector(2));
   const after = await fileChanges(description, before);
   const changed = changedLines(before.split("\n"), after.split("\n"));
   assert.equal(changed.length, 1);
@@ -81,7 +86,8 @@ test("a move undone and redone with the buttons and keys gives the bytes back", 
   await page.mouse.move(x - 25, y - 25, { steps: 5 });
   await page.mouse.up();
   const moved = await fileChanges(description, before);
-  await page.click("[data-undo]");
+  await page.waitForSelector("[data-undo]:not([disabled])");
+  await page.click("[data-undo]:not([disabled])");
   await waitUntil("undo", () => fs.readFileSync(description, "utf8") === before);
   await page.keyboard.down("Control");
   await page.keyboard.down("Shift");
@@ -89,12 +95,12 @@ test("a move undone and redone with the buttons and keys gives the bytes back", 
   await page.keyboard.up("Shift");
   await page.keyboard.up("Control");
   await waitUntil("redo", () => fs.readFileSync(description, "utf8") === moved);
-  await page.click("[data-undo]");
+  await page.click("[data-undo]:not([disabled])");
   await waitUntil("undo again", () => fs.readFileSync(description, "utf8") === before);
 });
 
 test("turning the panorama sets the heading; the preview faces it after the build", async ({ page, description, api }) => {
-  await page.click(pointSelector(0));
+  await click(page, pointSelector(0));
   const before = fs.readFileSync(description, "utf8");
   const box = await (await page.$("[data-panorama]")).boundingBox();
   const y = box.y + box.height / 2;
@@ -121,7 +127,8 @@ test("turning the panorama sets the heading; the preview faces it after the buil
 });
 
 test("keyboard alone: Tab reaches a point and the arrows move it by 0.1", async ({ page, description, api }) => {
-  await page.evaluate(() => document.activeElement && document.activeElement.blur());
+  await page.reload();  // Tab from the top of the page, as on opening it
+  await page.waitForSelector(pointSelector(2));
   let reached = null;
   for (let tabs = 0; tabs < 80 && reached === null; ++tabs) {
     await page.keyboard.press("Tab");
@@ -145,8 +152,10 @@ test("a change written by another program shows within a second", async ({ page,
   const start = Date.now();
   fs.writeFileSync(description, text);
   await waitUntil("the new name", () => page.evaluate(() =>
-    [...document.querySelectorAll("[data-rooms] button")].some((b) => b.textContent === "Entrance")), 1000);
-  console.log(`  shown ${Date.now() - start} ms after the write`);
+    [...document.querySelectorAll("[data-rooms] button")].some((b) => b.textContent === "Entrance")), 10000);
+  const ms = Date.now() - start;
+  console.log(`  shown ${ms} ms after the write`);
+  assert.ok(ms <= 1000, `shown ${ms} ms after the write`);
 });
 
 async function main() {

@@ -92,9 +92,13 @@ async function patch(edits, into, keepRedo, select) {
   render();
 }
 
+// Taken from its stack only when its turn in the queue comes, so that an undo pressed just
+// after an edit undoes that edit.
 function undoOrRedo(from, into) {
-  const edits = state[from].pop();
-  if (edits) send(edits, { into, keepRedo: true });
+  queue = queue.then(() => {
+    const edits = state[from].pop();
+    if (edits) return patch(edits, into, true, null);
+  }).catch((e) => notice(String(e)));
 }
 
 function listen() {
@@ -149,6 +153,34 @@ function reloadPreview() {
   const frame = $("[data-preview]");
   const address = previewAddress();
   if (frame.getAttribute("src") !== address) frame.src = address;
+}
+
+// The web edition takes the focus for its canvas as it starts; in the preview that would pull
+// a keyboard user out of the plan after every build. Focus that goes into the frame without a
+// press or key inside it goes back to where it was (the same point, redrawn or not).
+function keepFocusOutOfPreview() {
+  const frame = $("[data-preview]");
+  let last = null, pointFocused, enteredAt = 0;
+  document.addEventListener("focusin", (event) => {
+    if (event.target === frame) return;
+    last = event.target;
+    pointFocused = event.target.dataset ? event.target.dataset.point : undefined;
+  });
+  const giveBack = () => {
+    if (document.activeElement !== frame || Date.now() - enteredAt < 1000) return;
+    const again = pointFocused !== undefined ? $(`[data-plan] [data-point="${pointFocused}"]`)
+      : last && last.isConnected ? last : null;
+    if (again) again.focus({ preventScroll: true });
+    else frame.blur();
+  };
+  document.addEventListener("focusout", () => setTimeout(giveBack, 0));
+  frame.addEventListener("load", () => {
+    const w = frame.contentWindow;
+    for (const kind of ["pointerdown", "keydown"])
+      w.addEventListener(kind, () => { enteredAt = Date.now(); }, true);
+    w.addEventListener("focus", () => setTimeout(giveBack, 0), true);
+    for (const ms of [0, 200, 1000, 3000]) setTimeout(giveBack, ms);
+  });
 }
 
 async function findPreview() {
@@ -236,6 +268,11 @@ function unreachable(r) {
   return found;
 }
 
+function focusPoint(p) {
+  const e = $(`[data-plan] [data-point="${p}"]`);
+  if (e) e.focus({ preventScroll: true });
+}
+
 function renderPlan() {
   const svg = $("[data-plan]");
   const had = document.activeElement && document.activeElement.closest && document.activeElement.closest("[data-point]");
@@ -258,6 +295,7 @@ const planHandlers = {
   click(p, shift) {
     if (!state.linking && !shift) {
       planHandlers.focus(p);
+      focusPoint(p);
       return;
     }
     if (state.linkFrom === null || state.linkFrom === p) {
@@ -482,6 +520,7 @@ const horizon = horizonView($("[data-photo]"), $("[data-horizon]"), (h) =>
 const dropType = listenForDrops($("[data-plan]"), addPoint);
 
 wireControls();
+keepFocusOutOfPreview();
 listen();
 findPreview();
 load().then(loadPictures).then(() => { render(); reloadPreview(); });

@@ -12,6 +12,11 @@ const kMargin = 1.5;        // plan units around everything drawn
 const kDragThreshold = 3;   // pixels a press must travel to be a drag, not a click
 export const kKeyStep = 0.1;  // plan units an arrow key moves a point
 
+// While a point is pressed the plan is not drawn again (an event from the server would take
+// the pressed element away mid-drag); the last drawing asked for meanwhile is made at the end.
+let pressed = false;
+let pending = null;
+
 function element(name, attributes = {}, parent = null) {
   const e = document.createElementNS(kNs, name);
   for (const [key, value] of Object.entries(attributes)) e.setAttribute(key, value);
@@ -75,9 +80,11 @@ function drawPoint(svg, view, p, on) {
 function listenToPoint(svg, g, p, point, on) {
   g.addEventListener("pointerdown", (event) => {
     if (event.button !== 0) return;
+    // No focus yet: selecting redraws the plan, which would take this element away mid-drag.
     event.preventDefault();
-    g.focus({ preventScroll: true });
     g.setPointerCapture(event.pointerId);
+    pressed = true;
+    pending = null;
     const start = planPoint(svg, event);
     const [sx, sy] = [event.clientX, event.clientY];
     let dragging = false, at = point.at;
@@ -92,6 +99,10 @@ function listenToPoint(svg, g, p, point, on) {
       g.removeEventListener("pointermove", move);
       g.removeEventListener("pointerup", up);
       g.removeEventListener("pointercancel", up);
+      pressed = false;
+      const late = pending;
+      pending = null;
+      if (late) late();
       if (e.type === "pointercancel") return;
       if (dragging) on.move(p, at);
       else on.click(p, e.shiftKey);
@@ -121,6 +132,10 @@ function listenToPoint(svg, g, p, point, on) {
 // on holds the handlers: focus(p), click(p, shift), move(p, [x, y]), remove(p),
 // drop(photo, [x, y]).
 export function drawPlan(svg, view, on) {
+  if (pressed) {
+    pending = () => drawPlan(svg, view, on);
+    return;
+  }
   svg.replaceChildren();
   svg.classList.toggle("linking", view.linking);
   if (!view.room) return;
