@@ -222,7 +222,7 @@ const char kPreviewPolicy[] =
 // A file of the editor's page or of the web edition, by name inside folder, under the photos'
 // rules; 404 when there is no such folder or file, or it is of a kind a page is not made of.
 void servePageFile(const std::string& folder, const std::string& name, const char* policy,
-                   Response& res) {
+                   Response& res, const char* caching = "no-store") {
   std::error_code ec;
   const fs::path root = folder.empty() ? fs::path() : fs::canonical(folder, ec);
   const fs::path file = root.empty() || ec ? fs::path() : containedFile(root, name);
@@ -236,7 +236,7 @@ void servePageFile(const std::string& folder, const std::string& name, const cha
   bytes << in.rdbuf();
   res.set_header("X-Content-Type-Options", "nosniff");
   res.set_header("Content-Security-Policy", policy);
-  res.set_header("Cache-Control", "no-store");
+  res.set_header("Cache-Control", caching);
   res.set_content(bytes.str(), type);
 }
 
@@ -276,7 +276,11 @@ void addPageRoutes(httplib::Server& server, const EditServerSettings& settings) 
   });
   server.Get(R"(/tour/(index\.html|ostrivane\.js|ostrivane\.wasm))",
              [&settings](const Request& req, Response& res) {
-               servePageFile(settings.webProgram, req.matches[1].str(), kPreviewPolicy, res);
+               // The program stays as it is while edit runs: kept, the browser starts the
+               // preview after each build without fetching and compiling it again.
+               const std::string name = req.matches[1].str();
+               servePageFile(settings.webProgram, name, kPreviewPolicy, res,
+                             name == "index.html" ? "no-store" : "private, max-age=3600");
              });
 }
 
