@@ -14,8 +14,8 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const firstFrameAfter = (page, build) => page.waitForFunction((b) => {
   const frame = document.querySelector("[data-preview]");
   if (!frame.getAttribute("src") || !frame.getAttribute("src").includes(`build=${b}`)) return false;
-  const w = frame.contentWindow;
-  return w.Module && w.Module.firstFrameTime && w.performance.timeOrigin + w.Module.firstFrameTime;
+  const w = frame.contentWindow;  // the new document's, not the one it replaces
+  return w.location.search === `?build=${b}` && w.Module && w.Module.firstFrameTime && w.performance.timeOrigin + w.Module.firstFrameTime;
 }, { timeout: 60000, polling: 10 }, build).then((h) => h.jsonValue());
 
 async function main() {
@@ -29,14 +29,16 @@ async function main() {
     await page.waitForSelector('[data-plan] [data-point="3"]');
     await page.waitForFunction(() => document.querySelector("[data-build-state]").textContent === "built",
                                { timeout: 60000 });
-    const toPreview = [], floor = [];
+    const toPreview = [], toBuilt = [], patches = [], floor = [];
     for (let k = 0; k < rounds; ++k) {
       const build = await page.evaluate(() => Number(new URL(document.querySelector("[data-preview]").src).searchParams.get("build") || 0));
-      await page.focus('[data-plan] [data-point="1"]');
+      await page.evaluate(() => document.querySelector('[data-plan] [data-point="1"]').focus());
       await page.keyboard.press(k % 2 ? "ArrowLeft" : "ArrowRight");
       const shown = await firstFrameAfter(page, build + 1);
-      const replied = await page.evaluate(() => window.ostrivaneEdit.lastReplyAt);
-      toPreview.push(shown - replied);
+      const { lastSentAt, lastReplyAt, builtAt } = await page.evaluate(() => window.ostrivaneEdit);
+      patches.push(lastReplyAt - lastSentAt);
+      toPreview.push(shown - lastReplyAt);
+      toBuilt.push(builtAt - lastReplyAt);
       floor.push(await page.evaluate(async () => {
         const start = performance.now();
         await (await fetch("/edit.css", { cache: "no-store" })).text();
@@ -45,7 +47,8 @@ async function main() {
     }
     const m = median(toPreview), f = median(floor);
     console.log(`edit to preview (5 rooms, 20 photos): median ${m.toFixed(0)} ms over ${rounds} edits ` +
-                `(goal <= 1000 ms); floor, a GET's round trip: ${f.toFixed(1)} ms; ratio ${(m / f).toFixed(0)}`);
+                `(goal <= 1000 ms), the build's event ${median(toBuilt).toFixed(0)} ms after the ` +
+                `reply; the PATCH itself ${median(patches).toFixed(0)} ms; floor, a GET's round trip: ${f.toFixed(1)} ms; ratio ${(m / f).toFixed(0)}`);
   } finally {
     await close();
     await editor.stop();

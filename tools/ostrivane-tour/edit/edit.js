@@ -23,8 +23,9 @@ const state = {
   pictures: new Map(),  // room folder -> the built panorama's name of each point
   preview: false,
 };
-// What a benchmark or a test reads: when the last PATCH was answered (ms since the epoch).
-window.ostrivaneEdit = { lastReplyAt: 0 };
+// What a benchmark or a test reads: when the last PATCH was sent and answered and the last
+// build was heard of (ms since the epoch).
+window.ostrivaneEdit = { lastSentAt: 0, lastReplyAt: 0, builtAt: 0 };
 
 const say = (words) => { $("[data-status]").textContent = words; };
 function notice(words) {
@@ -66,6 +67,7 @@ function send(edits, { into = "undo", keepRedo = false, select = null } = {}) {
 
 async function patch(edits, into, keepRedo, select) {
   const inverse = inverseOf(edits, state.description);
+  window.ostrivaneEdit.lastSentAt = performance.timeOrigin + performance.now();
   const reply = await fetch("/api/description", {
     method: "PATCH",
     headers: { "Content-Type": "application/json" },
@@ -114,6 +116,7 @@ function listen() {
 }
 
 async function built(e) {
+  window.ostrivaneEdit.builtAt = performance.timeOrigin + performance.now();
   state.built = e;
   state.pictures.clear();
   state.buildCount += 1;
