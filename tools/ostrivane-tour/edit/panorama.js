@@ -40,8 +40,8 @@ function marker(c, x, colour, words) {
   c.moveTo(x, 0);
   c.lineTo(x, c.canvas.height);
   c.stroke();
-  c.font = "20px sans-serif";
-  c.fillText(words, x + 6, 22);
+  c.font = "bold 28px sans-serif";
+  c.fillText(words, x + 6, 30);
 }
 
 // The band on canvas; show({src, kind, heading, turn, horizon}) changes what it shows, and a

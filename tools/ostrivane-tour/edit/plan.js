@@ -9,6 +9,7 @@ const kTick = 1.0;    // plan units from the centre that a heading's tick reache
 const kWindowHalfWidth = 4 / 3 / 0.2;
 const kWindowHalfHeight = 1 / 0.2;
 const kMargin = 1.5;        // plan units around everything drawn
+const kWordsRoom = 8;       // plan units right of the points for a red point's words
 const kDragThreshold = 3;   // pixels a press must travel to be a drag, not a click
 export const kKeyStep = 0.1;  // plan units an arrow key moves a point
 
@@ -35,8 +36,9 @@ function planPoint(svg, event) {
   return p.matrixTransform(svg.getScreenCTM().inverse());
 }
 
-// The box, in plan units, that holds every point and the selected point's window.
-function planBox(points, selected) {
+// The box, in plan units, that holds every point and the selected point's window, and room
+// for the words beside red points where there are any.
+function planBox(points, selected, words) {
   const xs = points.map((p) => p.at[0]), ys = points.map((p) => p.at[1]);
   const s = points[selected];
   if (s) {
@@ -45,7 +47,8 @@ function planBox(points, selected) {
   }
   if (!xs.length) xs.push(-kWindowHalfWidth, kWindowHalfWidth), ys.push(-kWindowHalfHeight, kWindowHalfHeight);
   const left = Math.min(...xs) - kMargin, top = Math.min(...ys) - kMargin;
-  return [left, top, Math.max(...xs) + kMargin - left, Math.max(...ys) + kMargin - top];
+  const right = Math.max(...xs) + kMargin + (words ? kWordsRoom : 0);
+  return [left, top, right - left, Math.max(...ys) + kMargin - top];
 }
 
 function drawPoint(svg, view, p, on) {
@@ -140,7 +143,7 @@ export function drawPlan(svg, view, on) {
   svg.classList.toggle("linking", view.linking);
   if (!view.room) return;
   const points = view.room.points;
-  svg.setAttribute("viewBox", planBox(points, view.selected).join(" "));
+  svg.setAttribute("viewBox", planBox(points, view.selected, view.unreachable.size > 0).join(" "));
   const s = points[view.selected];
   if (s)
     element("rect", { class: "window", x: s.at[0] - kWindowHalfWidth, y: s.at[1] - kWindowHalfHeight,
