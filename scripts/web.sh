@@ -227,8 +227,11 @@ if [ "$mode" = test ] || [ "$mode" = bench ]; then
   if [ "$mode" = test ]; then
     node "$root/tests/web/web_test.mjs" "$out/page" "$tours" "$out/site" \
       "$root/build/tools/ostrivane-tour"
+    # The editor's page, with the web edition just built in its preview.
+    node "$root/tests/edit/edit_page_test.mjs" "$root/build/tools/ostrivane-tour"
   else
     node "$root/tests/web/bench.mjs" "$out/page" "$tours" "$out/site"
+    node "$root/tests/edit/edit_bench.mjs" "$root/build/tools/ostrivane-tour"
   fi
   exit
 fi

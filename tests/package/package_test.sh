@@ -83,7 +83,13 @@ file_list() {
   for f in index.html ostrivane.js ostrivane.wasm; do
     cmp "build-web/page/$f" "$unpacked/usr/share/ostrivane/web/$f"
   done
-  [ "$(ls -A "$unpacked/usr/share/ostrivane" | tr '\n' ' ')" = "sample-tour web " ]
+  # The editor's page, as it lies in the source tree.
+  diff <(cd tools/ostrivane-tour/edit && find . -type f | sort) \
+       <(cd "$unpacked/usr/share/ostrivane/edit" && find . -type f | sort)
+  for f in $(cd tools/ostrivane-tour/edit && find . -type f); do
+    cmp "tools/ostrivane-tour/edit/$f" "$unpacked/usr/share/ostrivane/edit/$f"
+  done
+  [ "$(ls -A "$unpacked/usr/share/ostrivane" | tr '\n' ' ')" = "edit sample-tour web " ]
   # Programs are executable, everything else is not.
   [ -z "$(cd "$unpacked" && find . -type f -perm /111 ! -path './usr/bin/*')" ]
   [ -z "$(cd "$unpacked" && find ./usr/bin -type f ! -perm -755)" ]

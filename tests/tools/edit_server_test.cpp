@@ -527,6 +527,53 @@ TEST_F(EditServer, TellsOfABuildThatFailsWithItsErrorLine) {
   EXPECT_EQ(get()["build"]["state"], "failed");
 }
 
+// The page and the preview's program: each with its type, nosniff and its policy (the page's
+// allows no inline script and no framing by another page); nothing else of their folders.
+TEST_F(EditServer, ServesThePageWithAStrictPolicy) {
+  const struct {
+    const char* path;
+    int status;
+    const char* type;
+  } rows[] = {
+      {"/", 200, "text/html; charset=utf-8"},
+      {"/edit.js", 200, "text/javascript; charset=utf-8"},
+      {"/plan.js", 200, "text/javascript; charset=utf-8"},
+      {"/edit.css", 200, "text/css; charset=utf-8"},
+      {"/nothing.js", 404, nullptr},
+      {"/index.html", 404, nullptr},  // the page is at / alone
+      {"/..%2fedit.cpp", 404, nullptr},
+      {"/tour/edit.js", 404, nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    httplib::Result r = server->client().Get(row.path);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, row.status);
+    if (!row.type) continue;
+    EXPECT_EQ(r->get_header_value("Content-Type"), row.type);
+    EXPECT_EQ(r->get_header_value("X-Content-Type-Options"), "nosniff");
+    const std::string policy = r->get_header_value("Content-Security-Policy");
+    EXPECT_NE(policy.find("script-src 'self';"), std::string::npos) << policy;
+    EXPECT_NE(policy.find("frame-ancestors 'none'"), std::string::npos) << policy;
+    EXPECT_EQ(policy.find("unsafe"), std::string::npos) << policy;
+  }
+  // Behind the same gate as the rest.
+  httplib::Client bare("127.0.0.1", server->port);
+  httplib::Result r = bare.Get("/edit.js");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 403);
+  // The preview's program, where this build tree has one: framed by the editor alone.
+  r = server->client().Get("/tour/index.html");
+  ASSERT_TRUE(r);
+  if (r->status == 200) {
+    EXPECT_EQ(r->get_header_value("X-Content-Type-Options"), "nosniff");
+    EXPECT_NE(r->get_header_value("Content-Security-Policy").find("frame-ancestors 'self'"),
+              std::string::npos);
+  } else {
+    EXPECT_EQ(r->status, 404);
+  }
+}
+
 TEST_F(EditServer, ServesTheTourOnlyFromItsData) {
   EventStream stream(*server);
   ASSERT_GE(stream.await("built", json::object(), 0, 60), 0);

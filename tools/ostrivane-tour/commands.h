@@ -4,6 +4,7 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +33,14 @@ std::string noTourAdvice(const std::string& folder);
 int checkDescriptionCommand(const std::string& description, bool json, bool werror);
 // plan DESCRIPTION -o DIR: the plans of the tour it would build; the exit status.
 int planDescriptionCommand(const std::string& description, const std::string& out, bool force);
+
+// The folder that holds the running tool; empty when it cannot be told.
+std::filesystem::path toolFolder();
+// The web program's folder (index.html, ostrivane.js, ostrivane.wasm), which web publishes and
+// edit previews with: the one given (--program, else OSTRIVANE_WEB_PAGE), else the one
+// installed with the tool, or for a tool run from its build tree, the source tree's
+// build-web/page. False, with where it looked and what to do, when it is not there.
+bool findWebProgram(const std::string& given, std::filesystem::path& page, std::string& error);
 
 // The check on a folder to write in: an empty name is none (a usage error, status 2).
 inline CLI::Validator folderToWrite() {

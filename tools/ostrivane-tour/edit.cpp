@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,10 +14,19 @@
 #include "ostrivane-tour/commands.h"
 #include "tour/text.h"
 #include "tourkit/artwork/artwork.h"
+#include "tourkit/base/folders.h"
 #include "tourkit/building/photo.h"
 #include "tourkit/editing/edit_server.h"
 
 extern char** environ;
+
+// Where the installed editor's page lies, from the folder that holds the installed tool; a
+// developer's build (OSTRIVANE_BUILD_TREE) takes it from the source tree, where it is written.
+#ifndef OSTRIVANE_EDIT_PAGE_INSTALLED
+#define OSTRIVANE_EDIT_PAGE_INSTALLED "../share/ostrivane/edit"
+#endif
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -50,6 +60,37 @@ void openBrowser(const std::string& url) {
   }).detach();
 }
 
+// The editor's page: beside the installed tool, or for a tool run from its build tree, the
+// source tree's. "" with a line on standard error when it is not there: the API still serves.
+std::string findEditPage() {
+  const fs::path tool = toolFolder();
+  fs::path page =
+      tool.empty() ? fs::path() : (tool / OSTRIVANE_EDIT_PAGE_INSTALLED).lexically_normal();
+#if defined(OSTRIVANE_BUILD_TREE) && defined(OSTRIVANE_EDIT_PAGE_BUILT)
+  std::error_code ec;
+  const fs::path buildTree = fs::weakly_canonical(OSTRIVANE_BUILD_TREE, ec);
+  if (!tool.empty() && !ec && tourkit::liesInside(tool, buildTree))
+    page = OSTRIVANE_EDIT_PAGE_BUILT;
+#endif
+  std::error_code missing;
+  if (!page.empty() && fs::is_regular_file(page / "index.html", missing)) return page.string();
+  std::fprintf(stderr,
+               "ostrivane-tour edit: found no editor's page (index.html) in %s; serving the API "
+               "alone\n",
+               ::quoted(page.string()).c_str());
+  return "";
+}
+
+// The web program for the preview; "" with a line on standard error when there is none, and
+// the editor works on without it.
+std::string findPreviewProgram() {
+  fs::path program;
+  std::string error;
+  if (findWebProgram("", program, error)) return program.string();
+  std::fprintf(stderr, "ostrivane-tour edit: no preview: %s\n", error.c_str());
+  return "";
+}
+
 int runEdit(const EditOptions& options) {
   if (!isDescription(options.description)) {
     std::fprintf(stderr,
@@ -70,8 +111,9 @@ int runEdit(const EditOptions& options) {
     std::fprintf(stderr, "ostrivane-tour edit: cannot start libvips: %s\n", error.c_str());
     return 1;
   }
-  tourkit::EditServerSettings settings{options.description, options.tour, options.port,
-                                       tourkit::newServerKey()};
+  tourkit::EditServerSettings settings{options.description, options.tour,
+                                       options.port,        tourkit::newServerKey(),
+                                       findEditPage(),      findPreviewProgram()};
   const auto listening = [&](int port) {
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/?key=" + settings.key;
     std::printf("editing %s at %s\n", options.description.c_str(), url.c_str());

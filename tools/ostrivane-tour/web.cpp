@@ -34,14 +34,15 @@ int fail(const std::string& message, int status = 1) {
   std::fprintf(stderr, "ostrivane-tour web: %s\n", message.c_str());
   return status;
 }
+}  // namespace
 
-// The folder that holds the running tool; empty when it cannot be told.
 fs::path toolFolder() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   return ec ? fs::path() : exe.parent_path();
 }
 
+namespace {
 // Whether folder holds the three files of the web program.
 bool holdsPage(const fs::path& folder) {
   std::error_code ec;
@@ -50,10 +51,9 @@ bool holdsPage(const fs::path& folder) {
   return true;
 }
 
-// The web program's folder: the one given (--program, else OSTRIVANE_WEB_PAGE), else the one
-// installed with the tool, or for a tool run from its build tree, the source tree's
-// build-web/page. False, with where it looked and what to do, when it is not there.
-bool findPage(const std::string& given, fs::path& page, std::string& error) {
+}  // namespace
+
+bool findWebProgram(const std::string& given, fs::path& page, std::string& error) {
   const char* fromEnvironment = std::getenv("OSTRIVANE_WEB_PAGE");
   const bool byOption = !given.empty();
   if (byOption || (fromEnvironment && *fromEnvironment)) {
@@ -94,6 +94,7 @@ bool findPage(const std::string& given, fs::path& page, std::string& error) {
   return false;
 }
 
+namespace {
 struct WebOptions {
   std::string tour = ".";
   std::string site;
@@ -114,7 +115,7 @@ int publish(const WebOptions& options) {
                 2);
   fs::path pageDir;
   std::string error, title, page;
-  if (!findPage(options.program, pageDir, error)) return fail(error, 2);
+  if (!findWebProgram(options.program, pageDir, error)) return fail(error, 2);
   if (!tourkit::siteTitle(tour, options.title, options.titleGiven, title, error))
     return fail(error, 2);
   // The template is looked at before anything is written.

@@ -177,9 +177,13 @@ namespace {
 
 // Opens the photo's metadata with exiv2 and hands it to read; false when exiv2 cannot read it
 // (which is no error: the photo then says nothing). exiv2's own warnings about a damaged block
-// name no file, so they are muted; what is wrong with the pixels is libvips' to say.
+// name no file, so they are muted; what is wrong with the pixels is libvips' to say. exiv2's
+// XMP parser is not safe on two threads at once (edit's requests and its build), so one
+// photo's metadata is read at a time.
 template <class Read>
 bool withMetadata(const std::string& path, Read read) {
+  static std::mutex oneAtATime;
+  std::lock_guard<std::mutex> hold(oneAtATime);
   try {
     static const bool registered = [] {
       Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);

@@ -75,7 +75,7 @@ struct PhotoSphere {
   double poseHeading = 0;  // PoseHeadingDegrees: compass bearing, clockwise from north
 };
 // Reads it with exiv2; a photo without it (or one exiv2 cannot read) has none, which is no
-// error. Call from one thread at a time.
+// error. Any thread may call it: metadata is read one photo at a time.
 PhotoSphere readPhotoSphere(const std::string& path);
 // The photo placed in its full panorama as the metadata says, at the photo's own scale.
 TurnCanvas canvasFor(PhotoShape photo, const PhotoSphere& sphere);
@@ -102,7 +102,7 @@ struct PhotoLens {
                      // (35 mm equivalent)"
 };
 // Read with exiv2; a photo without the tags, or with tags that make no sense, has none.
-// Call from one thread at a time.
+// Any thread may call it.
 PhotoLens readPhotoLens(const std::string& path);
 
 // The share of the photo's pixels (0 to 1) whose alpha is below full (255; 65535 for 16-bit

@@ -18,6 +18,7 @@
 #include <map>
 #include <sstream>
 
+#include "tourkit/building/photo.h"
 #include "tourkit/building/tourbuild.h"
 #include "tourkit/description/description.h"
 
@@ -66,6 +67,9 @@ json pointJson(const PointDescription& p) {
                 {"horizon", p.horizon},    {"turn", p.turn},
                 {"turnGiven", p.turnGiven}};
   if (!p.id.empty()) point["id"] = p.id;
+  // The photo's compass, where its metadata has one: the page sets a room's north from it.
+  if (const PhotoSphere sphere = readPhotoSphere(p.photoPath); sphere.headed)
+    point["compass"] = sphere.poseHeading;
   return point;
 }
 

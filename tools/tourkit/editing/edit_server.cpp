@@ -1,6 +1,6 @@
 // The local server of `ostrivane-tour edit`: every request passes the same gate (its Host, its
-// key, the kind of body it writes) before a handler sees it, and a photo is served only once
-// its path, links followed, is known to lie inside the description's folder.
+// key, the kind of body it writes) before a handler sees it, and a photo or a page's file is
+// served only once its path, links followed, is known to lie inside its folder.
 #include "tourkit/editing/edit_server.h"
 
 #include <httplib.h>
@@ -62,6 +62,22 @@ const PictureType kPictureTypes[] = {
 const char* pictureMediaType(const fs::path& file) {
   const std::string extension = lower(file.extension().string());
   for (const PictureType& type : kPictureTypes)
+    if (extension == type.extension) return type.mediaType;
+  return nullptr;
+}
+
+namespace {
+// The files of the editor's page and of the web edition, by their extension.
+const PictureType kPageTypes[] = {
+    {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
+    {".css", "text/css; charset=utf-8"},   {".svg", "image/svg+xml"},
+    {".wasm", "application/wasm"},
+};
+}  // namespace
+
+const char* pageMediaType(const fs::path& file) {
+  const std::string extension = lower(file.extension().string());
+  for (const PictureType& type : kPageTypes)
     if (extension == type.extension) return type.mediaType;
   return nullptr;
 }
@@ -215,6 +231,41 @@ void serveTourFile(const std::string& tour, const std::string& path, Response& r
   res.set_content(bytes.str(), picture ? picture : "text/plain; charset=utf-8");
 }
 
+// The editor's page runs nothing but its own files: no inline script or style, nothing from
+// elsewhere, and no page may frame it. The preview's frame is this server's /tour/.
+const char kEditorPolicy[] =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' blob: data:; "
+    "connect-src 'self'; frame-src 'self'; base-uri 'none'; form-action 'none'; "
+    "frame-ancestors 'none'";
+// The web edition's page starts its program from an inline script and styles itself inline,
+// as every published site does; it too reaches nothing but this server, and only the editor
+// may frame it.
+const char kPreviewPolicy[] =
+    "default-src 'none'; script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval'; "
+    "style-src 'self' 'unsafe-inline'; img-src 'self' blob: data:; connect-src 'self' data:; "
+    "base-uri 'none'; form-action 'none'; frame-ancestors 'self'";
+
+// A file of the editor's page or of the web edition, by name inside folder, under the photos'
+// rules; 404 when there is no such folder or file, or it is of a kind a page is not made of.
+void servePageFile(const std::string& folder, const std::string& name, const char* policy,
+                   Response& res, const char* caching = "no-store") {
+  std::error_code ec;
+  const fs::path root = folder.empty() ? fs::path() : fs::canonical(folder, ec);
+  const fs::path file = root.empty() || ec ? fs::path() : containedFile(root, name);
+  const char* type = file.empty() ? nullptr : pageMediaType(file);
+  std::ifstream in(file, std::ios::binary);
+  if (!type || !in) {
+    refuse(res, 404, folder.empty() ? "this editor was started without that page" : "no such file");
+    return;
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_header("Content-Security-Policy", policy);
+  res.set_header("Cache-Control", caching);
+  res.set_content(bytes.str(), type);
+}
+
 // /events: Server-Sent Events, each a JSON object in its data line, until the client goes
 // (found on the next write, an event or a keep-alive) or the server stops.
 void serveEvents(LiveEditing& live, Response& res) {
@@ -238,12 +289,29 @@ void serveEvents(LiveEditing& live, Response& res) {
       [&live, listener](bool) { leaveListeners(live.hub, listener); });
 }
 
+// The page and the preview's program: the routes before the API's and the tour's data.
+void addPageRoutes(httplib::Server& server, const EditServerSettings& settings) {
+  server.Get("/", [&settings](const Request&, Response& res) {
+    servePageFile(settings.page, "index.html", kEditorPolicy, res);
+  });
+  server.Get(R"(/([a-z0-9-]+\.(?:js|css|svg)))", [&settings](const Request& req, Response& res) {
+    servePageFile(settings.page, req.matches[1].str(), kEditorPolicy, res);
+  });
+  server.Get("/tour/", [&settings](const Request&, Response& res) {
+    servePageFile(settings.webProgram, "index.html", kPreviewPolicy, res);
+  });
+  server.Get(R"(/tour/(index\.html|ostrivane\.js|ostrivane\.wasm))",
+             [&settings](const Request& req, Response& res) {
+               // The program stays as it is while edit runs: kept, the browser starts the
+               // preview after each build without fetching and compiling it again.
+               const std::string name = req.matches[1].str();
+               servePageFile(settings.webProgram, name, kPreviewPolicy, res,
+                             name == "index.html" ? "no-store" : "private, max-age=3600");
+             });
+}
+
 void addRoutes(httplib::Server& server, LiveEditing& live, const fs::path& folder,
                ThumbnailCache& thumbnails) {
-  server.Get("/", [](const Request&, Response& res) {
-    res.set_content("ostrivane-tour edit: the description is at /api/description\n",
-                    "text/plain; charset=utf-8");
-  });
   server.Get("/api/description", [&live](const Request&, Response& res) {
     nlohmann::json state;
     std::string error;
@@ -305,6 +373,7 @@ bool runEditServer(const EditServerSettings& settings,
     return admit(req, res, settings.key, port);
   });
   ThumbnailCache thumbnails;
+  addPageRoutes(*server, settings);
   addRoutes(*server, *live, folder, thumbnails);
   port = bindLoopback(*server, port);
   if (port <= 0) {

@@ -1,5 +1,6 @@
 // The local server of `ostrivane-tour edit` (cpp-httplib): on 127.0.0.1 alone, behind a random
-// key, serving the description's JSON API and the photos beside it, and nothing else.
+// key, serving the editor's page, the description's JSON API, the photos beside it and the
+// built tour with the web edition for its preview, and nothing else.
 #pragma once
 
 #include <filesystem>
@@ -40,7 +41,14 @@ struct EditServerSettings {
   std::string tour;         // the folder the tour is built into and served from at /tour/
   int port = 0;             // 0: any free port
   std::string key;
+  std::string page;        // the editor's page (index.html, edit.js, ...); "" for none
+  std::string webProgram;  // the web edition (index.html, ostrivane.js, ostrivane.wasm) served
+                           // at /tour/ for the preview; "" for none
 };
+
+// The media type the editor serves a file of its page or the web edition as, by its name;
+// nullptr for any other kind of file, which is not served.
+const char* pageMediaType(const std::filesystem::path& file);
 
 // Listens on 127.0.0.1 and serves until waitForStop, run on a thread of its own, returns;
 // meanwhile the description is watched and the tour rebuilt after each change (edit_live.h).

@@ -1,0 +1,198 @@
+// The editor's page in headless Chromium against the real `ostrivane-tour edit`: each edit made
+// on the page lands in the file as one line's change, undo puts the bytes back, the keyboard
+// alone moves a point, the preview follows the build, and a change on disk shows at once.
+// Usage: node tests/edit/edit_page_test.mjs OSTRIVANE_TOUR
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import { launch } from "../web/browser.mjs";
+import { startEditor, writeWorkspace } from "./edit_workspace.mjs";
+
+const tool = process.argv[2];
+if (!tool) {
+  console.error("usage: node tests/edit/edit_page_test.mjs OSTRIVANE_TOUR");
+  process.exit(2);
+}
+
+const lines = (file) => fs.readFileSync(file, "utf8").split("\n");
+// The numbers of the lines that differ between two texts of as many lines.
+function changedLines(before, after) {
+  assert.equal(after.length, before.length, `line count changed:\n${after.join("\n")}`);
+  return before.flatMap((line, i) => (line === after[i] ? [] : [i]));
+}
+async function waitUntil(what, check, timeoutMs = 15000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const got = await check();
+    if (got) return got;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 25));
+  }
+}
+const fileChanges = (file, before) => waitUntil(`a change to ${file}`, () => {
+  const now = fs.readFileSync(file, "utf8");
+  return now !== before && now;
+});
+
+const tests = [];
+const test = (name, run) => tests.push({ name, run });
+
+// Where an element's middle is on the page; asked again when a redraw replaced it meanwhile.
+async function centre(page, selector) {
+  const box = await waitUntil(selector, async () => {
+    const element = await page.$(selector);
+    return element && (await element.boundingBox());
+  });
+  return [box.x + box.width / 2, box.y + box.height / 2];
+}
+const click = async (page, selector) => page.mouse.click(...(await centre(page, selector)));
+const pointSelector = (p) => `[data-plan] [data-point="${p}"]`;
+
+test("dragging a point changes its at line alone", async ({ page, description }) => {
+  const before = lines(description);
+  const [x, y] = await centre(page, pointSelector(1));
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.move(x + 30, y + 20, { steps: 5 });
+  await page.mouse.up();
+  await fileChanges(description, before.join("\n"));
+  const changed = changedLines(before, lines(description));
+  assert.equal(changed.length, 1);
+  assert.match(lines(description)[changed[0]], /^\s*at = \[/);
+  assert.equal(before.slice(0, changed[0]).filter((l) => l.includes("[[room.point]]")).length, 2,
+               "the second point's at");
+});
+
+test("two points clicked in link mode are linked; undo unlinks them byte for byte", async ({ page, description }) => {
+  const before = fs.readFileSync(description, "utf8");
+  await page.click("[data-link-mode]");
+  await click(page, pointSelector(0));
+  await click(page, pointSelector(2));
+  const after = await fileChanges(description, before);
+  const changed = changedLines(before.split("\n"), after.split("\n"));
+  assert.equal(changed.length, 1);
+  assert.match(after.split("\n")[changed[0]], /links = \[\[0, 1\], \[0, 2\]\]/);
+  await page.click("[data-link-mode]");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("z");
+  await page.keyboard.up("Control");
+  await waitUntil("undo", () => fs.readFileSync(description, "utf8") === before);
+});
+
+test("a move undone and redone with the buttons and keys gives the bytes back", async ({ page, description }) => {
+  const before = fs.readFileSync(description, "utf8");
+  const [x, y] = await centre(page, pointSelector(0));
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.move(x - 25, y - 25, { steps: 5 });
+  await page.mouse.up();
+  const moved = await fileChanges(description, before);
+  await page.waitForSelector("[data-undo]:not([disabled])");
+  await page.click("[data-undo]:not([disabled])");
+  await waitUntil("undo", () => fs.readFileSync(description, "utf8") === before);
+  await page.keyboard.down("Control");
+  await page.keyboard.down("Shift");
+  await page.keyboard.press("z");
+  await page.keyboard.up("Shift");
+  await page.keyboard.up("Control");
+  await waitUntil("redo", () => fs.readFileSync(description, "utf8") === moved);
+  await page.click("[data-undo]:not([disabled])");
+  await waitUntil("undo again", () => fs.readFileSync(description, "utf8") === before);
+});
+
+test("turning the panorama sets the heading; the preview faces it after the build", async ({ page, description, api }) => {
+  await click(page, pointSelector(0));
+  const before = fs.readFileSync(description, "utf8");
+  const box = await (await page.$("[data-panorama]")).boundingBox();
+  const y = box.y + box.height / 2;
+  await page.mouse.move(box.x + box.width / 2, y);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width * 0.75, y, { steps: 6 });
+  await page.mouse.up();
+  const after = await fileChanges(description, before);
+  // A quarter of the band to the right turns the photo's centre a quarter turn clockwise.
+  assert.match(after, /heading = 270/);
+  const state = await api("/api/description");
+  assert.equal(state.description.rooms[0].points[0].heading, 270);
+  const hash = await waitUntil("the preview at the new heading", () => page.evaluate(() => {
+    const frame = document.querySelector("[data-preview]");
+    const hash = frame.contentWindow && frame.contentWindow.location.hash;
+    return hash && hash.includes("heading=270") && hash;
+  }), 60000);
+  assert.equal(hash, "#room=foyer&point=0&heading=270");
+  // The web edition ran in the frame, its requests let through the gate (the cookie, our Host).
+  await waitUntil("the preview's first frame", () => page.evaluate(() => {
+    const w = document.querySelector("[data-preview]").contentWindow;
+    return Boolean(w.Module && w.Module.firstFrameTime);
+  }), 60000);
+});
+
+test("keyboard alone: Tab reaches a point and the arrows move it by 0.1", async ({ page, description, api }) => {
+  await page.reload();  // Tab from the top of the page, as on opening it
+  await page.waitForSelector(pointSelector(2));
+  let reached = null;
+  for (let tabs = 0; tabs < 80 && reached === null; ++tabs) {
+    await page.keyboard.press("Tab");
+    reached = await page.evaluate(() => {
+      const e = document.activeElement;
+      return e && e.dataset && e.dataset.point !== undefined ? Number(e.dataset.point) : null;
+    });
+  }
+  assert.equal(reached, 0, "Tab reaches the plan's first point");
+  const x0 = (await api("/api/description")).description.rooms[0].points[0].at[0];
+  const before = fs.readFileSync(description, "utf8");
+  await page.keyboard.press("ArrowRight");
+  await fileChanges(description, before);
+  const x1 = (await api("/api/description")).description.rooms[0].points[0].at[0];
+  assert.ok(Math.abs(x1 - x0 - 0.1) < 1e-9, `${x0} -> ${x1}`);
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.point), "0", "focus stays on the point");
+});
+
+test("a change written by another program shows within a second", async ({ page, description }) => {
+  const text = fs.readFileSync(description, "utf8").replace('name = "Foyer"', 'name = "Entrance"');
+  const start = Date.now();
+  fs.writeFileSync(description, text);
+  await waitUntil("the new name", () => page.evaluate(() =>
+    [...document.querySelectorAll("[data-rooms] button")].some((b) => b.textContent === "Entrance")), 10000);
+  const ms = Date.now() - start;
+  console.log(`  shown ${ms} ms after the write`);
+  assert.ok(ms <= 1000, `shown ${ms} ms after the write`);
+});
+
+async function main() {
+  const { dir, description } = writeWorkspace([["Foyer", 3], ["Cellar", 1]]);
+  const editor = await startEditor(tool, description);
+  const { browser, close } = await launch();
+  let failed = 0;
+  try {
+    const page = await browser.newPage();
+    const errors = [], refused = [];
+    page.on("pageerror", (e) => errors.push(e.message));
+    page.on("response", (r) => { if (r.status() === 403) refused.push(r.url()); });
+    await page.goto(editor.url);
+    await page.waitForSelector(pointSelector(2));
+    const api = (address) => page.evaluate((a) => fetch(a).then((r) => r.json()), address);
+    for (const { name, run } of tests) {
+      try {
+        await run({ page, description, api });
+        assert.deepEqual(errors, [], "no page errors");
+        assert.deepEqual(refused, [], "no request refused");
+        console.log(`ok - ${name}`);
+      } catch (e) {
+        ++failed;
+        console.log(`FAILED - ${name}\n  ${e.stack}`);
+      }
+    }
+  } finally {
+    await close();
+    const status = await editor.stop();
+    if (status !== 0) console.log(`edit ended with status ${status}: ${editor.stderr()}`);
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  console.log(`${tests.length - failed} of ${tests.length} passed`);
+  process.exit(failed ? 1 : 0);
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});

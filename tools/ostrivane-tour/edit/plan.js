@@ -1,0 +1,173 @@
+// The plan of one room as an SVG in plan units (y down, as the mini-map has it): the points with
+// their numbers and heading ticks, the links, the mini-map's window around the selected point,
+// and the pointer and keyboard handling that turns drags, clicks and keys into the page's edits.
+const kNs = "http://www.w3.org/2000/svg";
+const kCircle = 0.4;  // plan units: the mini-map's 0.08 map units at 0.2 map units per unit
+const kTick = 1.0;    // plan units from the centre that a heading's tick reaches
+// The mini-map's window around the current point, plan units either side: 4/3 and 1 map
+// units at 0.2 map units per plan unit.
+const kWindowHalfWidth = 4 / 3 / 0.2;
+const kWindowHalfHeight = 1 / 0.2;
+const kMargin = 1.5;        // plan units around everything drawn
+const kWordsRoom = 8;       // plan units right of the points for a red point's words
+const kDragThreshold = 3;   // pixels a press must travel to be a drag, not a click
+export const kKeyStep = 0.1;  // plan units an arrow key moves a point
+
+// While a point is pressed the plan is not drawn again (an event from the server would take
+// the pressed element away mid-drag); the last drawing asked for meanwhile is made at the end.
+let pressed = false;
+let pending = null;
+
+function element(name, attributes = {}, parent = null) {
+  const e = document.createElementNS(kNs, name);
+  for (const [key, value] of Object.entries(attributes)) e.setAttribute(key, value);
+  if (parent) parent.appendChild(e);
+  return e;
+}
+
+// Plan units shown to an author: one decimal, as the arrow keys step.
+export const planNumber = (v) => (Math.round(v * 100) / 100).toFixed(1);
+
+// Where a pointer event lies on the plan, in plan units.
+function planPoint(svg, event) {
+  const p = svg.createSVGPoint();
+  p.x = event.clientX;
+  p.y = event.clientY;
+  return p.matrixTransform(svg.getScreenCTM().inverse());
+}
+
+// The box, in plan units, that holds every point and the selected point's window, and room
+// for the words beside red points where there are any.
+function planBox(points, selected, words) {
+  const xs = points.map((p) => p.at[0]), ys = points.map((p) => p.at[1]);
+  const s = points[selected];
+  if (s) {
+    xs.push(s.at[0] - kWindowHalfWidth, s.at[0] + kWindowHalfWidth);
+    ys.push(s.at[1] - kWindowHalfHeight, s.at[1] + kWindowHalfHeight);
+  }
+  if (!xs.length) xs.push(-kWindowHalfWidth, kWindowHalfWidth), ys.push(-kWindowHalfHeight, kWindowHalfHeight);
+  const left = Math.min(...xs) - kMargin, top = Math.min(...ys) - kMargin;
+  const right = Math.max(...xs) + kMargin + (words ? kWordsRoom : 0);
+  return [left, top, right - left, Math.max(...ys) + kMargin - top];
+}
+
+function drawPoint(svg, view, p, on) {
+  const point = view.room.points[p];
+  const [x, y] = point.at;
+  const finding = view.unreachable.get(p);
+  const g = element("g", {
+    class: "point" + (p === view.selected ? " selected" : "") + (finding ? " unreachable" : "") +
+      (p === view.linkFrom ? " link-from" : ""),
+    transform: `translate(${x} ${y})`,
+    tabindex: "0",
+    role: "button",
+    "data-room": view.r,
+    "data-point": p,
+    "aria-label": `Point ${p}, at ${planNumber(x)}, ${planNumber(y)}` +
+      (finding ? `; ${finding}` : "") + (p === view.linkFrom ? "; chosen to link" : ""),
+  }, svg);
+  const turn = (point.heading * Math.PI) / 180;
+  element("line", { class: "heading", x1: kCircle * Math.cos(turn), y1: -kCircle * Math.sin(turn),
+                    x2: kTick * Math.cos(turn), y2: -kTick * Math.sin(turn) }, g);
+  element("circle", { r: kCircle }, g);
+  element("text", {}, g).textContent = String(p);
+  if (finding) {
+    element("title", {}, g).textContent = finding;
+    element("text", { class: "finding", x: kCircle * 1.5, y: kCircle * 1.5 }, g).textContent = finding;
+  }
+  listenToPoint(svg, g, p, point, on);
+}
+
+// A press on a point: a drag moves it (one edit at the drop), a press without travel is a
+// click (select, or link in link mode or with Shift).
+function listenToPoint(svg, g, p, point, on) {
+  g.addEventListener("pointerdown", (event) => {
+    if (event.button !== 0) return;
+    // No focus yet: selecting redraws the plan, which would take this element away mid-drag.
+    event.preventDefault();
+    g.setPointerCapture(event.pointerId);
+    pressed = true;
+    pending = null;
+    const start = planPoint(svg, event);
+    const [sx, sy] = [event.clientX, event.clientY];
+    let dragging = false, at = point.at;
+    const move = (e) => {
+      if (!dragging && Math.hypot(e.clientX - sx, e.clientY - sy) < kDragThreshold) return;
+      dragging = true;
+      const now = planPoint(svg, e);
+      at = [point.at[0] + now.x - start.x, point.at[1] + now.y - start.y].map((v) => Math.round(v * 100) / 100);
+      g.setAttribute("transform", `translate(${at[0]} ${at[1]})`);
+    };
+    const up = (e) => {
+      g.removeEventListener("pointermove", move);
+      g.removeEventListener("pointerup", up);
+      g.removeEventListener("pointercancel", up);
+      pressed = false;
+      const late = pending;
+      pending = null;
+      if (late) late();
+      if (e.type === "pointercancel") return;
+      if (dragging) on.move(p, at);
+      else on.click(p, e.shiftKey);
+    };
+    g.addEventListener("pointermove", move);
+    g.addEventListener("pointerup", up);
+    g.addEventListener("pointercancel", up);
+  });
+  g.addEventListener("focus", () => on.focus(p));
+  g.addEventListener("keydown", (event) => {
+    const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+    if (steps[event.key]) {
+      const [dx, dy] = steps[event.key];
+      on.move(p, [point.at[0] + dx * kKeyStep, point.at[1] + dy * kKeyStep].map((v) => Math.round(v * 1000) / 1000));
+    } else if (event.key === "Delete" || event.key === "Backspace") {
+      on.remove(p);
+    } else if (event.key === "Enter" || event.key === " ") {
+      on.click(p, event.shiftKey);
+    } else {
+      return;
+    }
+    event.preventDefault();
+  });
+}
+
+// Draws view ({room, r, selected, unreachable: Map point -> words, linkFrom, linking}) into svg;
+// on holds the handlers: focus(p), click(p, shift), move(p, [x, y]), remove(p),
+// drop(photo, [x, y]).
+export function drawPlan(svg, view, on) {
+  if (pressed) {
+    pending = () => drawPlan(svg, view, on);
+    return;
+  }
+  svg.replaceChildren();
+  svg.classList.toggle("linking", view.linking);
+  if (!view.room) return;
+  const points = view.room.points;
+  svg.setAttribute("viewBox", planBox(points, view.selected, view.unreachable.size > 0).join(" "));
+  const s = points[view.selected];
+  if (s)
+    element("rect", { class: "window", x: s.at[0] - kWindowHalfWidth, y: s.at[1] - kWindowHalfHeight,
+                      width: 2 * kWindowHalfWidth, height: 2 * kWindowHalfHeight }, svg);
+  for (const [a, b] of view.room.links) {
+    if (!points[a] || !points[b]) continue;
+    element("line", { class: "link", "data-link": `${a}-${b}`, x1: points[a].at[0], y1: points[a].at[1],
+                      x2: points[b].at[0], y2: points[b].at[1] }, svg);
+  }
+  for (let p = 0; p < points.length; ++p) drawPoint(svg, view, p, on);
+}
+
+// A photo dragged from the strip and dropped on the plan adds a point where it falls.
+export function listenForDrops(svg, drop) {
+  const kType = "application/x-ostrivane-photo";
+  svg.addEventListener("dragover", (event) => {
+    if (event.dataTransfer.types.includes(kType)) event.preventDefault();
+  });
+  svg.addEventListener("drop", (event) => {
+    const photo = event.dataTransfer.getData(kType);
+    if (!photo) return;
+    event.preventDefault();
+    const at = planPoint(svg, event);
+    drop(photo, [Math.round(at.x * 10) / 10, Math.round(at.y * 10) / 10]);
+  });
+  return kType;
+}
