@@ -204,9 +204,15 @@ async function loadPhotos() {
   const reply = await fetch("/api/photos", { cache: "no-store" }).catch(() => null);
   if (!reply || !reply.ok) return;
   const body = await reply.json().catch(() => null);
-  const list = Array.isArray(body) ? body : body && (body.photos || body.files);
-  if (!Array.isArray(list)) return;
-  state.photos = list.map(photoPath).filter(Boolean);
+  // {"folders": [{"folder", "photos": [{"path", "width", "height"} or {"path", "error"}]}]}:
+  // a photo the server could not read is left out of the strip.
+  const folders = body && Array.isArray(body.folders) ? body.folders : null;
+  if (!folders) return;
+  state.photos = folders
+    .flatMap((folder) => (Array.isArray(folder.photos) ? folder.photos : []))
+    .filter((item) => item && !item.error)
+    .map(photoPath)
+    .filter(Boolean);
   render();
 }
 
