@@ -28,10 +28,11 @@ run_packages=(
   libcairo2-dev libfontconfig-dev fonts-dejavu-core libcli11-dev
 )
 # The Debian package: ostrivane-tour (libvips, toml++, exiv2 for the photos' Photo Sphere
-# metadata), the manual pages, dpkg-shlibdeps; and the web edition it carries, built by
+# metadata, zlib and brotli for a site's compressed copies), the manual pages, dpkg-shlibdeps; and the web edition it carries, built by
 # scripts/web.sh page with Emscripten from libraries that dpkg-dev's dpkg-source unpacks.
 package_packages=(
   libvips-dev libtomlplusplus-dev libexiv2-dev help2man dpkg-dev file
+  zlib1g-dev libbrotli-dev
   emscripten
 )
 # Everything else: test frameworks, the X server the tests draw on, clang for the sanitizer
