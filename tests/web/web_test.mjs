@@ -12,6 +12,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { devices, launch, memoryOverRoomChoices, near, openPage, serve } from "./browser.mjs";
+import "./offline_test.mjs";
 
 const [pageDir, toursDir, sampleSite, tool] = process.argv.slice(2);
 if (!pageDir || !toursDir || !sampleSite || !tool) {
@@ -29,6 +30,7 @@ const kSeamAtRest = 512;
 const kPixelsPerUnit = 1024 / 0.2;
 const kKeyStep = 0.01 * kPixelsPerUnit;
 const kDragGain = kPixelsPerUnit / 1024;
+const kSwipeGain = 1;  // a finger's swipe turns the view by its own length
 const kSeamRow = 400;
 const kSeamTolerance = 4;
 
@@ -397,24 +399,25 @@ describe("phones, tablets and windows", () => {
       await session.tap(...expect.iconCentres[0]);
       await session.waitForStdout("Button 0 pressed!");
       await waitForSeamAt(session, kSeamAtRest, "the hall's first panorama");
-      // A swipe turns the view as a mouse drag of its length does (a touch lands on a whole
-      // CSS pixel, about two of the window's here: lengths are as the program saw them).
+      // A swipe turns the view by its own length, the panorama under the finger (a touch
+      // lands on a whole CSS pixel, about two of the window's here: lengths are as the
+      // program saw them).
       let turned = await session.swipe(300, 500, 10);
-      await waitForSeamAt(session, kSeamAtRest + turned * kDragGain, `a swipe of ${turned}`);
+      await waitForSeamAt(session, kSeamAtRest + turned * kSwipeGain, `a swipe of ${turned}`);
       // Four swipes of 40 to the right, each landing elsewhere, turn it as far as one of 160.
       let four = 0;
       for (const x of [400, 600, 500, 420]) four += await session.swipe(x, 500, 40);
       assert.ok(Math.abs(four - 160) <= 4, `four swipes of 40 measured ${four}`);
       turned += four;
       await session.waitFor(`four swipes of 40 turned like one of ${four}`, (seen) =>
-        rowMatchesTurn(session, turned * kDragGain, seen));
+        rowMatchesTurn(session, turned * kSwipeGain, seen));
       turned += await session.swipe(700, 450, -turned);
-      await waitForSeamAt(session, kSeamAtRest + turned * kDragGain, "one swipe back to the left");
+      await waitForSeamAt(session, kSeamAtRest + turned * kSwipeGain, "one swipe back to the left");
       // A tap on point 1's circle shows its panorama; one on point 0's shows that again.
       await session.tap(217, 159);
       await session.waitForPixel(openX, openY, expect.hallSecond, "point 1's panorama");
       await session.tap(107, 93);
-      await waitForSeamAt(session, kSeamAtRest + turned * kDragGain, "point 0's panorama again");
+      await waitForSeamAt(session, kSeamAtRest + turned * kSwipeGain, "point 0's panorama again");
       await session.tap(returnX, returnY);
       await session.waitFor("the menu again", async (seen) => {
         const title = await session.pixel(openX, openY);
