@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "jpeg_writer.h"
-#include "test_support.h"
+#include "support/test_support.h"
 #include "tour/picture.h"
 
 namespace fs = std::filesystem;
