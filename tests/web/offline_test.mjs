@@ -41,8 +41,8 @@ async function publishedShared(name) {
   return { tour, site, served: await serve(site) };
 }
 
-// The network gone for the page and for its service worker: the browser's emulation, and the
-// server dropping what still reaches it.
+// The network gone for the page and for its service worker: the browser's emulation, which
+// covers the page's requests only, and the server dropping what still reaches it.
 async function setOffline(session, served, offline) {
   const cdp = session.cdp || (session.cdp = await session.page.createCDPSession());
   await cdp.send("Network.enable");
@@ -77,6 +77,20 @@ async function reload(session) {
 }
 const controlled = (session) => session.page.waitForFunction(
   () => navigator.serviceWorker.controller, { timeout: 30000, polling: 100 });
+// Waits for check() to hold across the page's own reloads, which may cut a look short.
+async function waitAcrossReloads(what, check, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  let last = "";
+  for (;;) {
+    try {
+      if (await check()) return;
+    } catch (error) {
+      last = error.message;
+    }
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what} ${last}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
 const visible = (session, selector) => session.page.$eval(selector, (e) => !e.hidden &&
   getComputedStyle(e).display !== "none" && e.getBoundingClientRect().width > 0);
 
@@ -103,9 +117,10 @@ describe("offline and installable", () => {
         seen.text = await session.page.$eval("[data-notice]", (e) => `${e.hidden} ${e.textContent}`);
         return seen.text.startsWith("false This room has not been kept for offline use");
       });
-      // The service worker's own fetches go through the browser's emulation too: none of
-      // the offline reload's requests reached the server.
-      assert.equal(served.refused, 0, "requests reached the server while offline");
+      // The browser's emulation cuts the page's requests but not the service worker's own
+      // (its fetch of the room not kept reached the server): the server's dropping them is
+      // what makes this offline.
+      assert.ok(served.refused > 0, "the service worker's requests were cut by the emulation");
 
       await setOffline(session, served, false);
       await reload(session);
@@ -148,12 +163,10 @@ describe("offline and installable", () => {
       fs.copyFileSync(path.join(toursDir, "upright/data/title.jpg"), path.join(tour, "data/title.jpg"));
       publish(tour, site);
       await session.page.goto(served.url);
-      await session.waitForPixel(700, 150, expect.upright.topRight, "the new title");
-      await session.waitFor("one cache left", async (seen) => {
-        const keys = await session.page.evaluate(() => caches.keys());
-        seen.text = JSON.stringify(keys);
-        return keys.length === 1;
-      });
+      await waitAcrossReloads("the new title", async () =>
+        near(await session.pixel(700, 150), expect.upright.topRight));
+      await waitAcrossReloads("one cache left", async () =>
+        (await session.page.evaluate(() => caches.keys())).length === 1);
     } finally {
       await session.close();
       await served.close();
@@ -254,6 +267,8 @@ describe("phones", () => {
       });
       await session.page.goto(shared.served.url);
       await session.firstFrame();
+      // Once Keep for offline shows, the controls stay where they are.
+      await session.waitFor("the Keep for offline button", () => visible(session, "[data-keep]"));
       assert.equal(await visible(session, "#fullscreen"), true);
       await session.page.click("#fullscreen");
       const state = () => session.page.evaluate(() => {
@@ -286,10 +301,13 @@ describe("phones", () => {
       await session.firstFrame();
       await session.waitForPixel(openX, openY, expect.title, "the menu's title");
       await chooseRoom(session, 0);
+      // The first column nearer the split panorama's right colour than its left.
       const seam = async () => {
         const row = await session.shot(0, 400, 1024, 1);
-        const right = (x) => near(row.at(x, 0), expect.splitRight, 40);
-        for (let x = 0; x < 1024; ++x) if (right(x)) return x;
+        const distance = (a, b) => a.reduce((sum, v, i) => sum + (v - b[i]) ** 2, 0);
+        for (let x = 0; x < 1024; ++x)
+          if (distance(row.at(x, 0), expect.splitRight) < distance(row.at(x, 0), expect.splitLeft))
+            return x;
         return -1;
       };
       const seamAt = (x, what) => session.waitFor(`${what}: the seam at ${x}`, async (seen) => {
