@@ -57,8 +57,9 @@ void TouchMouse::onEvent(const SDL_Event& event, int windowWidth, int windowHeig
   Step& last = steps_.back();
   if (event.type == SDL_FINGERMOTION) {
     // The press not yet shown moves with the finger: its first frame drags from the landing.
-    last.x = pointerX_;
-    last.y = pointerY_;
+    // A move after the last frame is a frame still to show, held, so that a lift in the same
+    // frame cannot swallow the drag's last part.
+    last = {pointerX_, pointerY_, true, false};
     return;
   }
   fingerDown_ = false;

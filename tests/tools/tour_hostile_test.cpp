@@ -540,8 +540,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, WebTitle, ::testing::ValuesIn(kTitleCases),
 // opens them, each once, as the page itself asks for them (each part of the path
 // percent-encoded as encodeURIComponent does it, then written as HTML reads it): the room
 // list, the icons of the first ten rooms listed that the site holds, the title and the return
-// button's picture; then the first room's room file and its first picture. A name that would lead out of its room's folder gets none, nor one
-// longer than a folder's name can be.
+// button's picture; then the first room's room file and its first picture. A name that
+// would lead out of its room's folder gets none, nor one longer than a folder's name can be.
 TEST(WebPreloads, TheMenusFilesAsThePageAsksForThem) {
   const TempDir folder("ostrivane-web-preloads");
   const fs::path scratch = webScratch(folder);
