@@ -28,12 +28,13 @@ run_packages=(
   libcairo2-dev libfontconfig-dev fonts-dejavu-core libcli11-dev
 )
 # The Debian package: ostrivane-tour (libvips, toml++, exiv2 for the photos' Photo Sphere
-# metadata, cpp-httplib and nlohmann's JSON for edit's local server), the manual pages,
-# dpkg-shlibdeps; and the web edition it carries, built by scripts/web.sh page with Emscripten
-# from libraries that dpkg-dev's dpkg-source unpacks.
+# metadata, cpp-httplib and nlohmann's JSON for edit's local server, zlib and brotli for a
+# site's compressed copies), the manual pages, dpkg-shlibdeps; and the web edition it carries,
+# built by scripts/web.sh page with Emscripten from libraries that dpkg-dev's dpkg-source
+# unpacks.
 package_packages=(
   libvips-dev libtomlplusplus-dev libexiv2-dev libcpp-httplib-dev nlohmann-json3-dev
-  help2man dpkg-dev file
+  zlib1g-dev libbrotli-dev help2man dpkg-dev file
   emscripten
 )
 # Everything else: test frameworks, the X server the tests draw on, clang for the sanitizer

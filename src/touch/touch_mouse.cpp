@@ -5,6 +5,10 @@
 #include <cmath>
 
 namespace {
+// A finger's pixels for each pixel the pointer moves while it drags: the screens turn the
+// view five window pixels for each pixel a mouse drags.
+constexpr int kFingerPerPointer = 5;
+
 int toPixel(float at, int size) {
   if (!(at > 0)) return 0;  // also NaN
   return std::min(static_cast<int>(std::floor(at * static_cast<float>(size))), size - 1);
@@ -28,6 +32,7 @@ void TouchMouse::onEvent(const SDL_Event& event, int windowWidth, int windowHeig
     leads_ = false;
     fingerDown_ = false;
     steps_.clear();
+    restX_ = restY_ = 0;
     return;
   }
   if (event.type != SDL_FINGERDOWN && event.type != SDL_FINGERMOTION && event.type != SDL_FINGERUP)
@@ -41,23 +46,41 @@ void TouchMouse::onEvent(const SDL_Event& event, int windowWidth, int windowHeig
     fingerDown_ = true;
     finger_ = f.fingerId;
     leads_ = true;
+    fingerX_ = pointerX_ = x;
+    fingerY_ = pointerY_ = y;
     steps_.push_back({x, y, false, false});
     steps_.push_back({x, y, true, false});
     return;
   }
   if (!fingerDown_ || f.fingerId != finger_ || steps_.empty()) return;
+  follow(x, y, windowWidth, windowHeight);
   Step& last = steps_.back();
   if (event.type == SDL_FINGERMOTION) {
     // The press not yet shown moves with the finger: its first frame drags from the landing.
-    last.x = x;
-    last.y = y;
+    // A move after the last frame is a frame still to show, held, so that a lift in the same
+    // frame cannot swallow the drag's last part.
+    last = {pointerX_, pointerY_, true, false};
     return;
   }
   fingerDown_ = false;
   if (last.seen)
-    last = {x, y, false, false};
+    last = {pointerX_, pointerY_, false, false};
   else
-    steps_.push_back({x, y, false, false});
+    steps_.push_back({pointerX_, pointerY_, false, false});
+}
+
+void TouchMouse::follow(int x, int y, int windowWidth, int windowHeight) {
+  // Whole pointer pixels out of the finger's way so far; integer division leaves the rest
+  // with the sign of the way, so a way back cancels it exactly.
+  restX_ += x - fingerX_;
+  restY_ += y - fingerY_;
+  fingerX_ = x;
+  fingerY_ = y;
+  const int moveX = restX_ / kFingerPerPointer, moveY = restY_ / kFingerPerPointer;
+  restX_ -= moveX * kFingerPerPointer;
+  restY_ -= moveY * kFingerPerPointer;
+  pointerX_ = std::clamp(pointerX_ + moveX, 0, windowWidth - 1);
+  pointerY_ = std::clamp(pointerY_ + moveY, 0, windowHeight - 1);
 }
 
 bool TouchMouse::frame(int& x, int& y, std::uint32_t& buttons) {

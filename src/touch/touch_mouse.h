@@ -6,7 +6,10 @@
 // last touch ended.
 //
 // Here a finger that lands is first shown for one frame where it landed with no button held,
-// then pressed there; it drags while it moves and lets go where it lifts. A tap that comes
+// then pressed there. While it drags, the pointer moves by a fifth of the finger's way: the
+// viewer turns the panorama five window pixels for each pixel a mouse drags, so the
+// panorama follows the finger one to one. It lets go where the pointer has got to when it
+// lifts. Where a finger lands, and so every tap, is exact. A tap that comes
 // and goes between two frames is still shown as its hover, its press and its release, one
 // frame each. Only the first finger counts; others are ignored until it lifts. After a touch
 // the pointer stays where the finger lifted, as a mouse would, until a real mouse moves or
@@ -29,6 +32,9 @@ class TouchMouse {
   bool frame(int& x, int& y, std::uint32_t& buttons);
 
  private:
+  // Moves the pointer by the finger's way to (x, y), a fifth of it, kept inside the window.
+  void follow(int x, int y, int windowWidth, int windowHeight);
+
   struct Step {
     int x, y;
     bool pressed;
@@ -37,6 +43,11 @@ class TouchMouse {
   bool leads_ = false;
   bool fingerDown_ = false;
   SDL_FingerID finger_ = 0;
+  int fingerX_ = 0, fingerY_ = 0;    // where the finger was last seen, window pixels
+  int pointerX_ = 0, pointerY_ = 0;  // where it leads the pointer
+  // The finger's way not yet shown as the pointer's (less than kFingerPerPointer pixels
+  // either way), kept across drags so that short swipes add up as one long one.
+  int restX_ = 0, restY_ = 0;
   // What is still to be shown, oldest first; the last is what stays shown.
   std::deque<Step> steps_;
 };

@@ -187,8 +187,12 @@ web_publishes_with_the_packaged_program() {
   grep -qx '<title>sample-tour</title>' "$site/index.html"
   grep -qx '<meta property="og:title" content="sample-tour">' "$site/index.html"
   grep -qx '<link rel="preload" href="data/rooms.inf" as="fetch" crossorigin>' "$site/index.html"
+  grep -qx '<link rel="manifest" href="manifest.webmanifest">' "$site/index.html"
+  [ -f "$site/service-worker.js" ] && [ -f "$site/offline.json" ]
+  cmp <(gzip -dc "$site/ostrivane.wasm.gz") "$site/ostrivane.wasm"
   # All else is the packaged page as it is.
   diff <(grep -v -e '^<title>' -e '^<meta property="og:' -e '^<link rel="preload" href="data/' \
+           -e '^<link rel="manifest"' \
            "$site/index.html") \
        <(grep -v '^<title>' "$web/index.html")
   ! grep -qF "$root" "$unpacked/usr/bin/ostrivane-tour" ||

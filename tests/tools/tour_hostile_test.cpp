@@ -70,9 +70,9 @@ const char kPageTemplate[] =
     "<body></body>\n</html>\n";
 
 // The page a site holds for a title, written as HTML shows it: the template with the title
-// in its <title> line and the Open Graph tags right after it, then a preload link for each
-// of the menu's files the site holds (the scratch tour's room list and its room's icon), all
-// else unchanged.
+// in its <title> line and the Open Graph tags right after it, the app's manifest, then a
+// preload link for each of the menu's files the site holds (the scratch tour's room list and
+// its room's icon) and for its first room's room file and first picture, all else unchanged.
 std::string titledPage(const std::string& shownTitle) {
   const std::string line = "  <title>Ostrivane</title>\n";
   std::string page = kPageTemplate;
@@ -82,8 +82,11 @@ std::string titledPage(const std::string& shownTitle) {
           "  <meta property=\"og:type\" content=\"website\">\n" +
           "  <meta property=\"og:title\" content=\"" + shownTitle + "\">\n" +
           "  <meta property=\"og:image\" content=\"data/title.jpg\">\n" +
+          "  <link rel=\"manifest\" href=\"manifest.webmanifest\">\n" +
           "  <link rel=\"preload\" href=\"data/rooms.inf\" as=\"fetch\" crossorigin>\n" +
-          "  <link rel=\"preload\" href=\"data/hall/icon.jpg\" as=\"fetch\" crossorigin>\n");
+          "  <link rel=\"preload\" href=\"data/hall/icon.jpg\" as=\"fetch\" crossorigin>\n" +
+          "  <link rel=\"preload\" href=\"data/hall/info.rm\" as=\"fetch\" crossorigin>\n" +
+          "  <link rel=\"preload\" href=\"data/hall/a.jpg\" as=\"fetch\" crossorigin>\n");
   return page;
 }
 
@@ -537,8 +540,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, WebTitle, ::testing::ValuesIn(kTitleCases),
 // opens them, each once, as the page itself asks for them (each part of the path
 // percent-encoded as encodeURIComponent does it, then written as HTML reads it): the room
 // list, the icons of the first ten rooms listed that the site holds, the title and the return
-// button's picture. A name that would lead out of its room's folder gets none, nor one
-// longer than a folder's name can be.
+// button's picture; then the first room's room file and its first picture. A name that
+// would lead out of its room's folder gets none, nor one longer than a folder's name can be.
 TEST(WebPreloads, TheMenusFilesAsThePageAsksForThem) {
   const TempDir folder("ostrivane-web-preloads");
   const fs::path scratch = webScratch(folder);
@@ -571,7 +574,8 @@ TEST(WebPreloads, TheMenusFilesAsThePageAsksForThem) {
             (std::vector<std::string>{link("data/rooms.inf"), link("data/hall/icon.jpg"),
                                       link("data/caf%C3%A9%20%26%20co&#39;s%20(1)/icon.jpg"),
                                       link("data/r1/icon.jpg"), link("data/r4/icon.jpg"),
-                                      link("data/title.jpg"), link("data/menu.jpg")}));
+                                      link("data/title.jpg"), link("data/menu.jpg"),
+                                      link("data/hall/info.rm"), link("data/hall/a.jpg")}));
 }
 
 // Where web finds the web program without --program: OSTRIVANE_WEB_PAGE, else where the

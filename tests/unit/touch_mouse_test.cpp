@@ -11,7 +11,8 @@
 
 namespace {
 constexpr int kWidth = 1024, kHeight = 768;
-constexpr float kDragPixelsPerUnit = 1024.0f;  // the viewer's drag: pixels per panorama unit
+// The viewer shows 0.2 panorama units across the window's 1024 pixels.
+constexpr float kWindowPixelsPerUnit = 1024.0f / 0.2f;
 
 SDL_Event finger(Uint32 type, float x, float y, SDL_FingerID id = 7) {
   SDL_Event e{};
@@ -57,22 +58,38 @@ TEST(TouchMouse, FramesSeenForTouchSequences) {
       {"a landing hovers one frame, then presses, drags and lets go",
        {{{down(0.5f, 0.5f)}, "512,384"},
         {{}, "512,384+"},
-        {{move(0.25f, 0.5f)}, "256,384+"},
-        {{up(0.25f, 0.5f)}, "256,384"},
-        {{}, "256,384"}}},
+        {{move(0.25f, 0.5f)}, "461,384+"},  // a fifth of 256 pixels to the left
+        {{up(0.25f, 0.5f)}, "461,384"},
+        {{}, "461,384"}}},
       {"a tap between two frames: hover, press, release, a frame each",
        {{{down(0.1f, 0.2f), up(0.1f, 0.2f)}, "102,153"},
         {{}, "102,153+"},
         {{}, "102,153"},
         {{}, "102,153"}}},
       {"a finger that moves before its press is shown presses where it is",
-       {{{down(0.5f, 0.5f)}, "512,384"}, {{move(0.6f, 0.5f)}, "614,384+"}}},
+       {{{down(0.5f, 0.5f)}, "512,384"}, {{move(0.6f, 0.5f)}, "532,384+"}}},
+      {"a move and the lift in one frame: the move is shown held, then the lift",
+       {{{down(0.5f, 0.5f)}, "512,384"},
+        {{}, "512,384+"},
+        {{move(0.75f, 0.5f), up(0.75f, 0.5f)}, "563,384+"},
+        {{}, "563,384"}}},
+      {"a drag's fractions of a pixel add up: four moves of 3 go as far as one of 12",
+       {{{down(0.5f, 0.5f)}, "512,384"},
+        {{move(515 / 1024.0f, 0.5f)}, "512,384+"},
+        {{move(518 / 1024.0f, 0.5f)}, "513,384+"},
+        {{move(521 / 1024.0f, 0.5f)}, "513,384+"},
+        {{move(524 / 1024.0f, 0.5f)}, "514,384+"},
+        {{up(524 / 1024.0f, 0.5f)}, "514,384"}}},
+      {"a way back cancels the way out exactly",
+       {{{down(0.5f, 0.5f)}, "512,384"},
+        {{move(519 / 1024.0f, 0.5f)}, "513,384+"},
+        {{move(0.5f, 0.5f)}, "512,384+"}}},
       {"a second finger is ignored until the first lifts",
        {{{down(0.5f, 0.5f)}, "512,384"},
         {{down(0.9f, 0.9f, 8), move(0.1f, 0.1f, 8)}, "512,384+"},
         {{up(0.5f, 0.5f), up(0.1f, 0.1f, 8)}, "512,384"}}},
       {"edges and beyond stay inside the window",
-       {{{down(1.0f, 1.5f)}, "1023,767"}, {{move(-0.5f, 0.0f)}, "0,0+"}}},
+       {{{down(1.0f, 1.5f)}, "1023,767"}, {{move(-0.5f, 0.0f)}, "819,614+"}}},
       {"a real mouse gives the mouse back; SDL's mouse made from touch does not",
        {{{down(0.5f, 0.5f), mouseMotion(SDL_TOUCH_MOUSEID)}, "512,384"},
         {{mouseMotion(0)}, "mouse"},
@@ -89,8 +106,9 @@ TEST(TouchMouse, FramesSeenForTouchSequences) {
   }
 }
 
-// Swipes turn the view as a mouse drag of the same length would, and add up: four swipes of
-// 40 pixels to the right turn it as far as one of 160.
+// A swipe turns the view by its own length in window pixels (a mouse drag of that length
+// turns it five times as far), and swipes add up: four swipes of 40 pixels to the right turn
+// it as far as one of 160, and so do four of 7 as one of 28.
 TEST(TouchMouse, SwipesTurnTheViewerAndAddUp) {
   auto turn = [](const std::vector<std::pair<int, int>>& swipes) {
     TouchMouse touch;
@@ -117,7 +135,9 @@ TEST(TouchMouse, SwipesTurnTheViewerAndAddUp) {
     return state.viewOffset;
   };
   const float one = turn({{400, 160}});
-  EXPECT_NEAR(one, 160.0f / kDragPixelsPerUnit, 1e-6);
+  EXPECT_NEAR(one, 160.0f / kWindowPixelsPerUnit, 1e-6);
   EXPECT_NEAR(turn({{400, 40}, {400, 40}, {400, 40}, {400, 40}}), one, 1e-6);
   EXPECT_NEAR(turn({{400, 40}, {600, 40}, {500, 40}, {420, 40}}), one, 1e-6);
+  EXPECT_NEAR(turn({{400, 7}, {600, 7}, {500, 7}, {420, 7}}), turn({{400, 28}}), 1e-6);
+  EXPECT_NEAR(turn({{400, 28}}), 25.0f / kWindowPixelsPerUnit, 1e-6);  // 5 pointer pixels
 }

@@ -7,7 +7,8 @@
 //   - the browser's memory for the page (JavaScript and WebAssembly heaps) after 50 room
 //     choices, against its value after one, on the tests' shared tour;
 //   - shown, not held to a goal: the first frames again over an emulated network, 80 ms
-//     away at 32 Mbit/s, as a visitor fetches a published site.
+//     away at 32 Mbit/s, as a visitor fetches a published site; and a reload's first frame
+//     with no network, from what the first visit kept, against that first visit's.
 // Goals: 1.3, 1.3 and 1.1; the .wasm at most 1 MB gzipped; memory at most 8 MiB more.
 //   node bench.mjs PAGE TOURS SITE    (SITE: a tour's site, the sample tour's by default)
 import fs from "node:fs";
@@ -130,6 +131,32 @@ try {
   const netOurs = median(overNetwork.ours), netBare = median(overNetwork.bare);
   console.log(`${"first menu frame, 80 ms away at 32 Mbit/s".padEnd(44)} ${(netOurs / netBare).toFixed(2).padStart(6)}  ` +
               `(shown)        ${netOurs.toFixed(0)} ms / ${netBare.toFixed(0)} ms, medians of ${kNetworkRuns}`);
+  // The first menu frame of a reload with no network, from what the first visit kept (the
+  // service worker's cache), against the first visit's own over the local server.
+  const kept = { offline: [], online: [] };
+  for (let run = 0; run < kNetworkRuns; ++run) {
+    const session = await openPage(browser, served.url);
+    try {
+      await session.firstFrame();
+      kept.online.push(await session.page.evaluate(() => Module.firstFrameTime));
+      await session.page.waitForFunction(() => navigator.serviceWorker.controller,
+                                         { timeout: 30000, polling: 100 });
+      const cdp = await session.page.createCDPSession();
+      await cdp.send("Network.enable");
+      await cdp.send("Network.emulateNetworkConditions",
+                     { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+      served.offline = true;
+      await session.page.reload();
+      await session.firstFrame();
+      kept.offline.push(await session.page.evaluate(() => Module.firstFrameTime));
+    } finally {
+      served.offline = false;
+      await session.close();
+    }
+  }
+  const keptOffline = median(kept.offline), keptOnline = median(kept.online);
+  console.log(`${"first menu frame offline / first visit's".padEnd(44)} ${(keptOffline / keptOnline).toFixed(2).padStart(6)}  ` +
+              `(shown)        ${keptOffline.toFixed(0)} ms / ${keptOnline.toFixed(0)} ms, medians of ${kNetworkRuns}`);
   // The page's memory after 50 room choices against after one, on the shared tour.
   const expect = JSON.parse(fs.readFileSync(path.join(toursDir, "expectations.json"), "utf8"));
   const tour = await serve(pageDir, path.join(toursDir, "shared"));

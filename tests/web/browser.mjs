@@ -23,6 +23,10 @@ const kTypes = {
 export async function serve(...given) {
   const roots = given.map((root) => path.resolve(root));
   const served = { bytes: 0, paths: [] };
+  // The network cut from the server's side: while served.offline is set, every connection
+  // is dropped unanswered (served.refused counts them), as a host out of reach would.
+  served.offline = false;
+  served.refused = 0;
   const find = async (name) => {
     for (const root of roots) {
       const file = path.join(root, name);
@@ -34,6 +38,11 @@ export async function serve(...given) {
     return null;
   };
   const server = http.createServer(async (request, response) => {
+    if (served.offline) {
+      served.refused += 1;
+      request.socket.destroy();
+      return;
+    }
     let name;
     try {
       name = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);

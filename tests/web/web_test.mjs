@@ -13,6 +13,7 @@ import os from "node:os";
 import path from "node:path";
 import { devices, launch, memoryOverRoomChoices, near, openPage, serve } from "./browser.mjs";
 import "./address_test.mjs";
+import "./offline_test.mjs";
 
 const [pageDir, toursDir, sampleSite, tool] = process.argv.slice(2);
 if (!pageDir || !toursDir || !sampleSite || !tool) {
@@ -30,8 +31,11 @@ const kSeamAtRest = 512;
 const kPixelsPerUnit = 1024 / 0.2;
 const kKeyStep = 0.01 * kPixelsPerUnit;
 const kDragGain = kPixelsPerUnit / 1024;
+const kSwipeGain = 1;  // a finger's swipe turns the view by its own length
 const kSeamRow = 400;
 const kSeamTolerance = 4;
+// A swipe's way is shown in whole fifths, the rest kept for the next: less than 5 pixels more.
+const kSwipeTolerance = kSeamTolerance + 5;
 
 let browser, closeBrowser;
 before(async () => ({ browser, close: closeBrowser } = await launch()));
@@ -71,11 +75,11 @@ async function seamColumn(session) {
   return seam;
 }
 
-function waitForSeamAt(session, x, what) {
+function waitForSeamAt(session, x, what, tolerance = kSeamTolerance) {
   return session.waitFor(`${what}: the seam at x = ${x}`, async (seen) => {
     const seam = await seamColumn(session);
     seen.text = seam < 0 ? "no single seam" : `seam at x = ${seam}`;
-    return seam >= 0 && Math.abs(seam - x) <= kSeamTolerance;
+    return seam >= 0 && Math.abs(seam - x) <= tolerance;
   });
 }
 
@@ -355,22 +359,6 @@ function waitForFit(session, device, what) {
   });
 }
 
-// The view after the split panorama was turned by offset window pixels to the right: every
-// sampled pixel of the row left of the seam shows the left half, right of it the right half.
-async function rowMatchesTurn(session, offset, seen) {
-  const seam = kSeamAtRest + offset;
-  const row = await session.shot(0, kSeamRow, 1024, 1);
-  for (let x = 0; x < 1024; x += 16) {
-    if (Math.abs(x - seam) <= kSeamTolerance) continue;
-    const wanted = x < seam ? expect.splitLeft : expect.splitRight;
-    if (!near(row.at(x, 0), wanted, 24)) {
-      seen.text = `(${row.at(x, 0)}) at x = ${x}, wanted (${wanted})`;
-      return false;
-    }
-  }
-  return true;
-}
-
 describe("phones, tablets and windows", () => {
   test("the canvas fits each screen at 4:3 and the menu draws in the whole of it", async () => {
     for (const name of ["phoneUpright", "phoneSideways", "tablet", "laptop"]) {
@@ -398,24 +386,30 @@ describe("phones, tablets and windows", () => {
       await session.tap(...expect.iconCentres[0]);
       await session.waitForStdout("Button 0 pressed!");
       await waitForSeamAt(session, kSeamAtRest, "the hall's first panorama");
-      // A swipe turns the view as a mouse drag of its length does (a touch lands on a whole
-      // CSS pixel, about two of the window's here: lengths are as the program saw them).
+      // A swipe turns the view by its own length, the panorama under the finger (a touch
+      // lands on a whole CSS pixel, about two of the window's here: lengths are as the
+      // program saw them).
       let turned = await session.swipe(300, 500, 10);
-      await waitForSeamAt(session, kSeamAtRest + turned * kDragGain, `a swipe of ${turned}`);
+      await waitForSeamAt(session, kSeamAtRest + turned * kSwipeGain, `a swipe of ${turned}`,
+                          kSwipeTolerance);
       // Four swipes of 40 to the right, each landing elsewhere, turn it as far as one of 160.
       let four = 0;
       for (const x of [400, 600, 500, 420]) four += await session.swipe(x, 500, 40);
       assert.ok(Math.abs(four - 160) <= 4, `four swipes of 40 measured ${four}`);
       turned += four;
-      await session.waitFor(`four swipes of 40 turned like one of ${four}`, (seen) =>
-        rowMatchesTurn(session, turned * kDragGain, seen));
+      // The seam stays in the window now, its edge blurred over tens of pixels on the small
+      // canvas: found as the first column nearer the right half's colour.
+      await waitForSeamAt(session, kSeamAtRest + turned * kSwipeGain,
+                          `four swipes of 40 turned like one of ${four}`, kSwipeTolerance);
       turned += await session.swipe(700, 450, -turned);
-      await waitForSeamAt(session, kSeamAtRest + turned * kDragGain, "one swipe back to the left");
+      await waitForSeamAt(session, kSeamAtRest + turned * kSwipeGain, "one swipe back to the left",
+                          kSwipeTolerance);
       // A tap on point 1's circle shows its panorama; one on point 0's shows that again.
       await session.tap(217, 159);
       await session.waitForPixel(openX, openY, expect.hallSecond, "point 1's panorama");
       await session.tap(107, 93);
-      await waitForSeamAt(session, kSeamAtRest + turned * kDragGain, "point 0's panorama again");
+      await waitForSeamAt(session, kSeamAtRest + turned * kSwipeGain, "point 0's panorama again",
+                          kSwipeTolerance);
       await session.tap(returnX, returnY);
       await session.waitFor("the menu again", async (seen) => {
         const title = await session.pixel(openX, openY);

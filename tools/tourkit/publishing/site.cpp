@@ -14,6 +14,7 @@
 #include "tour/window_geometry.h"
 #include "tourkit/checking/tour_reader.h"
 #include "tourkit/publishing/result_folder.h"
+#include "tourkit/publishing/web_app.h"
 
 namespace fs = std::filesystem;
 
@@ -158,6 +159,26 @@ bool writeText(const fs::path& path, const std::string& text, std::string& error
   out.close();
   if (!out) error = ::quoted(path.string()) + ": cannot write it";
   return static_cast<bool>(out);
+}
+
+// Makes the site an installable app that works offline once visited (web_app.h): icons,
+// manifest, the list of its files with its version, the service worker, and the compressed
+// copies of what heads it. A tour with no picture to cut icons from gets none, said on a line.
+bool writeWebApp(const fs::path& site, const std::string& title, std::string& error) {
+  std::string why;
+  const std::vector<AppIcon> icons = writeAppIcons(site, why);
+  if (icons.empty())
+    std::fprintf(stderr, "ostrivane-tour web: the app gets no icons: %s\n", why.c_str());
+  if (!writeText(site / kManifestName, manifestText(title, icons), error)) return false;
+  const std::vector<SiteFile> files = siteFiles(site);
+  const std::string version = siteVersion(site, files);
+  if (!writeText(site / kOfflineListName, offlineListText(version, files), error) ||
+      !writeText(site / kServiceWorkerName, serviceWorkerText(version, files), error))
+    return false;
+  for (const char* name : {kWebProgramFiles[0], kWebProgramFiles[1], kWebProgramFiles[2],
+                           kServiceWorkerName, kManifestName, kOfflineListName})
+    if (!writeCompressedCopies(site / name, error)) return false;
+  return true;
 }
 
 }  // namespace
@@ -320,7 +341,9 @@ bool titledPage(const fs::path& path, const std::string& title, const std::strin
     if (!address.empty())
       page += indent + "<meta property=\"og:url\" content=\"" + escapeHtml(address) + "\">" + eol;
     page += indent + "<meta property=\"og:image\" content=\"" +
-            escapeHtml(address + urlPath(kTitlePath)) + "\">" + (preloads.empty() ? lineEnd : eol);
+            escapeHtml(address + urlPath(kTitlePath)) + "\">" + eol;
+    page += indent + "<link rel=\"manifest\" href=\"" + kManifestName + "\">" +
+            (preloads.empty() ? lineEnd : eol);
     for (std::size_t i = 0; i < preloads.size(); ++i)
       page += indent + "<link rel=\"preload\" href=\"" + escapeHtml(urlPath(preloads[i])) +
               "\" as=\"fetch\" crossorigin>" + (i + 1 < preloads.size() ? eol : lineEnd);
@@ -356,9 +379,13 @@ SiteWritten writeSite(const SiteSource& source, const fs::path& folder, bool for
     return SiteWritten::Failed;
   }
   // The page as made here, the program as built; the marker lists all three with their digests.
+  std::vector<std::string> preloads = menuFiles(building);
+  for (const std::string& file : firstRoomFiles(building))
+    if (std::find(preloads.begin(), preloads.end(), file) == preloads.end())
+      preloads.push_back(file);
   std::string page;
-  if (!titledPage(source.program / kWebProgramFiles[0], source.title, source.address,
-                  menuFiles(building), page, error) ||
+  if (!titledPage(source.program / kWebProgramFiles[0], source.title, source.address, preloads,
+                  page, error) ||
       !writeText(building / kWebProgramFiles[0], page, error))
     return SiteWritten::Failed;
   for (const char* name : {kWebProgramFiles[1], kWebProgramFiles[2]}) {
@@ -368,6 +395,7 @@ SiteWritten writeSite(const SiteSource& source, const fs::path& folder, bool for
       return SiteWritten::Failed;
     }
   }
+  if (!writeWebApp(building, source.title, error)) return SiteWritten::Failed;
   return result.finish(error) ? SiteWritten::Done : SiteWritten::Failed;
 }
 

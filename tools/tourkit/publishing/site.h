@@ -3,7 +3,9 @@
 // and the tour's data/, walked without leaving the tour. The page gets the tour's title, in its
 // <title> and in Open Graph tags for link previews, and preload links for the files the menu
 // opens first, which the browser then asks for as it reads the page, beside the program
-// itself. The site is a result folder (result_folder.h): made beside its folder and exchanged
+// itself, and for the first room's room file and first panorama. The site is an app that
+// works offline once visited, with compressed copies of its page and program (web_app.h).
+// The site is a result folder (result_folder.h): made beside its folder and exchanged
 // with it at the end, the author's files in it (a CNAME, say) carried over.
 #pragma once
 
@@ -25,7 +27,8 @@ bool siteTitle(const std::filesystem::path& tour, const std::string& given, bool
 
 // The page: the template at path with its one line <title>Ostrivane</title> (blanks around
 // it allowed, kept) replaced by the site's title and followed by the Open Graph tags that link
-// previews read and a preload link for each of the files named (paths of the site). False,
+// previews read, the link to the app's manifest and a preload link for each of the files named
+// (paths of the site). False,
 // with the reason, when the template cannot be read or does not hold exactly one such line.
 // With address (the site's own, as siteAddress makes it), og:url is the address and og:image
 // is absolute, as link previews need; without, og:image is the title picture's relative path.
