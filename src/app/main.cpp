@@ -15,6 +15,7 @@
 #include "menu/menu.h"
 #include "textures/texture.h"
 #include "tour/data_layout.h"
+#include "tour/platform.h"
 #include "tour/tour.h"
 #include "tour/window_geometry.h"
 #include "viewer/viewer.h"
@@ -74,10 +75,12 @@ int main(int, char**) {
   for (;;) {
     screenRunning = true;
     MenuOutcome menu = MenuOutcome::Stay;
+    platformMenuShown(true);  // the web build may fetch the rooms' first files meanwhile
     while (screenRunning) {
       menu = menuFrame(window, roomNames, roomIcons, hoverFlags, titleTexture, room);
       if (menu != MenuOutcome::Stay) screenRunning = false;
     }
+    platformMenuShown(false);
     if (menu == MenuOutcome::Closed) break;
 
     screenRunning = true;

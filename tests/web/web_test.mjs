@@ -12,6 +12,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { devices, launch, memoryOverRoomChoices, near, openPage, serve } from "./browser.mjs";
+import "./loading_test.mjs";
 
 const [pageDir, toursDir, sampleSite, tool] = process.argv.slice(2);
 if (!pageDir || !toursDir || !sampleSite || !tool) {

@@ -2,7 +2,8 @@
 # this folder. The screens' loops block as on the desktop; ASYNCIFY lets them wait for the
 # browser's animation frames and for fetched files.
 target_sources(ostrivane PRIVATE ${CMAKE_CURRENT_LIST_DIR}/platform.cpp
-                                 ${CMAKE_CURRENT_LIST_DIR}/gl.cpp)
+                                 ${CMAKE_CURRENT_LIST_DIR}/gl.cpp
+                                 ${CMAKE_CURRENT_LIST_DIR}/loading.cpp)
 set_target_properties(ostrivane PROPERTIES SUFFIX ".js")
 target_link_options(ostrivane PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
