@@ -3,8 +3,11 @@
 // the rest, nearest first, and has the browser decode them (Module.fetchInBackground), and
 // between frames each one that has arrived fills the texture name loadRoom reserved for it,
 // through the same loader as every picture (its placeholder and its line on standard error
-// where it cannot be loaded). The page's Module.loadEveryPanorama, or a page without
-// background fetching, loads every panorama up front, as the desktop does. While the menu is
+// where it cannot be loaded). With the page's Module.loadEveryPanorama, or a page without
+// background fetching, every panorama is loaded before the room's first frame, as on the
+// desktop. Either way no panorama is loaded while the description is read, inside its
+// reader's callback: nothing waits for the network under an indirect call, which ASYNCIFY
+// is told it need not instrument (web.cmake). While the menu is
 // on show the page may fetch each room's first files ahead of the choice (index.html).
 #include "loading.h"
 
@@ -50,9 +53,13 @@ EM_JS(void, menuShown, (int shown), {
 // clang-format on
 }  // namespace
 
-bool platformLoadsInBackground() { return pageLoadsInBackground() != 0; }
+bool platformLoadsInBackground() { return true; }
 
 void platformLoadInBackground(const std::vector<std::pair<std::uint32_t, std::string>>& list) {
+  if (!pageLoadsInBackground()) {
+    for (const auto& p : list) loadTextureInto(p.first, p.second);
+    return;
+  }
   pending = list;
   std::string paths;
   for (const auto& p : pending) paths += p.second + '\0';

@@ -96,6 +96,11 @@ EM_JS(void, restorePageTitle, (), { document.title = Module.pageTitle; });
 EM_JS(void, offerMemorySize, (), { Module.memoryBytes = () => HEAP8.length; });
 // clang-format on
 
+// SDL looks GL functions up by name (eglGetProcAddress) only for what the program never asks
+// of it; Emscripten's own lookup holds every WebGL function, with its JavaScript, so the
+// program answers that it has none and is spared them.
+void* eglGetProcAddress(const char*) { return nullptr; }
+
 int __real_SDL_Init(Uint32 flags);
 
 // The tour makes no sound and reads no game controller. In a page SDL's audio starts a Web
