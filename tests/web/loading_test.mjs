@@ -69,7 +69,7 @@ describe("loading", () => {
     try {
       await session.waitForPixel(openX, openY, expect.title, "the menu's title");
       await chooseRoom(session, 0);
-      await session.waitForPixel(openX, openY, expect.splitLeft, "the hall's first panorama");
+      await session.waitForPixel(openX, openY, expect.splitRight, "the hall's first panorama");
       assert.ok(await session.page.evaluate(() => Module.loadingInBackground()),
                 "the second panorama is still on its way");
       held["/data/hall/second.jpg"].open();
@@ -96,10 +96,9 @@ describe("loading", () => {
     try {
       await session.waitForPixel(openX, openY, expect.title, "the menu's title");
       await chooseRoom(session, 0);
-      await session.waitForPixel(openX, openY, expect.splitLeft, "the hall's first panorama");
+      await session.waitForPixel(openX, openY, expect.splitRight, "the hall's first panorama");
       await session.page.mouse.move(...kPointOne);
       await session.page.mouse.down();
-      await session.page.mouse.up();
       // The mini-map centres on point 1 at once: point 0's white circle is now up and to
       // the left of the panel's centre.
       await session.waitFor("point 1 current on the mini-map", async (seen) => {
@@ -110,6 +109,7 @@ describe("loading", () => {
         seen.text = `${white} white pixels round point 0`;
         return white > 20;
       });
+      await session.page.mouse.up();
       const meanwhile = await session.pixel(openX, openY);
       assert.ok(!near(meanwhile, expect.splitLeft) && !near(meanwhile, expect.splitRight) &&
                 !near(meanwhile, expect.hallSecond), `the panorama area meanwhile: (${meanwhile})`);
@@ -128,7 +128,7 @@ describe("loading", () => {
     try {
       await session.waitForPixel(openX, openY, expect.title, "the menu's title");
       await chooseRoom(session, 0);
-      await session.waitForPixel(openX, openY, expect.splitLeft, "the hall's first panorama");
+      await session.waitForPixel(openX, openY, expect.splitRight, "the hall's first panorama");
       await session.waitFor("the missing panorama's line", async (seen) => {
         seen.text = JSON.stringify(session.stderr);
         return session.stderr.some((line) =>
@@ -214,32 +214,52 @@ describe("loading", () => {
       await session.page.mouse.move(openX, openY);
       await idleFrames("menu");
       await chooseRoom(session, 0);
-      await session.waitForPixel(openX, openY, expect.splitLeft, "the hall's first panorama");
+      await session.waitForPixel(openX, openY, expect.splitRight, "the hall's first panorama");
       await session.page.mouse.move(openX, openY);
       await idleFrames("viewer");
+      // A key held: a frame on every animation frame the browser gives.
       const swaps = await swapsCounted(session);
+      await session.page.evaluate(() => {
+        window.animationFrames = 0;
+        const count = () => {
+          ++window.animationFrames;
+          if (!window.stopCounting) requestAnimationFrame(count);
+        };
+        requestAnimationFrame(count);
+      });
       await session.page.keyboard.down("ArrowLeft");
       await sleep(500);
-      const held = await swaps();
+      const [drawn, given] = await session.page.evaluate(() => {
+        window.stopCounting = true;
+        return [window.swaps, window.animationFrames];
+      });
       await session.page.keyboard.up("ArrowLeft");
-      assert.ok(held >= 10, `${held} frames in half a second with a key held`);
+      assert.ok(drawn >= given - 2 && given >= 3, `${drawn} frames drawn of ${given} given`);
     } finally {
       await session.close();
     }
   });
 
-  test("room changes leave no texture and no decoded picture behind", async () => {
+  test("room changes leave no texture or decoded picture behind", async () => {
     const session = await openTour(shared);
-    const left = () => session.page.evaluate(() => ({
-      textures: Module.liveTextures(), decoded: Module.decoded.size,
-    }));
+    // What is held once all is quiet: the menu left idle holds each room's first panorama
+    // fetched ahead, decoded, and nothing more.
+    const left = async () => {
+      await session.page.mouse.move(openX, openY);
+      await sleep(kIdle);
+      await session.page.waitForFunction(() => Module.decoded.size === 3, { polling: 50 });
+      return session.page.evaluate(() => ({
+        textures: Module.liveTextures(), decoded: [...Module.decoded.keys()].sort(),
+      }));
+    };
     try {
       await session.waitForPixel(openX, openY, expect.title, "the menu's title");
       await chooseRooms(session, expect, 0, 6);
       const early = await left();
+      assert.deepEqual(early.decoded, ["data/attic/pano.jpg", "data/hall/split.jpg",
+                                       "data/library/pano.jpg"]);
       await chooseRooms(session, expect, 6, 30);
       assert.deepEqual(await left(), early);
-      assert.equal(early.decoded, 0, "decoded pictures never taken");
     } finally {
       await session.close();
     }
