@@ -146,10 +146,16 @@ buildLibrary() {
 
 # SDL's configuration runs some three hundred checks; made as static libraries they skip
 # Emscripten's linking and JavaScript generation, which takes the time, and find the same
-# (the one difference, a system iconv found without linking, is kept out).
-buildLibrary libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF \
-  -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL_SYSTEM_ICONV=OFF \
-  -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
+# (the one difference, a system iconv found without linking, is kept out). The tour takes
+# from SDL its window, events, timer and files: the subsystems the web edition never starts
+# (sound, controllers, haptics, sensors; src/app/web/platform.cpp), the 2D renderer and the
+# rest are left out, and SDL is built for size, so that the program a visitor waits for is
+# small.
+stamp=libsdl2-small buildLibrary libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_THREADS=OFF \
+  -DSDL_PTHREADS=OFF -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL_SYSTEM_ICONV=OFF \
+  -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
+  -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_RENDER=OFF -DSDL_FILESYSTEM=OFF \
+  "-DCMAKE_C_FLAGS_RELEASE=-Oz -DNDEBUG" -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
 # The pictures are read as on the desktop: a JPEG by libjpeg-turbo (its libjpeg library, no
 # SIMD on the web; CMake's type-size check cannot read the sizes out of Emscripten's output,
 # so wasm32's are given), a PNG by libpng over zlib, which SDL2_image decodes PNGs with too.

@@ -7,8 +7,13 @@
 //   - the browser's memory for the page (JavaScript and WebAssembly heaps) after 50 room
 //     choices, against its value after one, on the tests' shared tour;
 //   - shown, not held to a goal: the first frames again over an emulated network, 80 ms
-//     away at 32 Mbit/s, as a visitor fetches a published site.
-// Goals: 1.3, 1.3 and 1.1; the .wasm at most 1 MB gzipped; memory at most 8 MiB more.
+//     away at 32 Mbit/s, as a visitor fetches a published site;
+//   - loading (loadingRows): a room's first frame with its other panorama large, against
+//     every panorama loaded up front; a room's first frame from an idle menu, against one
+//     chosen at once; the renderer's resident memory after 150 room choices against after
+//     50; frames drawn in two idle seconds; the program's bytes gzipped.
+// Goals: 1.3, 1.3 and 1.1; the .wasm at most 1 MB gzipped; memory at most 8 MiB more;
+// loading: ratios at most 1, 8 MiB, 2 frames, 250 KiB.
 //   node bench.mjs PAGE TOURS SITE    (SITE: a tour's site, the sample tour's by default)
 import fs from "node:fs";
 import path from "node:path";
@@ -181,8 +186,18 @@ async function loadingRows(expect, line, mib) {
       return session.page.evaluate(() => window.roomSwaps[1] - window.pressedAt);
     };
     const open = async (eager) => {
-      const session = await openPage(browser, server.url, undefined, null, eager &&
-        ((page) => page.evaluateOnNewDocument(() => { window.Module = { loadEveryPanorama: true }; })));
+      // The page makes its Module object itself: the flag is set on it as it is made.
+      const upFront = (page) => page.evaluateOnNewDocument(() => {
+        Object.defineProperty(window, "Module", {
+          configurable: true,
+          get() { return this.benchModule; },
+          set(module) {
+            module.loadEveryPanorama = true;
+            this.benchModule = module;
+          },
+        });
+      });
+      const session = await openPage(browser, server.url, undefined, null, eager && upFront);
       await session.waitForPixel(...expect.openSpot, expect.title, "the menu's title");
       return session;
     };
@@ -229,8 +244,9 @@ async function loadingRows(expect, line, mib) {
     await session.close();
 
     // The renderer's resident memory over room choices (each a room opened, its panorama
-    // shown, and the menu again).
-    const memory = await openPage(browser, server.url);
+    // shown, and the menu again), on the shared tour as it is.
+    const small = await serve(pageDir, path.join(toursDir, "shared"));
+    const memory = await openPage(browser, small.url);
     try {
       await memory.waitForPixel(...expect.openSpot, expect.title, "the menu's title");
       await chooseRooms(memory, expect, 0, 50);
@@ -241,6 +257,7 @@ async function loadingRows(expect, line, mib) {
                   `${mib(at150)} MiB / ${mib(at50)} MiB`);
     } finally {
       await memory.close();
+      await small.close();
     }
 
     let raw = 0, gzipped = 0;
