@@ -46,6 +46,7 @@ describe("loading", () => {
   }
   const shared = path.join(toursDir, "shared");
 
+  // Counts the frames the program draws from now on; returns how to read the count.
   async function swapsCounted(session) {
     await session.page.evaluate(() => {
       window.swaps = 0;
@@ -54,6 +55,7 @@ describe("loading", () => {
     return () => session.page.evaluate(() => window.swaps);
   }
 
+  // Presses room index's icon until the program has taken the press.
   async function chooseRoom(session, index) {
     const { mouse } = session.page;
     const presses = session.stdout.length;
