@@ -146,10 +146,16 @@ buildLibrary() {
 
 # SDL's configuration runs some three hundred checks; made as static libraries they skip
 # Emscripten's linking and JavaScript generation, which takes the time, and find the same
-# (the one difference, a system iconv found without linking, is kept out).
-buildLibrary libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF \
-  -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL_SYSTEM_ICONV=OFF \
-  -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
+# (the one difference, a system iconv found without linking, is kept out). The tour takes
+# from SDL its window, events, timer and files: the subsystems the web edition never starts
+# (sound, controllers, haptics, sensors; src/app/web/platform.cpp), the 2D renderer and the
+# rest are left out, and SDL is built for size, so that the program a visitor waits for is
+# small.
+stamp=libsdl2-small buildLibrary libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_THREADS=OFF \
+  -DSDL_PTHREADS=OFF -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL_SYSTEM_ICONV=OFF \
+  -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
+  -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_RENDER=OFF -DSDL_FILESYSTEM=OFF \
+  "-DCMAKE_C_FLAGS_RELEASE=-Oz -DNDEBUG" -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
 # The pictures are read as on the desktop: a JPEG by libjpeg-turbo (its libjpeg library, no
 # SIMD on the web; CMake's type-size check cannot read the sizes out of Emscripten's output,
 # so wasm32's are given), a PNG by libpng over zlib, which SDL2_image decodes PNGs with too.
@@ -182,10 +188,11 @@ fi
 buildLibrary libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
   -DPNG_TOOLS=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DSKIP_INSTALL_PROGRAMS=ON \
   -DSKIP_INSTALL_FILES=ON
-# SDL2_image reads nothing but PNG here, through libpng; JPEGs never reach it.
-stamp=libsdl2-image-libpng buildLibrary libsdl2-image -DBUILD_SHARED_LIBS=OFF \
+# SDL2_image reads nothing but PNG here, through libpng; JPEGs never reach it, and it writes
+# none (without its PNG writer, neither libpng's nor zlib's compressing half is linked).
+stamp=libsdl2-image-png-read buildLibrary libsdl2-image -DBUILD_SHARED_LIBS=OFF \
   -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_BACKEND_STB=OFF \
-  -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_DEPS_SHARED=OFF \
+  -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_PNG_SAVE=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
   -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JXL=OFF \
   -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF \
   -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \

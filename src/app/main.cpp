@@ -19,6 +19,7 @@
 #include "menu/menu.h"
 #include "textures/texture.h"
 #include "tour/data_layout.h"
+#include "tour/platform.h"
 #include "tour/tour.h"
 #include "tour/window_geometry.h"
 #include "viewer/viewer.h"
@@ -132,8 +133,10 @@ int main(int, char**) {
     }
     request = PlaceRequest{};
     if (opened != OpenResult::Opened) {
+      platformMenuShown(true);  // the web build may fetch the rooms' first files meanwhile
       const MenuOutcome menu =
           runMenu(window, roomNames, roomIcons, hoverFlags, titleTexture, room, request);
+      platformMenuShown(false);
       if (menu == MenuOutcome::Closed) break;
       if (menu == MenuOutcome::Stay) continue;  // a room asked for, opened above
       roomIndex = chosenRoom(hoverFlags);

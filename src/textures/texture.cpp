@@ -33,20 +33,17 @@ bool decodeTourPicture(const std::string& path, int maxSide, RgbPicture& picture
     std::fprintf(stderr, "%s: %s: %s\n", kProgramName, quoted(path).c_str(), warning.c_str());
   return ok;
 }
-}  // namespace
 
-TextureId textureFromPicture(const RgbPicture& picture) {
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
+void fillTexture(TextureId texture, const RgbPicture& picture) {
+  glBindTexture(GL_TEXTURE_2D, texture);
   glTexImage2D(GL_TEXTURE_2D, 0, 3, picture.width, picture.height, 0, GL_RGB, GL_UNSIGNED_BYTE,
                picture.pixels);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  return name;
 }
 
-TextureId loadTexture(const std::string& path) {
+// The picture at path, or the placeholder with its line on standard error.
+RgbPicture loadPicture(const std::string& path) {
   GLint maxSide = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
   RgbPicture picture;
@@ -56,9 +53,34 @@ TextureId loadTexture(const std::string& path) {
                  error.c_str());
     picture = placeholderPicture();
   }
+  return picture;
+}
+}  // namespace
+
+TextureId textureFromPicture(const RgbPicture& picture) {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  fillTexture(name, picture);
+  return name;
+}
+
+TextureId loadTexture(const std::string& path) {
+  RgbPicture picture = loadPicture(path);
   const TextureId name = textureFromPicture(picture);
   releasePicture(picture);
   return name;
+}
+
+TextureId reserveTexture() {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  return name;
+}
+
+void loadTextureInto(TextureId texture, const std::string& path) {
+  RgbPicture picture = loadPicture(path);
+  fillTexture(texture, picture);
+  releasePicture(picture);
 }
 
 void unloadTexture(TextureId texture) { glDeleteTextures(1, &texture); }

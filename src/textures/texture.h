@@ -19,6 +19,14 @@ TextureId textureFromPicture(const RgbPicture& picture);
 // placeholder of its own, and one line on standard error names the path and the reason.
 TextureId loadTexture(const std::string& path);
 
+// A new texture name with no picture yet (it draws as the GL draws an empty texture), for
+// loadTextureInto to fill later.
+TextureId reserveTexture();
+
+// Loads the picture at path into texture, as loadTexture would into a new one (the same
+// placeholder and line on standard error when it cannot), and leaves texture bound.
+void loadTextureInto(TextureId texture, const std::string& path);
+
 // Deletes one texture; 0 is ignored, as glDeleteTextures ignores it.
 void unloadTexture(TextureId texture);
 

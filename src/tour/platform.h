@@ -5,7 +5,10 @@
 // (OSTRIVANE_PLATFORM_SOURCES) into the tour library.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct PictureHeader;
 struct RgbPicture;
@@ -27,3 +30,22 @@ void releaseTourFile(const std::string& path);
 // leaves decoding to libjpeg and libpng here, as it always is on the desktop.
 bool platformDecodePicture(const std::string& name, const PictureHeader& header, int width,
                            int height, RgbPicture& out);
+
+// Whether a room's panoramas other than the one it shows first are handed to the platform
+// once its description is read (the web build): loadRoom (textures/room_loader.h) then
+// reserves their texture names and hands them here. On the desktop every panorama is
+// loaded as its line is read.
+bool platformLoadsInBackground();
+
+// The panoramas still to load, as texture name (reserved, empty) and path, nearest first:
+// the platform fetches them in that order and fills each texture (loadTextureInto) between
+// frames as its picture arrives, or fills them all before it returns where its page asks for
+// that. Replaces what an earlier room left.
+void platformLoadInBackground(const std::vector<std::pair<std::uint32_t, std::string>>& pending);
+
+// Forgets the panoramas still to load, before their textures are deleted.
+void platformForgetBackground();
+
+// Whether the menu is on show: while it is, and nothing else happens, the web build fetches
+// each room's description and first panorama ahead of the choice.
+void platformMenuShown(bool shown);

@@ -1,5 +1,6 @@
 // On the desktop the tour's files are where the program opens them, and pictures are
-// decoded here (tour/picture.cpp): the platform hooks of tour/platform.h do nothing.
+// decoded here (tour/picture.cpp), and a room loads whole: the platform hooks of
+// tour/platform.h do nothing.
 #include "tour/platform.h"
 
 void fetchTourFile(const std::string&) {}
@@ -9,3 +10,11 @@ void releaseTourFile(const std::string&) {}
 bool platformDecodePicture(const std::string&, const PictureHeader&, int, int, RgbPicture&) {
   return false;
 }
+
+bool platformLoadsInBackground() { return false; }
+
+void platformLoadInBackground(const std::vector<std::pair<std::uint32_t, std::string>>&) {}
+
+void platformForgetBackground() {}
+
+void platformMenuShown(bool) {}

@@ -8,14 +8,21 @@
 //     choices, against its value after one, on the tests' shared tour;
 //   - shown, not held to a goal: the first frames again over an emulated network, 80 ms
 //     away at 32 Mbit/s, as a visitor fetches a published site; and a reload's first frame
-//     with no network, from what the first visit kept, against that first visit's.
-// Goals: 1.3, 1.3 and 1.1; the .wasm at most 1 MB gzipped; memory at most 8 MiB more.
+//     with no network, from what the first visit kept, against that first visit's;
+//   - loading (loadingRows): a room's first frame with its other panorama large, against
+//     every panorama loaded up front; a room's first frame from an idle menu, against one
+//     chosen at once; the renderer's resident memory after 150 room choices against after
+//     50; frames drawn in two idle seconds; the program's bytes gzipped.
+// Goals: 1.3, 1.3 and 1.1; the .wasm at most 1 MB gzipped; memory at most 8 MiB more;
+// loading: ratios at most 1, 8 MiB, 2 frames, 250 KiB.
 //   node bench.mjs PAGE TOURS SITE    (SITE: a tour's site, the sample tour's by default)
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
 import { fileURLToPath } from "node:url";
-import { launch, memoryOverRoomChoices, openPage, serve } from "./browser.mjs";
+import os from "node:os";
+import { chooseRooms, launch, memoryOverRoomChoices, openPage, rendererResidentBytes, serve }
+  from "./browser.mjs";
 
 const [pageDir, toursDir, siteDir] = process.argv.slice(2);
 if (!pageDir || !toursDir || !siteDir) {
@@ -77,6 +84,8 @@ try {
     await session.waitForStdout("Button 0 pressed!");
     await session.page.mouse.up();
     await session.page.mouse.move(600, 400);
+    // A page with nothing changing draws no frames: the view turns, an arrow key held.
+    await session.page.keyboard.down("ArrowLeft");
     await session.page.evaluate((n) => new Promise((resolve) => {
       const seen = [];
       Module.onSwap = (began, swapped) => {
@@ -88,6 +97,7 @@ try {
       };
       window.benchFrames = seen;
     }), kFrames);
+    await session.page.keyboard.up("ArrowLeft");
     frames.ours.push((await session.page.evaluate(() => benchFrames)).slice(-kFrames));
     await session.close();
   }
@@ -168,7 +178,144 @@ try {
   const mib = (bytes) => (bytes / 1048576).toFixed(1);
   console.log(`${"memory after 50 room choices - after 1".padEnd(44)} ${mib(last.total - one.total).padStart(6)} MiB  (goal <= 8)  ` +
               `${mib(last.total)} MiB / ${mib(one.total)} MiB (JavaScript ${mib(last.js)}, WebAssembly ${mib(last.wasm)})`);
+  await loadingRows(expect, line, mib);
 } finally {
   await served.close();
   await close();
+}
+
+// The loading rows, on the shared tour: a room's first frame with its other panorama large,
+// loaded in the background against loaded up front (the page's Module.loadEveryPanorama);
+// a room chosen from a menu left idle (its first files fetched ahead) against one chosen at
+// once; the renderer's resident memory after 50 and 150 room choices; frames drawn in two
+// idle seconds; the program's bytes.
+async function loadingRows(expect, line, mib) {
+  const tour = fs.mkdtempSync(path.join(os.tmpdir(), "ostrivane-bench-"));
+  fs.cpSync(path.join(toursDir, "shared"), tour, { recursive: true });
+  const server = await serve(pageDir, tour);
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  try {
+    await writeLargePanorama(path.join(tour, "data/hall/second.jpg"));
+    // From the press on room index's icon to the room's first frame: the frame that makes
+    // the choice swaps once the room is loaded, the viewer's first frame after it.
+    const firstFrame = async (session, index) => {
+      await session.page.evaluate(() => {
+        window.pressedAt = 0;
+        window.roomSwaps = [];
+        window.addEventListener("mousedown", () => { window.pressedAt = performance.now(); },
+                                { capture: true, once: true });
+        Module.onSwap = (began, swapped) => { if (window.pressedAt) window.roomSwaps.push(swapped); };
+      });
+      await session.page.mouse.move(...expect.iconCentres[index]);
+      await session.page.mouse.down();
+      await session.page.waitForFunction(() => window.roomSwaps.length >= 2, { polling: 10, timeout: 60000 });
+      await session.page.mouse.up();
+      return session.page.evaluate(() => window.roomSwaps[1] - window.pressedAt);
+    };
+    const open = async (eager) => {
+      // The page makes its Module object itself: the flag is set on it as it is made.
+      const upFront = (page) => page.evaluateOnNewDocument(() => {
+        Object.defineProperty(window, "Module", {
+          configurable: true,
+          get() { return this.benchModule; },
+          set(module) {
+            module.loadEveryPanorama = true;
+            this.benchModule = module;
+          },
+        });
+      });
+      const session = await openPage(browser, server.url, undefined, null, eager && upFront);
+      await session.waitForPixel(...expect.openSpot, expect.title, "the menu's title");
+      return session;
+    };
+    const times = { eager: [], lazy: [], atOnce: [], idle: [] };
+    for (let run = 0; run < 5; ++run) {
+      for (const eager of [true, false]) {
+        const session = await open(eager);
+        await session.page.mouse.move(...expect.openSpot);
+        times[eager ? "eager" : "lazy"].push(await firstFrame(session, 0));
+        await session.close();
+      }
+      let session = await open(false);
+      times.atOnce.push(await firstFrame(session, 2));
+      await session.close();
+      session = await open(false);
+      await session.page.mouse.move(...expect.openSpot);
+      await sleep(1000);
+      await session.page.waitForFunction(() => Module.menuRooms.length > 0, { polling: 50 });
+      await session.waitFor("the rooms fetched ahead", async () =>
+        server.paths.includes("/data/attic/pano.jpg"));
+      times.idle.push(await firstFrame(session, 2));
+      await session.close();
+    }
+    const lazy = median(times.lazy), eager = median(times.eager);
+    line("room's first frame, other panorama large: background / up front", lazy / eager, "1",
+         `${lazy.toFixed(0)} ms / ${eager.toFixed(0)} ms`);
+    const idle = median(times.idle), atOnce = median(times.atOnce);
+    line("room's first frame from an idle menu / chosen at once", idle / atOnce, "1",
+         `${idle.toFixed(0)} ms / ${atOnce.toFixed(0)} ms`);
+
+    // Frames drawn in two idle seconds, on the menu and in the viewer.
+    const session = await open(false);
+    const idleFrames = async () => {
+      await session.page.mouse.move(...expect.openSpot);
+      await sleep(500);
+      await session.page.evaluate(() => { window.idleSwaps = 0; Module.onSwap = () => ++window.idleSwaps; });
+      await sleep(2000);
+      return session.page.evaluate(() => window.idleSwaps);
+    };
+    const onMenu = await idleFrames();
+    await firstFrame(session, 1);
+    const inViewer = await idleFrames();
+    console.log(`${"frames drawn in 2 idle seconds, menu / viewer".padEnd(44)} ${String(onMenu).padStart(3)} / ${inViewer}  (goal <= 2)`);
+    await session.close();
+
+    // The renderer's resident memory over room choices (each a room opened, its panorama
+    // shown, and the menu again), on the shared tour as it is.
+    const small = await serve(pageDir, path.join(toursDir, "shared"));
+    const memory = await openPage(browser, small.url);
+    try {
+      await memory.waitForPixel(...expect.openSpot, expect.title, "the menu's title");
+      await chooseRooms(memory, expect, 0, 50);
+      const at50 = rendererResidentBytes(browser);
+      await chooseRooms(memory, expect, 50, 150);
+      const at150 = rendererResidentBytes(browser);
+      console.log(`${"renderer's resident memory, 150 choices - 50".padEnd(44)} ${mib(at150 - at50).padStart(6)} MiB  (goal <= 8)  ` +
+                  `${mib(at150)} MiB / ${mib(at50)} MiB`);
+    } finally {
+      await memory.close();
+      await small.close();
+    }
+
+    let raw = 0, gzipped = 0;
+    for (const f of ["ostrivane.js", "ostrivane.wasm"]) {
+      const bytes = fs.readFileSync(path.join(pageDir, f));
+      raw += bytes.length;
+      gzipped += zlib.gzipSync(bytes, { level: 9 }).length;
+    }
+    console.log(`${"program (ostrivane.js + .wasm), gzip -9".padEnd(44)} ${(gzipped / 1024).toFixed(0).padStart(6)} KiB  (goal <= 250)  ${(raw / 1024).toFixed(0)} KiB raw`);
+  } finally {
+    await server.close();
+    fs.rmSync(tour, { recursive: true, force: true });
+  }
+}
+
+// A 4096 by 2048 JPEG of noise, as a large panorama: drawn and encoded by the browser.
+async function writeLargePanorama(file) {
+  const session = await openPage(browser, "about:blank");
+  try {
+    const base64 = await session.page.evaluate(() => {
+      const canvas = document.createElement("canvas");
+      canvas.width = 4096;
+      canvas.height = 2048;
+      const context = canvas.getContext("2d");
+      const image = context.createImageData(4096, 2048);
+      for (let i = 0; i < image.data.length; ++i) image.data[i] = (i * 2654435761) >>> 24;
+      context.putImageData(image, 0, 0);
+      return canvas.toDataURL("image/jpeg", 0.9).split(",")[1];
+    });
+    fs.writeFileSync(file, Buffer.from(base64, "base64"));
+  } finally {
+    await session.close();
+  }
 }

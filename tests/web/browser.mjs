@@ -19,10 +19,11 @@ const kTypes = {
 
 // Serves, on a free port of 127.0.0.1, the files of the first of roots that has the asked
 // path (and nothing outside them). served.bytes counts the body bytes sent, served.paths
-// the paths asked for, in order.
+// the paths asked for, in order. served.delay, when set, is asked of each path before its
+// answer is sent: a promise it returns holds the answer until it settles.
 export async function serve(...given) {
   const roots = given.map((root) => path.resolve(root));
-  const served = { bytes: 0, paths: [] };
+  const served = { bytes: 0, paths: [], delay: null };
   // The network cut from the server's side: while served.offline is set, every connection
   // is dropped unanswered (served.refused counts them), as a host out of reach would.
   served.offline = false;
@@ -52,6 +53,7 @@ export async function serve(...given) {
     }
     if (name.endsWith("/")) name += "index.html";
     served.paths.push(name);
+    if (served.delay) await served.delay(name);
     const file = await find(name);
     const body = file && (await fs.promises.readFile(file).catch(() => null));
     if (!body) {
@@ -128,8 +130,10 @@ const kProgramWidth = 1024;
 // given to the session (shot, pixel, point, tap, swipe) are the program's window pixels,
 // mapped onto the canvas wherever the page shows it. network, if given, is the network the
 // browser emulates for the page: { latency (ms), downloadThroughput, uploadThroughput
-// (bytes per second) }.
-export async function openPage(browser, url, device = devices.window, network = null) {
+// (bytes per second) }. prepare, if given, runs with the page before it opens the address
+// (to set what the page finds at its start, with page.evaluateOnNewDocument).
+export async function openPage(browser, url, device = devices.window, network = null,
+                               prepare = null) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport(device);
@@ -258,6 +262,7 @@ export async function openPage(browser, url, device = devices.window, network = 
     await cdp.send("Network.enable");
     await cdp.send("Network.emulateNetworkConditions", { offline: false, ...network });
   }
+  if (prepare) await prepare(page);
   await page.goto(url);
   return session;
 }
@@ -290,4 +295,51 @@ export async function memoryOverRoomChoices(session, expect, n = 50) {
   const one = await session.memory();
   for (let k = 1; k < n; ++k) await choose(k);
   return { one, last: await session.memory() };
+}
+
+// The resident memory, in bytes, of the browser's renderer and GPU processes (as the
+// system counts it, /proc/PID/status): what the pages and their WebGL take beyond the
+// JavaScript and WebAssembly heaps.
+export function rendererResidentBytes(browser) {
+  const root = browser.process().pid;
+  const parent = new Map(), command = new Map();
+  for (const pid of fs.readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      const status = fs.readFileSync(`/proc/${pid}/status`, "utf8");
+      parent.set(Number(pid), Number(/^PPid:\s+(\d+)/m.exec(status)[1]));
+      command.set(Number(pid), { cmdline: fs.readFileSync(`/proc/${pid}/cmdline`, "utf8"), status });
+    } catch {}
+  }
+  const under = (pid) => {
+    for (let at = pid; at > 1; at = parent.get(at)) if (at === root) return true;
+    return false;
+  };
+  let bytes = 0;
+  for (const [pid, { cmdline, status }] of command) {
+    if (!under(pid) || !/--type=(renderer|gpu-process)/.test(cmdline)) continue;
+    const rss = /^VmRSS:\s+(\d+) kB/m.exec(status);
+    if (rss) bytes += Number(rss[1]) * 1024;
+  }
+  return bytes;
+}
+
+// Presses room k's icon (of three, on the tests' shared tour as expect describes it), waits
+// for its panorama and returns to the menu, k from first up to n - 1.
+export async function chooseRooms(session, expect, first, n) {
+  const { mouse } = session.page;
+  const [openX, openY] = expect.openSpot;
+  const rooms = [expect.splitRight, expect.library, expect.attic];  // at openSpot
+  const show = (colour, what) => session.waitForPixel(openX, openY, colour, what);
+  for (let k = first; k < n; ++k) {
+    const presses = session.stdout.length;
+    await mouse.move(...expect.iconCentres[k % 3]);
+    await mouse.down();
+    await session.waitFor(`choice ${k}`, async () => session.stdout.length === presses + 1);
+    await mouse.up();
+    await show(rooms[k % 3], `room ${k % 3}'s panorama`);
+    await mouse.move(...expect.returnSpot);
+    await mouse.down();
+    await show(expect.title, "the menu's title");
+    await mouse.up();
+  }
 }

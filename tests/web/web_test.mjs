@@ -14,6 +14,7 @@ import path from "node:path";
 import { devices, launch, memoryOverRoomChoices, near, openPage, serve } from "./browser.mjs";
 import "./address_test.mjs";
 import "./offline_test.mjs";
+import "./loading_test.mjs";
 
 const [pageDir, toursDir, sampleSite, tool] = process.argv.slice(2);
 if (!pageDir || !toursDir || !sampleSite || !tool) {
@@ -41,10 +42,11 @@ let browser, closeBrowser;
 before(async () => ({ browser, close: closeBrowser } = await launch()));
 after(async () => closeBrowser && (await closeBrowser()));
 
-// Opens the tour in toursDir/name in a fresh page, served with the program from PAGE.
-async function openTour(name, device) {
+// Opens the tour in toursDir/name in a fresh page, served with the program from PAGE;
+// prepare as openPage takes it.
+async function openTour(name, device, prepare = null) {
   const served = await serve(pageDir, path.join(toursDir, name));
-  const session = await openPage(browser, served.url, device);
+  const session = await openPage(browser, served.url, device, null, prepare);
   session.served = served;
   const close = session.close;
   session.close = async () => {
@@ -174,7 +176,11 @@ describe("menu", () => {
   });
 
   test("a press on the third icon prints its index and fetches only that room", async () => {
-    const session = await openTour("shared");
+    // A visitor sparing data: the idle menu fetches no room's first files ahead.
+    const spare = (page) => page.evaluateOnNewDocument(() => {
+      Object.defineProperty(navigator, "connection", { value: { saveData: true } });
+    });
+    const session = await openTour("shared", undefined, spare);
     try {
       await session.waitForPixel(openX, openY, expect.title, "the menu's title");
       const fetched = () => session.served.paths.filter((p) => p.startsWith("/data/"));

@@ -52,6 +52,13 @@ EM_JS(int, uploadPendingBitmap, (GLenum target, GLint level, const void* pixels)
 });
 // clang-format on
 
+// For the page's tests: how many texture names are live (made and not yet deleted).
+// clang-format off
+EM_JS(void, offerTextureCount, (), {
+  Module.liveTextures = () => GL.textures.filter((texture) => texture).length;
+});
+// clang-format on
+
 constexpr GLenum kTexture2D = 0x0DE1;  // GL_TEXTURE_2D as glEnable's capability
 constexpr GLenum kQuads = 0x0007;
 constexpr GLenum kQuadStrip = 0x0008;
@@ -186,9 +193,12 @@ GLenum drawable(std::vector<Vertex>& out) {
 // everything asked of the GPU before them: asked here, with nothing else asked yet, they do
 // not wait for the menu's pictures to be uploaded.
 void prepareFixedFunction() {
+  offerTextureCount();
   emscripten_glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gl.maxTextureSize);
   if (!gl.ready) setUp();
 }
+
+unsigned boundTexture() { return gl.boundTexture; }
 
 extern "C" {
 

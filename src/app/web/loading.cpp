@@ -1,0 +1,91 @@
+// The web build's loading of a room in the background (tour/platform.h): the room's first
+// frame waits only for its description and the panorama it shows first; the page fetches
+// the rest, nearest first, and has the browser decode them (Module.fetchInBackground), and
+// between frames each one that has arrived fills the texture name loadRoom reserved for it,
+// through the same loader as every picture (its placeholder and its line on standard error
+// where it cannot be loaded). With the page's Module.loadEveryPanorama, or a page without
+// background fetching, every panorama is loaded before the room's first frame, as on the
+// desktop. Either way no panorama is loaded while the description is read, inside its
+// reader's callback: nothing waits for the network under an indirect call, which ASYNCIFY
+// is told it need not instrument (web.cmake). While the menu is
+// on show the page may fetch each room's first files ahead of the choice (index.html).
+#include "loading.h"
+
+#include <SDL_opengl.h>
+#include <emscripten.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gl.h"
+#include "textures/texture.h"
+#include "tour/platform.h"
+
+namespace {
+std::vector<std::pair<std::uint32_t, std::string>> pending;  // texture and path, nearest first
+
+// clang-format off
+EM_JS(int, pageLoadsInBackground, (), {
+  return Module.fetchInBackground && !Module.loadEveryPanorama ? 1 : 0;
+});
+
+// paths: the pending paths, each ended by a 0 byte; count of them.
+EM_JS(void, fetchInBackground, (const char* paths, int count), {
+  const list = [];
+  for (let at = paths; list.length < count; at += lengthBytesUTF8(list[list.length - 1]) + 1)
+    list.push(UTF8ToString(at));
+  Module.fetchInBackground(list);
+});
+
+EM_JS(int, arrivedInBackground, (const char* path), {
+  return Module.arrivedInBackground(UTF8ToString(path)) ? 1 : 0;
+});
+
+EM_JS(void, forgetBackground, (), {
+  if (Module.forgetBackground) Module.forgetBackground();
+});
+
+EM_JS(void, menuShown, (int shown), {
+  if (Module.menuShown) Module.menuShown(!!shown);
+});
+// clang-format on
+}  // namespace
+
+bool platformLoadsInBackground() { return true; }
+
+void platformLoadInBackground(const std::vector<std::pair<std::uint32_t, std::string>>& list) {
+  if (!pageLoadsInBackground()) {
+    for (const auto& p : list) loadTextureInto(p.first, p.second);
+    return;
+  }
+  pending = list;
+  std::string paths;
+  for (const auto& p : pending) paths += p.second + '\0';
+  if (!pending.empty()) fetchInBackground(paths.c_str(), static_cast<int>(pending.size()));
+}
+
+void platformForgetBackground() {
+  pending.clear();
+  forgetBackground();
+}
+
+void platformMenuShown(bool shown) { menuShown(shown ? 1 : 0); }
+
+void fillArrivedPanoramas() {
+  if (pending.empty()) return;
+  const unsigned bound = boundTexture();
+  bool filled = false;
+  for (std::size_t i = 0; i < pending.size();) {
+    if (!arrivedInBackground(pending[i].second.c_str())) {
+      ++i;
+      continue;
+    }
+    const auto arrived = pending[i];
+    pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+    loadTextureInto(arrived.first, arrived.second);
+    filled = true;
+  }
+  if (filled) glBindTexture(GL_TEXTURE_2D, bound);
+}
