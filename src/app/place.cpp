@@ -8,6 +8,7 @@
 #include "menu/menu.h"
 #include "textures/room_loader.h"
 #include "tour/data_layout.h"
+#include "tour/platform.h"
 #include "tour/window_geometry.h"
 #include "viewer_decisions/minimap_geometry.h"
 
@@ -111,6 +112,12 @@ OpenResult openPlace(const std::vector<std::string>& roomNames, const Place& pla
     return result;
   }
   room.currentPoint = place.point;
+  // Where the platform loads a room's other panoramas in the background, the one shown first
+  // is this point's, not point 0's.
+  const ViewPoint& shown = room.points[static_cast<std::size_t>(place.point)];
+  if (shown.textureIndex >= 0 &&
+      static_cast<std::size_t>(shown.textureIndex) < room.textures.size())
+    platformLoadNow(room.textures[static_cast<std::size_t>(shown.textureIndex)]);
   viewer.viewOffset = wrapViewOffset(place.viewOffset);
   return OpenResult::Opened;
 }

@@ -46,6 +46,11 @@ void platformLoadInBackground(const std::vector<std::pair<std::uint32_t, std::st
 // Forgets the panoramas still to load, before their textures are deleted.
 void platformForgetBackground();
 
+// Loads now the panorama of texture, if it is still to load in the background: a room opened
+// at another point than 0 (a place asked for by the web page's address) shows that point's
+// panorama in its first frame. Leaves the bound texture bound.
+void platformLoadNow(std::uint32_t texture);
+
 // Whether the menu is on show: while it is, and nothing else happens, the web build fetches
 // each room's description and first panorama ahead of the choice.
 void platformMenuShown(bool shown);

@@ -17,4 +17,6 @@ void platformLoadInBackground(const std::vector<std::pair<std::uint32_t, std::st
 
 void platformForgetBackground() {}
 
+void platformLoadNow(std::uint32_t) {}
+
 void platformMenuShown(bool) {}

@@ -71,6 +71,18 @@ void platformForgetBackground() {
   forgetBackground();
 }
 
+void platformLoadNow(std::uint32_t texture) {
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    if (pending[i].first != texture) continue;
+    const auto now = pending[i];
+    pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+    const unsigned bound = boundTexture();
+    loadTextureInto(now.first, now.second);
+    glBindTexture(GL_TEXTURE_2D, bound);
+    return;
+  }
+}
+
 void platformMenuShown(bool shown) { menuShown(shown ? 1 : 0); }
 
 void fillArrivedPanoramas() {
