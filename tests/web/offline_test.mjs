@@ -123,6 +123,8 @@ describe("offline and installable", () => {
       assert.ok(served.refused > 0, "the service worker's requests were cut by the emulation");
 
       await setOffline(session, served, false);
+      // The address names the room not kept, which a reload would open again: the menu's.
+      await session.page.evaluate(() => history.replaceState(null, "", location.pathname));
       await reload(session);
       await session.waitFor("the Keep for offline button", () => visible(session, "[data-keep]"));
       await session.page.evaluate(() => {
