@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes the README's pictures from the real program on the sample tour, under a private
 # Xvfb: docs/menu.png (the menu with one icon hovered) and docs/viewer.png (the viewer with
-# its mini-map). Run it again whenever the program or the sample tour changes.
+# its mini-map); and docs/edit.png, the editor's page in headless Chromium on a copy of the
+# sample's photos, with the web edition's preview. Run it again whenever the program, the
+# editor or the sample tour changes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -31,4 +33,8 @@ OSTRIVANE_XVFB=1 scripts/with-display.sh bash -c '
   for _ in $(seq 12); do xdotool key Left; done
   shot viewer.png
 ' screenshots "$root/$tour" "$root"
-echo "docs/menu.png and docs/viewer.png written"
+# The editor's page, with the web edition built for its preview and the browser tests' driver.
+scripts/web.sh page >&2
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+node tests/edit/edit_screenshot.mjs build/tools/ostrivane-tour build/sample-photos docs/edit.png
+echo "docs/menu.png, docs/viewer.png and docs/edit.png written"

@@ -29,11 +29,14 @@ async function main() {
     await page.click('[data-rooms] [data-room-index="1"]');
     await page.waitForSelector('[data-plan] [data-room="1"][data-point="1"]');
     await page.click('[data-plan] [data-room="1"][data-point="1"]');
-    // The preview follows the selection; its first frame of that place, then a moment to settle.
+    // A heading typed in, saved and built; the preview follows, facing it.
+    await page.click("[data-heading]", { clickCount: 3 });
+    await page.keyboard.type("160");
+    await page.keyboard.press("Enter");
     await page.waitForFunction(() => {
       const frame = document.querySelector("[data-preview]");
       const w = frame && frame.contentWindow;
-      return w && w.location.hash.includes("point=1") && w.Module && w.Module.firstFrameTime;
+      return w && /point=1&heading=160/.test(w.location.hash) && w.Module && w.Module.firstFrameTime;
     }, { timeout: 60000 });
     await new Promise((done) => setTimeout(done, 1500));
     await page.screenshot({ path: out });
