@@ -252,8 +252,11 @@ describe("address, keyboard and look-around", () => {
     const button = "[data-look-around]";
     try {
       await waitForSeam(session, 512, "the Reading Room at 180 degrees");
-      assert.equal(await page.$eval(button, (b) => b.hidden), false);
+      // Hidden until the browser gives a compass heading, then shown.
+      assert.equal(await page.$eval(button, (b) => b.hidden), true);
       await orient(0);
+      await session.waitFor("the Look around button", async () =>
+        !(await page.$eval(button, (b) => b.hidden)));
       await page.click(button);
       await session.waitFor("the button pressed", async (seen) =>
         (seen.text = await page.$eval(button, (b) => b.getAttribute("aria-pressed"))) === "true");
