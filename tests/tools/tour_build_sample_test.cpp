@@ -16,6 +16,7 @@
 #include "e2e/view_samples.h"
 #include "sample_tour/plan.h"
 #include "support/test_support.h"
+#include "tourkit/base/toml_text.h"
 #include "tourkit/building/photo.h"
 #include "tourkit/checking/tour_reader.h"
 
@@ -41,38 +42,23 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& dir) {
   return run;
 }
 
-std::string tomlString(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-std::string number(double v) {
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.17g", v);
-  return buffer;
-}
-
 // The plan as an author would describe it, each point's photo the sample's own panorama.
 std::string sampleDescription(const st::Plan& plan) {
-  std::string text = "title = " + tomlString(plan.building) +
+  std::string text = "title = " + tourkit::tomlString(plan.building) +
                      "\nsubtitle = \"The sample tour, built from a description\"\n";
   for (const st::RoomPlan& r : plan.rooms) {
-    text += "\n[[room]]\nname = " + tomlString(r.name) + "\nfolder = " + tomlString(r.directory) +
-            "\nlinks = [";
+    text += "\n[[room]]\nname = " + tourkit::tomlString(r.name) +
+            "\nfolder = " + tourkit::tomlString(r.directory) + "\nlinks = [";
     for (std::size_t i = 0; i < r.links.size(); ++i)
       text += (i ? ", [" : "[") + std::to_string(r.links[i].first) + ", " +
               std::to_string(r.links[i].second) + "]";
     text += "]\n";
     for (std::size_t p = 0; p < r.points.size(); ++p)
       text += "  [[room.point]]\n  photo = " +
-              tomlString(std::string(OSTRIVANE_SAMPLE_TOUR_DIR) + "/data/" + r.directory + "/view" +
-                         std::to_string(p) + ".jpg") +
-              "\n  at = [" + number(r.points[p].x) + ", " + number(r.points[p].y) +
-              "]\n  heading = 0\n";
+              tourkit::tomlString(std::string(OSTRIVANE_SAMPLE_TOUR_DIR) + "/data/" + r.directory +
+                                  "/view" + std::to_string(p) + ".jpg") +
+              "\n  at = [" + tourkit::tomlNumber(r.points[p].x) + ", " +
+              tourkit::tomlNumber(r.points[p].y) + "]\n  heading = 0\n";
   }
   return text;
 }

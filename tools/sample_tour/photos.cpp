@@ -5,36 +5,21 @@
 #include <cstdio>
 
 #include "sample_tour/panorama.h"
+#include "tourkit/base/toml_text.h"
 
 namespace sampletour {
 
 namespace {
 
-// Names here are plain ASCII; quotes and backslashes are escaped all the same.
-std::string tomlString(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-std::string number(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6g", v);
-  return buffer;
-}
-
 std::string pointId(std::size_t point) { return "view" + std::to_string(point); }
 
 std::string roomSection(const RoomPlan& room) {
-  std::string text = "\n[[room]]\nname = " + tomlString(room.name) + "\n";
+  std::string text = "\n[[room]]\nname = " + tourkit::tomlString(room.name) + "\n";
   if (!room.links.empty()) {
     text += "links = [";
     for (std::size_t i = 0; i < room.links.size(); ++i)
-      text += (i ? ", [" : "[") + tomlString(pointId(room.links[i].first)) + ", " +
-              tomlString(pointId(room.links[i].second)) + "]";
+      text += (i ? ", [" : "[") + tourkit::tomlString(pointId(room.links[i].first)) + ", " +
+              tourkit::tomlString(pointId(room.links[i].second)) + "]";
     text += "]\n";
   }
   const std::string size =
@@ -42,9 +27,10 @@ std::string roomSection(const RoomPlan& room) {
   for (std::size_t p = 0; p < room.points.size(); ++p)
     text += "  # " + photoPath(room, p) + ": " + size +
             ": a strip of a full turn; its band around the horizon is cut to 40:3\n" +
-            "  [[room.point]]\n  id = " + tomlString(pointId(p)) +
-            "\n  photo = " + tomlString(photoPath(room, p)) + "\n  at = [" +
-            number(room.points[p].x) + ", " + number(room.points[p].y) + "]\n";
+            "  [[room.point]]\n  id = " + tourkit::tomlString(pointId(p)) +
+            "\n  photo = " + tourkit::tomlString(photoPath(room, p)) + "\n  at = [" +
+            tourkit::tomlNumber(room.points[p].x) + ", " + tourkit::tomlNumber(room.points[p].y) +
+            "]\n";
   return text;
 }
 
@@ -63,7 +49,7 @@ std::string photosDescription(const Plan& plan) {
       "#   ostrivane-tour build library.toml -o TOUR\n"
       "#   ostrivane-tour edit library.toml\n\n"
       "title = " +
-      tomlString(plan.building) +
+      tourkit::tomlString(plan.building) +
       "\n# Where north lies on the plan (degrees counterclockwise from +x; 90: up).\nnorth = 90\n";
   for (const RoomPlan& room : plan.rooms) text += roomSection(room);
   return text;

@@ -1,5 +1,5 @@
 // Strings and numbers written as TOML, in the forms that read back exactly.
-#include "tourkit/description/toml_text.h"
+#include "tourkit/base/toml_text.h"
 
 #include <charconv>
 #include <cmath>
