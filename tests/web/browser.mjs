@@ -275,25 +275,11 @@ export function near(a, b, tolerance = 16) {
 // expect, its expectations.json, describes it): each choice presses a room's icon, waits for
 // its panorama and returns to the menu. Returns { one, last } as session.memory gives them.
 export async function memoryOverRoomChoices(session, expect, n = 50) {
-  const { mouse } = session.page;
   const [openX, openY] = expect.openSpot;
-  const rooms = [expect.splitRight, expect.library, expect.attic];  // at openSpot
-  const show = (colour, what) => session.waitForPixel(openX, openY, colour, what);
-  const choose = async (k) => {
-    await mouse.move(...expect.iconCentres[k % 3]);
-    await mouse.down();
-    await session.waitFor(`choice ${k}`, async () => session.stdout.length === k + 1);
-    await mouse.up();
-    await show(rooms[k % 3], `room ${k % 3}'s panorama`);
-    await mouse.move(...expect.returnSpot);
-    await mouse.down();
-    await show(expect.title, "the menu's title");
-    await mouse.up();
-  };
-  await show(expect.title, "the menu's title");
-  await choose(0);
+  await session.waitForPixel(openX, openY, expect.title, "the menu's title");
+  await chooseRooms(session, expect, 0, 1);
   const one = await session.memory();
-  for (let k = 1; k < n; ++k) await choose(k);
+  await chooseRooms(session, expect, 1, n);
   return { one, last: await session.memory() };
 }
 
