@@ -124,6 +124,13 @@ test("turning the panorama sets the heading; the preview faces it after the buil
     const w = document.querySelector("[data-preview]").contentWindow;
     return Boolean(w.Module && w.Module.firstFrameTime);
   }), 60000);
+  // And the program in it faces that heading: the view it reports, in whole degrees.
+  const facing = await waitUntil("the preview's program facing 270", () => page.evaluate(() => {
+    const w = document.querySelector("[data-preview]").contentWindow;
+    const heading = w.Module && w.Module.address && w.Module.address.heading();
+    return typeof heading === "number" && Math.round(((heading % 360) + 360) % 360) === 270 && heading;
+  }), 60000);
+  assert.ok(facing);
 });
 
 test("keyboard alone: Tab reaches a point and the arrows move it by 0.1", async ({ page, description, api }) => {
