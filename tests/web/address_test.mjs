@@ -140,7 +140,10 @@ describe("address, keyboard and look-around", () => {
       await press(session, 990, 735, () => session.menu());
       await press(session, 100, 38 + 77 * 3, () => session.waitForStdout("Button 3 pressed!"));
       await session.waitForPixel(openX, openY, expect.address.cafe, "the café, chosen");
-      await session.waitForHash(`#room=Caf%C3%A9%20%232%20100%25&point=0&heading=180`);
+      // The heading is left out: a room that opens while the button is still held is turned
+      // by the drag from where the mouse last was in a room, as the viewer does.
+      await session.waitFor("the café's address", async (seen) =>
+        /^#room=Caf%C3%A9%20%232%20100%25&point=0&heading=\d+$/.test(seen.text = await session.hash()));
       assert.deepEqual(session.stderr, []);
     } finally {
       await session.close();
