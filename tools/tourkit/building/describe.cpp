@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "tour/text.h"
+#include "tourkit/base/toml_text.h"
 #include "tourkit/building/photo.h"
 #include "tourkit/description/description.h"
-#include "tourkit/base/toml_text.h"
 
 namespace fs = std::filesystem;
 

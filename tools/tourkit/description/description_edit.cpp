@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "tour/text.h"
+#include "tourkit/base/toml_text.h"
 #include "tourkit/description/description.h"
 #include "tourkit/description/toml_splice.h"
-#include "tourkit/base/toml_text.h"
 
 namespace tourkit {
 
