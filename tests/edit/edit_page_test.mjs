@@ -165,6 +165,39 @@ test("a change written by another program shows within a second", async ({ page,
   assert.ok(ms <= 1000, `shown ${ms} ms after the write`);
 });
 
+test("a room added from a folder of photos as init makes one, then a point added from its strip", async ({ page, description, api }) => {
+  // A folder the description does not use yet, with two photos.
+  const folder = `${description.replace(/tour\.toml$/, "")}photos/attic`;
+  fs.mkdirSync(folder, { recursive: true });
+  const photo = `${description.replace(/tour\.toml$/, "")}photos/cellar/cellar-1.png`;
+  for (const name of ["attic-1.png", "attic-2.png"]) fs.copyFileSync(photo, `${folder}/${name}`);
+  await page.reload();
+  await waitUntil("the folder among the photos", () => page.evaluate(() =>
+    [...document.querySelectorAll("[data-folder] option")].some((o) => o.value === "photos/attic")));
+  const rooms = (await api("/api/description")).description.rooms.length;
+  await page.select("[data-folder]", "photos/attic");
+  await page.click("[data-add-room-button]");
+  const added = await waitUntil("the new room", async () => {
+    const d = (await api("/api/description")).description;
+    return d.rooms.length === rooms + 1 && d.rooms[rooms];
+  });
+  assert.equal(added.name, "attic");
+  assert.deepEqual(added.points.map((p) => [p.photo, p.at]),
+                   [["photos/attic/attic-1.png", [0, 0]], ["photos/attic/attic-2.png", [2, 0]]]);
+  // Its strip shows its folder's photos, thumbnails from the server; a press adds a point
+  // two units right of the room's last.
+  await waitUntil("the strip's thumbnails", () => page.evaluate(() => {
+    const img = document.querySelector('[data-strip] [data-photo="photos/attic/attic-1.png"] img');
+    return img && img.complete && img.naturalWidth > 0;
+  }));
+  await click(page, '[data-strip] [data-photo="photos/attic/attic-1.png"]');
+  const points = await waitUntil("the strip's point", async () => {
+    const p = (await api("/api/description")).description.rooms[rooms].points;
+    return p.length === 3 && p;
+  });
+  assert.deepEqual([points[2].photo, points[2].at], ["photos/attic/attic-1.png", [4, 0]]);
+});
+
 async function main() {
   const { dir, description } = writeWorkspace([["Foyer", 3], ["Cellar", 1]]);
   const editor = await startEditor(tool, description);
