@@ -72,6 +72,7 @@ test("two points clicked in link mode are linked; undo unlinks them byte for byt
   assert.equal(changed.length, 1);
   assert.match(after.split("\n")[changed[0]], /links = \[\[0, 1\], \[0, 2\]\]/);
   await page.click("[data-link-mode]");
+  await waitUntil("undo offered", () => page.$eval("[data-undo]", (b) => !b.disabled));
   await page.keyboard.down("Control");
   await page.keyboard.press("z");
   await page.keyboard.up("Control");
