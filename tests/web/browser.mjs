@@ -267,6 +267,13 @@ export async function openPage(browser, url, device = devices.window, network = 
   return session;
 }
 
+// For openPage's prepare: the browser's own emulation of a visitor who asks to save data
+// (navigator.connection.saveData), under which the page fetches nothing ahead.
+export async function sparingData(page) {
+  await (await page.createCDPSession()).send("Emulation.setDataSaverOverride",
+                                             { dataSaverEnabled: true });
+}
+
 export function near(a, b, tolerance = 16) {
   return a.every((v, i) => Math.abs(v - b[i]) <= tolerance);
 }

@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { chooseRooms, launch, near, openPage, serve } from "./browser.mjs";
+import { chooseRooms, launch, near, openPage, serve, sparingData } from "./browser.mjs";
 
 const [pageDir, toursDir] = process.argv.slice(2);
 const expect = JSON.parse(fs.readFileSync(path.join(toursDir, "expectations.json"), "utf8"));
@@ -162,18 +162,40 @@ describe("loading", () => {
     }
   });
 
-  test("a visitor sparing data (Save-Data, or 2G) gets nothing fetched ahead", async () => {
-    for (const connection of [{ saveData: true, effectiveType: "4g" },
-                              { saveData: false, effectiveType: "2g" }]) {
-      const prepare = (page) => page.evaluateOnNewDocument((c) => {
-        Object.defineProperty(navigator, "connection", { value: c, configurable: true });
-      }, connection);
-      const session = await openTour(shared, { prepare });
+  // The browser's own emulation of a visitor who asks to save data, and of a 2G connection
+  // (a round trip of 1.45 s, which the browser reports as effectiveType "2g").
+  const connections = {
+    "Save-Data": sparingData,
+    "2G": async (page) => {
+      const cdp = await page.createCDPSession();
+      await cdp.send("Network.enable");
+      await cdp.send("Network.emulateNetworkConditions",
+                     { offline: false, latency: 1450, downloadThroughput: -1, uploadThroughput: -1 });
+    },
+  };
+  test("a visitor sparing data (Save-Data, or 2G) gets nothing fetched ahead; a pressed point's panorama comes then, with the bar", async () => {
+    for (const [name, emulate] of Object.entries(connections)) {
+      const held = { "/data/hall/second.jpg": gate() };
+      const session = await openTour(shared, { held, prepare: emulate });
+      const asked = (p) => session.served.paths.includes(p);
       try {
+        assert.ok(await session.page.evaluate(() => Module.sparesData()), name);
         await session.waitForPixel(openX, openY, expect.title, "the menu's title");
         await sleep(kIdle + 500);
         assert.ok(!session.served.paths.some((p) => p.endsWith(".rm")),
-                  `${JSON.stringify(connection)}: ${session.served.paths}`);
+                  `${name}: on the idle menu ${session.served.paths}`);
+        await chooseRoom(session, 0);
+        await session.waitForPixel(openX, openY, expect.splitRight, "the hall's first panorama");
+        await sleep(kIdle);
+        assert.ok(!asked("/data/hall/second.jpg"), `${name}: the room's other panorama`);
+        await session.page.mouse.move(...kPointOne);
+        await session.page.mouse.down();
+        await session.waitFor("point 1's panorama asked for", async () => asked("/data/hall/second.jpg"));
+        await session.page.mouse.up();
+        await session.page.waitForSelector("[data-room-loading]:not([hidden])", { timeout: 5000 });
+        held["/data/hall/second.jpg"].open();
+        await session.waitForPixel(openX, openY, expect.hallSecond, "point 1's panorama");
+        await session.page.waitForSelector("[data-room-loading][hidden]", { timeout: 5000 });
       } finally {
         await session.close();
       }

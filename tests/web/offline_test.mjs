@@ -8,7 +8,7 @@ import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { devices, launch, near, openPage, serve } from "./browser.mjs";
+import { devices, launch, near, openPage, serve, sparingData } from "./browser.mjs";
 
 const [pageDir, toursDir, , tool] = process.argv.slice(2);
 const expect = pageDir && JSON.parse(fs.readFileSync(path.join(toursDir, "expectations.json"), "utf8"));
@@ -97,7 +97,8 @@ const visible = (session, selector) => session.page.$eval(selector, (e) => !e.hi
 describe("offline and installable", () => {
   test("a visited room opens offline, an unvisited one says so, and Keep for offline keeps the rest", async () => {
     const { served } = await publishedShared("visit");
-    const session = await openPage(browser, served.url);
+    // Nothing fetched ahead (as for a visitor sparing data): the room not visited stays so.
+    const session = await openPage(browser, served.url, undefined, null, sparingData);
     try {
       await session.firstFrame();
       await session.waitForPixel(openX, openY, expect.title, "the menu's title");
@@ -154,6 +155,53 @@ describe("offline and installable", () => {
     }
   });
 
+  test("offline, a room whose folder name is empty opens, and a kept room's missing picture is named missing", async () => {
+    // The shared tour with a fourth room listed by an empty line (its files right in data/,
+    // which the program asks for as data//...) and the hall's second panorama gone.
+    const tour = path.join(scratch, "spelling-tour"), site = path.join(scratch, "spelling-site");
+    fs.cpSync(path.join(toursDir, "shared"), tour, { recursive: true });
+    const data = path.join(tour, "data");
+    fs.appendFileSync(path.join(data, "rooms.inf"), "\n");
+    for (const name of ["icon.jpg", "info.rm", "pano.jpg"])
+      fs.copyFileSync(path.join(data, "attic", name), path.join(data, name));
+    fs.rmSync(path.join(data, "hall", "second.jpg"));
+    publish(tour, site);
+    const served = await serve(site);
+    const session = await openPage(browser, served.url);
+    const emptyRoom = [expect.iconCentres[0][0], Math.round(76.8 * 3 + 38)];
+    const missingLines = () => session.stderr.filter((l) =>
+      l.startsWith("ostrivane: 'data/hall/second.jpg': cannot load picture")).length;
+    const openRoom = async (at, index, colour, what) => {
+      await session.page.mouse.move(...at);
+      await session.page.mouse.down();
+      await session.waitForStdout(`Button ${index} pressed!`);
+      await session.page.mouse.up();
+      await session.waitForPixel(openX, openY, colour, what);
+    };
+    try {
+      await session.firstFrame();
+      await session.waitForPixel(openX, openY, expect.title, "the menu's title");
+      await controlled(session);
+      await openRoom(emptyRoom, 3, expect.attic, "the room in data/");
+      await backToMenu(session);
+      await openRoom(expect.iconCentres[0], 0, expect.splitRight, "the hall");
+      await session.waitFor("the missing picture named online", async () => missingLines() === 1);
+      await backToMenu(session);
+
+      await setOffline(session, served, true);
+      await reload(session);
+      session.stdout.length = 0;
+      await openRoom(emptyRoom, 3, expect.attic, "the room in data/ offline");
+      await backToMenu(session);
+      await openRoom(expect.iconCentres[0], 0, expect.splitRight, "the hall offline");
+      await session.waitFor("the missing picture named offline", async () => missingLines() === 2);
+      assert.equal(await visible(session, "[data-notice]"), false, `no line on a room not kept: ${session.stderr}`);
+    } finally {
+      await session.close();
+      await served.close();
+    }
+  });
+
   test("a new publication replaces the kept one on the next visit, its old cache deleted", async () => {
     const { tour, site, served } = await publishedShared("again");
     const session = await openPage(browser, served.url);
@@ -181,7 +229,7 @@ describe("offline and installable", () => {
     const session = await openPage(browser, `file://${site}/index.html`);
     try {
       const text = await session.page.$eval("#status", (e) => e.textContent);
-      assert.match(text, /must be opened from a web server.*python3 -m http\.server/);
+      assert.match(text, /must be opened from a web server.*python3 -m http\.server --bind 127\.0\.0\.1 /);
       assert.equal(await visible(session, "[data-keep]"), false);
     } finally {
       await session.close();

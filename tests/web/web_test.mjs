@@ -11,7 +11,7 @@ import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { devices, launch, memoryOverRoomChoices, near, openPage, serve } from "./browser.mjs";
+import { devices, launch, memoryOverRoomChoices, near, openPage, serve, sparingData } from "./browser.mjs";
 import "./address_test.mjs";
 import "./offline_test.mjs";
 import "./loading_test.mjs";
@@ -177,10 +177,7 @@ describe("menu", () => {
 
   test("a press on the third icon prints its index and fetches only that room", async () => {
     // A visitor sparing data: the idle menu fetches no room's first files ahead.
-    const spare = (page) => page.evaluateOnNewDocument(() => {
-      Object.defineProperty(navigator, "connection", { value: { saveData: true } });
-    });
-    const session = await openTour("shared", undefined, spare);
+    const session = await openTour("shared", undefined, sparingData);
     try {
       await session.waitForPixel(openX, openY, expect.title, "the menu's title");
       const fetched = () => session.served.paths.filter((p) => p.startsWith("/data/"));

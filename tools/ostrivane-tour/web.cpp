@@ -149,7 +149,8 @@ int publish(const WebOptions& options) {
       break;
   }
   std::fprintf(stderr,
-               "ostrivane-tour web: wrote %s; to look at it: cd %s && python3 -m http.server\n",
+               "ostrivane-tour web: wrote %s; to look at it: cd %s && python3 -m http.server "
+               "--bind 127.0.0.1\n",
                ::quoted(site.string()).c_str(), ::quoted(site.string()).c_str());
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <emscripten.h>
 
+#include "loading.h"
 #include "tour/window_geometry.h"
 
 namespace {
@@ -89,4 +90,10 @@ void showViewer(int roomIndex, const Room& room, const ViewerState& viewer) {
   }
   pageShow(1, roomIndex, room.currentPoint, count, headingForOffset(viewer.viewOffset),
            viewer.viewOffset);
+  // What is shown is what the page must fetch first, where it fetches nothing ahead.
+  if (room.currentPoint >= 0 && room.currentPoint < count) {
+    const std::int32_t picture = room.points[room.currentPoint].textureIndex;
+    if (picture >= 0 && static_cast<std::size_t>(picture) < room.textures.size())
+      panoramaShown(room.textures[picture]);
+  }
 }

@@ -43,6 +43,10 @@ EM_JS(int, arrivedInBackground, (const char* path), {
   return Module.arrivedInBackground(UTF8ToString(path)) ? 1 : 0;
 });
 
+EM_JS(void, wantInBackground, (const char* path), {
+  if (Module.wantInBackground) Module.wantInBackground(UTF8ToString(path));
+});
+
 EM_JS(void, forgetBackground, (), {
   if (Module.forgetBackground) Module.forgetBackground();
 });
@@ -81,6 +85,11 @@ void platformLoadNow(std::uint32_t texture) {
     glBindTexture(GL_TEXTURE_2D, bound);
     return;
   }
+}
+
+void panoramaShown(std::uint32_t texture) {
+  for (const auto& p : pending)
+    if (p.first == texture) return wantInBackground(p.second.c_str());
 }
 
 void platformMenuShown(bool shown) { menuShown(shown ? 1 : 0); }

@@ -140,22 +140,31 @@ self.addEventListener("activate", (event) => {
     .then(() => self.clients.claim()));
 });
 
-// The site's path that a request asks for, or null for what is not one of its files.
+// The path under the site that a request asks for, spelt as the list spells it (a room
+// whose folder name is empty asks for data//info.rm, which is data/info.rm), or null for
+// what lies outside the site.
 const sitePath = (request) => {
   if (request.method !== "GET" || !request.url.startsWith(kScope)) return null;
   const rest = request.url.slice(kScope.length).split(/[?#]/)[0];
   if (request.mode === "navigate") return rest === "" || rest === "index.html" ? "index.html" : null;
   try {
-    const path = rest.split("/").map(decodeURIComponent).join("/");
-    return kFiles.has(path) ? path : null;
+    return rest.split("/").map(decodeURIComponent).join("/").replace(/\/{2,}/g, "/");
   } catch (e) {
     return null;
   }
 };
 
+// A tour file that this publication does not hold is missing, also offline: the program
+// then says so, rather than the page saying the room was not kept.
+const missing = () => new Response("", { status: 404, statusText: "Not Found" });
+
 self.addEventListener("fetch", (event) => {
   const path = sitePath(event.request);
   if (path === null) return;
+  if (!kFiles.has(path)) {
+    if (path.startsWith("data/")) event.respondWith(fetch(event.request).catch(missing));
+    return;
+  }
   event.respondWith(caches.open(kCache).then((cache) => {
     const key = url(path);
     return cache.match(key).then((kept) => kept || fetch(event.request).then((response) => {
