@@ -12,8 +12,9 @@
 //     with no network, from what the first visit kept, against that first visit's;
 //   - loading (loadingRows): a room's first frame with its other panorama large, against
 //     every panorama loaded up front; a room's first frame from an idle menu, against one
-//     chosen at once; the renderer's resident memory after 150 room choices against after
-//     50; frames drawn in two idle seconds; the program's bytes gzipped.
+//     chosen at once; the renderer's resident memory over 150 changes between two rooms of
+//     photo-sized panoramas against a bare page doing only what a change needs
+//     (bare_rooms.html); frames drawn in two idle seconds; the program's bytes gzipped.
 // Goals: 1.3, 1.3 and 1.1; the .wasm at most 1 MB gzipped; memory at most 8 MiB more;
 // loading: ratios at most 1, 8 MiB, 2 frames, 250 KiB.
 //   node bench.mjs PAGE TOURS SITE    (SITE: a tour's site, the sample tour's by default)
@@ -22,7 +23,7 @@ import path from "node:path";
 import zlib from "node:zlib";
 import { fileURLToPath } from "node:url";
 import os from "node:os";
-import { chooseRooms, launch, memoryOverRoomChoices, openPage, rendererResidentBytes, serve }
+import { launch, memoryOverRoomChanges, memoryOverRoomChoices, openPage, serve }
   from "./browser.mjs";
 
 const [pageDir, toursDir, siteDir] = process.argv.slice(2);
@@ -33,6 +34,7 @@ if (!pageDir || !toursDir || !siteDir) {
 const here = path.dirname(fileURLToPath(import.meta.url));
 const kRuns = 7;
 const kFrames = 120;
+const kMemoryRounds = 3;
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -201,8 +203,8 @@ try {
 // The loading rows, on the shared tour: a room's first frame with its other panorama large,
 // loaded in the background against loaded up front (the page's Module.loadEveryPanorama);
 // a room chosen from a menu left idle (its first files fetched ahead) against one chosen at
-// once; the renderer's resident memory after 50 and 150 room choices; frames drawn in two
-// idle seconds; the program's bytes.
+// once; the renderer's resident memory over room changes on the memory tour, against the bare
+// page's; frames drawn in two idle seconds; the program's bytes.
 async function loadingRows(expect, line, mib) {
   const tour = fs.mkdtempSync(path.join(os.tmpdir(), "ostrivane-bench-"));
   fs.cpSync(path.join(toursDir, "shared"), tour, { recursive: true });
@@ -284,21 +286,30 @@ async function loadingRows(expect, line, mib) {
     console.log(`${"frames drawn in 2 idle seconds, menu / viewer".padEnd(44)} ${String(onMenu).padStart(3)} / ${inViewer}  (goal <= 2)`);
     await session.close();
 
-    // The renderer's resident memory over room choices (each a room opened, its panorama
-    // shown, and the menu again), on the shared tour as it is.
-    const small = await serve(pageDir, path.join(toursDir, "shared"));
-    const memory = await openPage(browser, small.url);
+    // The renderer's resident memory over room changes between two rooms of one 2048 by
+    // 1024 panorama each, served with no-store, each change a press on the other room's icon
+    // and one on the return button; against a bare page that only fetches, decodes, uploads,
+    // draws and deletes the same two pictures in turn. Each in a browser of its own, after 1,
+    // 50, 100 and 150 changes; the rounds' medians of the growth from 1 to 150.
+    const memoryTour = await serve(pageDir, here, path.join(toursDir, "memory"));
     try {
-      await memory.waitForPixel(...expect.openSpot, expect.title, "the menu's title");
-      await chooseRooms(memory, expect, 0, 50);
-      const at50 = rendererResidentBytes(browser);
-      await chooseRooms(memory, expect, 50, 150);
-      const at150 = rendererResidentBytes(browser);
-      console.log(`${"renderer's resident memory, 150 choices - 50".padEnd(44)} ${mib(at150 - at50).padStart(6)} MiB  (goal <= 8)  ` +
-                  `${mib(at150)} MiB / ${mib(at50)} MiB`);
+      const marks = [1, 50, 100, 150];
+      const growth = { tour: [], bare: [] };
+      const rows = {};
+      for (let round = 0; round < kMemoryRounds; ++round)
+        for (const kind of ["tour", "bare"]) {
+          const bytes = await memoryOverRoomChanges(memoryTour.url, expect, marks, kind === "bare");
+          growth[kind].push(bytes[3] - bytes[0]);
+          rows[kind] = bytes;
+        }
+      for (const kind of ["tour", "bare"])
+        console.log(`${`renderer's memory, ${kind === "tour" ? "the tour" : "bare page"}, after ${marks.join("/")}`.padEnd(44)} ` +
+                    `${rows[kind].map(mib).join(" / ")} MiB (last round)`);
+      const tourGrowth = median(growth.tour), bareGrowth = median(growth.bare);
+      console.log(`${"renderer's growth over 150 changes, tour - bare".padEnd(44)} ${mib(tourGrowth - bareGrowth).padStart(6)} MiB  (goal <= 8)  ` +
+                  `${mib(tourGrowth)} MiB / ${mib(bareGrowth)} MiB, medians of ${kMemoryRounds}`);
     } finally {
-      await memory.close();
-      await small.close();
+      await memoryTour.close();
     }
 
     let raw = 0, gzipped = 0;

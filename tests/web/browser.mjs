@@ -290,30 +290,67 @@ export async function memoryOverRoomChoices(session, expect, n = 50) {
   return { one, last: await session.memory() };
 }
 
-// The resident memory, in bytes, of the browser's renderer and GPU processes (as the
-// system counts it, /proc/PID/status): what the pages and their WebGL take beyond the
-// JavaScript and WebAssembly heaps.
-export function rendererResidentBytes(browser) {
+// The resident memory, in bytes, of the browser's renderer processes (/proc/PID/status): what
+// a page takes in its renderer, JavaScript, WebAssembly, decoded pictures and all. Measured
+// in a browser of its own for each page, the other renderers it keeps stay alike.
+export function pageRendererBytes(browser) {
   const root = browser.process().pid;
-  const parent = new Map(), command = new Map();
+  const parent = new Map();
   for (const pid of fs.readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
     try {
-      const status = fs.readFileSync(`/proc/${pid}/status`, "utf8");
-      parent.set(Number(pid), Number(/^PPid:\s+(\d+)/m.exec(status)[1]));
-      command.set(Number(pid), { cmdline: fs.readFileSync(`/proc/${pid}/cmdline`, "utf8"), status });
+      parent.set(Number(pid), Number(/^PPid:\s+(\d+)/m.exec(fs.readFileSync(`/proc/${pid}/status`, "utf8"))[1]));
     } catch {}
   }
-  const under = (pid) => {
-    for (let at = pid; at > 1; at = parent.get(at)) if (at === root) return true;
-    return false;
-  };
   let bytes = 0;
-  for (const [pid, { cmdline, status }] of command) {
-    if (!under(pid) || !/--type=(renderer|gpu-process)/.test(cmdline)) continue;
-    const rss = /^VmRSS:\s+(\d+) kB/m.exec(status);
-    if (rss) bytes += Number(rss[1]) * 1024;
+  for (const pid of parent.keys()) {
+    let at = pid;
+    while (at > 1 && at !== root) at = parent.get(at);
+    if (at !== root) continue;
+    try {
+      if (!fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("--type=renderer")) continue;
+      const rss = /^VmRSS:\s+(\d+) kB/m.exec(fs.readFileSync(`/proc/${pid}/status`, "utf8"));
+      if (rss) bytes += Number(rss[1]) * 1024;
+    } catch {}
   }
   return bytes;
+}
+
+// The renderers' resident memory after each count of room changes in marks (ascending), in
+// a browser of its own: on the tour at url (the tests' memory tour, as expect describes it),
+// each change presses the other room's icon, waits for its panorama and goes back to the
+// menu by the return button; or, with bare set, on tests/web/bare_rooms.html served at url
+// (with the memory tour), which only fetches, decodes, uploads, draws and deletes the same
+// two pictures in turn. Returns the bytes by mark.
+export async function memoryOverRoomChanges(url, expect, marks, bare = false) {
+  const { browser, close } = await launch();
+  const rooms = expect.memory.rooms;
+  try {
+    const pictures = "?picture=data/mars/pano.jpg&picture=data/moon/pano.jpg";
+    const session = await openPage(browser, bare ? `${url}bare_rooms.html${pictures}` : url);
+    const [openX, openY] = expect.openSpot;
+    const { mouse } = session.page;
+    const change = async (k) => {
+      if (bare) return session.page.evaluate(() => bare.change(1));
+      await mouse.move(...expect.iconCentres[k % 2]);
+      await mouse.down();
+      await session.waitForPixel(openX, openY, rooms[k % 2], `room ${k % 2}'s panorama`, 40);
+      await mouse.up();
+      await mouse.move(...expect.returnSpot);
+      await mouse.down();
+      await session.waitForPixel(openX, openY, expect.title, "the menu's title");
+      await mouse.up();
+    };
+    if (bare) await session.page.waitForFunction(() => window.bare && bare.change, { polling: 50 });
+    else await session.waitForPixel(openX, openY, expect.title, "the menu's title");
+    const bytes = [];
+    for (let k = 0; k < marks[marks.length - 1]; ++k) {
+      await change(k);
+      if (marks.includes(k + 1)) bytes.push(pageRendererBytes(browser));
+    }
+    return bytes;
+  } finally {
+    await close();
+  }
 }
 
 // Presses room k's icon (of three, on the tests' shared tour as expect describes it), waits

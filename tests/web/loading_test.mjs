@@ -1,14 +1,16 @@
 // The web edition's loading, on the tests' shared tour: a room's first frame waits only for
 // its description and first panorama, the rest arrive between frames; an idle menu fetches
 // each room's first files ahead (not where the visitor spares data); a page with nothing
-// changing draws no frames; what a room change leaves behind is let go.
+// changing draws no frames; what a room change leaves behind is let go, also in the renderer's
+// memory over many changes.
 //   imported by web_test.mjs, with its arguments: PAGE TOURS SITE TOOL
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { chooseRooms, launch, near, openPage, serve, sparingData } from "./browser.mjs";
+import { fileURLToPath } from "node:url";
+import { chooseRooms, launch, memoryOverRoomChanges, near, openPage, serve, sparingData } from "./browser.mjs";
 
 const [pageDir, toursDir] = process.argv.slice(2);
 const expect = JSON.parse(fs.readFileSync(path.join(toursDir, "expectations.json"), "utf8"));
@@ -286,6 +288,24 @@ describe("loading", () => {
       assert.deepEqual(await left(), early);
     } finally {
       await session.close();
+    }
+  });
+
+  // Loosely: a picture left behind by each change (its file's bytes, 460 KiB, or its
+  // decoded pixels, 8 MiB) would grow the renderer by 27 MiB to 480 MiB over 60 changes; the
+  // bare page doing only what a change needs grows by about 5, and the tour by a few more.
+  test("60 room changes between two photo-sized rooms grow the renderer's memory no more than 20 MiB beyond a bare page's", async () => {
+    const here = path.dirname(fileURLToPath(import.meta.url));
+    const served = await serve(pageDir, here, path.join(toursDir, "memory"));
+    try {
+      const [tourFirst, tourLast] = await memoryOverRoomChanges(served.url, expect, [1, 60]);
+      const [bareFirst, bareLast] = await memoryOverRoomChanges(served.url, expect, [1, 60], true);
+      const mib = (bytes) => (bytes / 1048576).toFixed(1);
+      const beyond = tourLast - tourFirst - (bareLast - bareFirst);
+      assert.ok(beyond <= 20 * 1048576,
+                `the tour grew ${mib(tourLast - tourFirst)} MiB, the bare page ${mib(bareLast - bareFirst)}`);
+    } finally {
+      await served.close();
     }
   });
 });

@@ -5,7 +5,9 @@
 // tour under a title of four coloured quadrants), DIR/missing/data (the shared tour without
 // the library's panorama and with the attic's icon cut short), DIR/turned/data (the upright title
 // marked as turned by its EXIF orientation), DIR/address/data (rooms whose folder names want
-// URL-encoding, one of five points, and one without a description) and DIR/expectations.json.
+// URL-encoding, one of five points, and one without a description), DIR/memory/data (two rooms
+// of one photo-sized panorama each) and DIR/expectations.json.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -72,6 +74,36 @@ void writeAddressTour(const std::string& dir) {
   writeFile(data + kAddressRooms[3] + "/info.rm", "pano.jpg\n-\n0\n0\n0\n-\neof\n");
 }
 
+// Two rooms of one 2048 by 1024 panorama each, with the detail of a photo (a few hundred
+// kilobytes of JPEG), as a visitor walking between two 360-degree photos loads them: the
+// tour the memory over room changes is measured on. Room i's panorama is mostly kRoomTints[i].
+constexpr Rgb kRoomTints[2] = {{190, 90, 60}, {70, 110, 190}};
+void writeMemoryTour(const std::string& dir) {
+  const std::string data = dir + "/data/";
+  writeFile(data + "rooms.inf", "mars\nmoon\n");
+  writeSolidJpeg(data + "title.jpg", 256, 192, kTitleColour);
+  writeSolidJpeg(data + "menu.jpg", 64, 64, kReturnColour);
+  const char* const rooms[2] = {"mars", "moon"};
+  for (int i = 0; i < 2; ++i) {
+    const Rgb tint = kRoomTints[i];
+    writeSolidJpeg(data + rooms[i] + "/icon.jpg", 64, 32, kIconColours[i]);
+    writeJpeg(
+        data + rooms[i] + "/pano.jpg", 2048, 1024,
+        [tint, i](int x, int y) {
+          // A fine texture of hashed grains over the tint, as rock and dust are.
+          const unsigned h = (static_cast<unsigned>(x) * 73856093u) ^
+                             (static_cast<unsigned>(y) * 19349663u) ^ (i * 83492791u);
+          const int grain = static_cast<int>((h >> 13) % 25) - 12;
+          const auto at = [grain](int c) {
+            return static_cast<std::uint8_t>(std::clamp(c + grain, 0, 255));
+          };
+          return Rgb{at(tint.r), at(tint.g), at(tint.b)};
+        },
+        85);
+    writeFile(data + rooms[i] + "/info.rm", "pano.jpg\n-\n0\n0\n0\n-\neof\n");
+  }
+}
+
 std::string json(Spot s) { return "[" + std::to_string(s.x) + ", " + std::to_string(s.y) + "]"; }
 }  // namespace
 
@@ -99,6 +131,7 @@ int main(int argc, char** argv) {
   writeFile(dir + "/turned/data/title.jpg",
             withOrientation(readFile(dir + "/upright/data/title.jpg"), 3));
   writeAddressTour(dir + "/address");
+  writeMemoryTour(dir + "/memory");
 
   std::string out = "{\n";
   out += "  \"title\": " + json(kTitleColour) + ",\n";
@@ -121,7 +154,8 @@ int main(int argc, char** argv) {
          ", \"secondRight\": " + json(kSecondRight) + ", \"cafe\": " + json(kCafeColour) +
          ", \"points\": [";
   for (int i = 0; i < 5; ++i) out += (i ? ", " : "") + json(kPointColours[i]);
-  out += "]}\n";
+  out += "]},\n";
+  out += "  \"memory\": {\"rooms\": [" + json(kRoomTints[0]) + ", " + json(kRoomTints[1]) + "]}\n";
   out += "}\n";
   writeFile(dir + "/expectations.json", out);
   return 0;

@@ -21,7 +21,7 @@ EM_ASYNC_JS(int, fetchIntoFileSystem, (const char* pathText), {
     if (got.status === 0) {
       const slash = path.lastIndexOf("/");
       if (slash > 0) FS.mkdirTree(path.substring(0, slash));
-      FS.writeFile(path, got.bytes);
+      FS.writeFile(path, got.bytes, {canOwn: true});  // the file system keeps these bytes, no copy
     }
     return got.status;
   } catch (e) {
