@@ -1,7 +1,10 @@
 // The pointer the screens read, with touch made to behave as a mouse (touch/touch_mouse.h).
 // The screens call SDL_GetMouseState once a frame; the link wraps that call (ld --wrap), so
 // they stay written for a mouse on every platform. Touch events are watched as SDL queues
-// them, before the screens poll their events.
+// them, before the screens poll their events. A pointer the platform has not seen yet is
+// outside the window (app/pointer.h).
+#include "app/pointer.h"
+
 #include <SDL.h>
 
 #include "touch/touch_mouse.h"
@@ -33,7 +36,14 @@ Uint32 __wrap_SDL_GetMouseState(int* x, int* y) {
   }
   int tx = 0, ty = 0;
   Uint32 buttons = 0;
-  if (!touch.frame(tx, ty, buttons)) return __real_SDL_GetMouseState(x, y);
+  if (!touch.frame(tx, ty, buttons)) {
+    const Uint32 state = __real_SDL_GetMouseState(x, y);
+    if (!platformPointerKnown()) {
+      if (x) *x = -1;  // outside the window, over nothing
+      if (y) *y = -1;
+    }
+    return state;
+  }
   if (x) *x = tx;
   if (y) *y = ty;
   return buttons;

@@ -72,7 +72,8 @@ const char kPageTemplate[] =
 // The page a site holds for a title, written as HTML shows it: the template with the title
 // in its <title> line and the Open Graph tags right after it, the app's manifest, then a
 // preload link for each of the menu's files the site holds (the scratch tour's room list and
-// its room's icon) and for its first room's room file and first picture, all else unchanged.
+// its room's icon), and the list of its first room's room file and first picture to fetch
+// ahead, all else unchanged.
 std::string titledPage(const std::string& shownTitle) {
   const std::string line = "  <title>Ostrivane</title>\n";
   std::string page = kPageTemplate;
@@ -85,8 +86,8 @@ std::string titledPage(const std::string& shownTitle) {
           "  <link rel=\"manifest\" href=\"manifest.webmanifest\">\n" +
           "  <link rel=\"preload\" href=\"data/rooms.inf\" as=\"fetch\" crossorigin>\n" +
           "  <link rel=\"preload\" href=\"data/hall/icon.jpg\" as=\"fetch\" crossorigin>\n" +
-          "  <link rel=\"preload\" href=\"data/hall/info.rm\" as=\"fetch\" crossorigin>\n" +
-          "  <link rel=\"preload\" href=\"data/hall/a.jpg\" as=\"fetch\" crossorigin>\n");
+          "  <script type=\"application/json\" data-ahead>"
+          "[\"data\\/hall\\/info.rm\", \"data\\/hall\\/a.jpg\"]</script>\n");
   return page;
 }
 
@@ -540,8 +541,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, WebTitle, ::testing::ValuesIn(kTitleCases),
 // opens them, each once, as the page itself asks for them (each part of the path
 // percent-encoded as encodeURIComponent does it, then written as HTML reads it): the room
 // list, the icons of the first ten rooms listed that the site holds, the title and the return
-// button's picture; then the first room's room file and its first picture. A name that
-// would lead out of its room's folder gets none, nor one longer than a folder's name can be.
+// button's picture; and, to fetch ahead, the first room's room file and its first picture. A name
+// that would lead out of its room's folder gets none, nor one longer than a folder's name can be.
 TEST(WebPreloads, TheMenusFilesAsThePageAsksForThem) {
   const TempDir folder("ostrivane-web-preloads");
   const fs::path scratch = webScratch(folder);
@@ -574,8 +575,11 @@ TEST(WebPreloads, TheMenusFilesAsThePageAsksForThem) {
             (std::vector<std::string>{link("data/rooms.inf"), link("data/hall/icon.jpg"),
                                       link("data/caf%C3%A9%20%26%20co&#39;s%20(1)/icon.jpg"),
                                       link("data/r1/icon.jpg"), link("data/r4/icon.jpg"),
-                                      link("data/title.jpg"), link("data/menu.jpg"),
-                                      link("data/hall/info.rm"), link("data/hall/a.jpg")}));
+                                      link("data/title.jpg"), link("data/menu.jpg")}));
+  // The first room's files, fetched ahead by the page unless the visitor spares data.
+  EXPECT_NE(page.find("<script type=\"application/json\" data-ahead>"
+                      "[\"data\\/hall\\/info.rm\", \"data\\/hall\\/a.jpg\"]</script>"),
+            std::string::npos);
 }
 
 // Where web finds the web program without --program: OSTRIVANE_WEB_PAGE, else where the

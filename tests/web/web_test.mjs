@@ -16,6 +16,7 @@ import "./address_test.mjs";
 import "./offline_test.mjs";
 import "./loading_test.mjs";
 
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const [pageDir, toursDir, sampleSite, tool] = process.argv.slice(2);
 if (!pageDir || !toursDir || !sampleSite || !tool) {
   console.error("usage: node web_test.mjs PAGE TOURS SITE TOOL");
@@ -499,6 +500,97 @@ describe("ostrivane-tour web", () => {
     } finally {
       await session.close();
       await served.close();
+    }
+  });
+
+  // The sample's site with its program held back until released: { served, session, release }.
+  const withProgramHeld = async (address = "") => {
+    const served = await serve(sampleSite);
+    let release;
+    const held = new Promise((resolve) => (release = resolve));
+    served.delay = (name) => name === "/ostrivane.wasm" && held;
+    const session = await openPage(browser, served.url + address);
+    const close = session.close;
+    session.close = async () => {
+      release();
+      await close();
+      await served.close();
+    };
+    return { session, release };
+  };
+  const posterShown = (session) => session.page.waitForFunction(() => {
+    const poster = document.querySelector("[data-poster]");
+    return poster && !poster.hidden && poster.complete && poster.naturalWidth === 1024;
+  }, { polling: 50, timeout: 30000 });
+
+  test("the poster shows the menu before the program runs, and its first frame replaces it pixel for pixel", async () => {
+    const { session, release } = await withProgramHeld();
+    try {
+      await posterShown(session);
+      const poster = await session.shot();
+      release();
+      await session.firstFrame();
+      assert.equal(await session.page.$("[data-poster]"), null, "the poster gone");
+      const frame = await session.shot();
+      // The page's own controls sit over the tour's lower-right corner in a window of the
+      // tour's size, and come as the page finds what it offers: not the poster's to match.
+      const box = await session.page.$eval("[data-controls]", (c) => {
+        const r = c.getBoundingClientRect();
+        return { left: r.left - 8, top: r.top - 8, right: r.right + 8, bottom: r.bottom + 8 };
+      });
+      let total = 0, off = 0, compared = 0;
+      for (let y = 0; y < 768; ++y)
+        for (let x = 0; x < 1024; ++x) {
+          if (x >= box.left && x < box.right && y >= box.top && y < box.bottom) continue;
+          const a = poster.at(x, y), b = frame.at(x, y);
+          const d = Math.max(...a.map((v, i) => Math.abs(v - b[i])));
+          total += d;
+          if (d > 16) ++off;
+          ++compared;
+        }
+      // The poster is a JPEG of quality 92: off by a level or two, a little more at sharp edges.
+      assert.ok(total / compared < 2 && off < compared / 1000,
+                `mean difference ${(total / compared).toFixed(2)}, ${off} pixels off by more than 16`);
+    } finally {
+      await session.close();
+    }
+  });
+
+  test("a room chosen on the poster, by its button or by the mouse, opens once the program runs; a room's address shows no poster", async () => {
+    const ways = {
+      "the keyboard": async (page) => {
+        await page.keyboard.press("Tab");
+        await page.keyboard.press("Tab");
+        assert.equal(await page.evaluate(() => document.activeElement.dataset.room), "1");
+        await page.keyboard.press("Enter");
+        return 1;
+      },
+      "the mouse": async (page) => {
+        await page.mouse.click(...expect.iconCentres[2]);
+        return 2;
+      },
+    };
+    for (const [way, choose] of Object.entries(ways)) {
+      const { session, release } = await withProgramHeld();
+      try {
+        await posterShown(session);
+        const room = await choose(session.page);
+        await sleep(300);
+        assert.deepEqual(session.stdout, [], `${way}: nothing runs yet`);
+        release();
+        await session.waitForStdout(`Button ${room} pressed!`, `${way}: room ${room} chosen`);
+        await session.waitFor(`${way}: room ${room} shown`, async () =>
+          (await session.page.$eval("[data-where]", (e) => e.textContent)).includes("point 1 of"));
+      } finally {
+        await session.close();
+      }
+    }
+    const { session } = await withProgramHeld("#room=reading&point=0&heading=0");
+    try {
+      await session.page.waitForSelector("#status");
+      assert.equal(await session.page.$("[data-poster]"), null);
+    } finally {
+      await session.close();
     }
   });
 

@@ -16,6 +16,7 @@
 #include <SDL.h>
 #include <emscripten.h>
 
+#include "app/pointer.h"
 #include "gl.h"
 #include "loading.h"
 
@@ -64,6 +65,8 @@ EM_JS(void, watchForChanges, (), {
     if (waiting) waiting();
   };
   const held = (event) => {
+    // The mouse is known once it is seen over the canvas (app/pointer.h).
+    if (event.target === Module.canvas && /^mouse|^wheel/.test(event.type)) Module.pointerSeen = true;
     if (event.type === "keydown") idle.held.add("key " + event.code);
     else if (event.type === "keyup") idle.held.delete("key " + event.code);
     else if (event.type === "mousedown") idle.held.add("button " + event.button);
@@ -89,6 +92,10 @@ EM_JS(void, watchForChanges, (), {
 
 EM_JS(void, rememberPageTitle, (), { Module.pageTitle = document.title; });
 EM_JS(void, restorePageTitle, (), { document.title = Module.pageTitle; });
+// clang-format on
+
+// clang-format off
+EM_JS(int, pointerSeen, (), { return Module.pointerSeen ? 1 : 0; });
 // clang-format on
 
 // For the page's measurements: the WebAssembly heap's size when asked.
@@ -139,3 +146,5 @@ void __wrap_SDL_GL_SwapWindow(SDL_Window* window) {
   fillArrivedPanoramas();
 }
 }
+
+bool platformPointerKnown() { return pointerSeen(); }

@@ -13,6 +13,7 @@
 #include "tour/text.h"
 #include "tour/window_geometry.h"
 #include "tourkit/checking/tour_reader.h"
+#include "tourkit/publishing/poster.h"
 #include "tourkit/publishing/result_folder.h"
 #include "tourkit/publishing/web_app.h"
 
@@ -25,6 +26,8 @@ namespace {
 constexpr const char* kMarker = ".ostrivane-site";  // in every site this command made
 // The one line of the page's template that the site's title replaces.
 constexpr const char* kTitleLine = "<title>Ostrivane</title>";
+// The line of the template that the site's poster takes the place of.
+constexpr const char* kPosterLine = "<img id=\"poster\" data-poster alt=\"\" hidden>";
 
 // One line on standard error about an entry of the tour left out of the site.
 void leftOut(const std::string& shown, const std::string& why) {
@@ -306,7 +309,8 @@ std::string siteAddress(const std::string& url, std::string& error) {
 }
 
 bool titledPage(const fs::path& path, const std::string& title, const std::string& address,
-                const std::vector<std::string>& preloads, std::string& page, std::string& error) {
+                const std::vector<std::string>& preloads, const std::vector<std::string>& ahead,
+                const std::string& poster, std::string& page, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   std::string text;
   for (char buffer[1 << 16]; in.read(buffer, sizeof buffer) || in.gcount() > 0;)
@@ -327,6 +331,12 @@ bool titledPage(const fs::path& path, const std::string& title, const std::strin
     ++lineNumber;
     const std::size_t first = line.find_first_not_of(" \t");
     const std::size_t last = line.find_last_not_of(" \t\r\n");
+    if (first != std::string::npos && !poster.empty() &&
+        line.compare(first, last + 1 - first, kPosterLine) == 0) {
+      page += line.substr(0, first) + "<img id=\"poster\" data-poster alt=\"\" src=\"" +
+              escapeHtml(urlPath(poster)) + "\" fetchpriority=\"high\">" + line.substr(last + 1);
+      continue;
+    }
     if (first == std::string::npos || line.compare(first, last + 1 - first, kTitleLine) != 0) {
       page += line;
       continue;
@@ -343,10 +353,24 @@ bool titledPage(const fs::path& path, const std::string& title, const std::strin
     page += indent + "<meta property=\"og:image\" content=\"" +
             escapeHtml(address + urlPath(kTitlePath)) + "\">" + eol;
     page += indent + "<link rel=\"manifest\" href=\"" + kManifestName + "\">" +
-            (preloads.empty() ? lineEnd : eol);
+            (preloads.empty() && ahead.empty() ? lineEnd : eol);
     for (std::size_t i = 0; i < preloads.size(); ++i)
       page += indent + "<link rel=\"preload\" href=\"" + escapeHtml(urlPath(preloads[i])) +
-              "\" as=\"fetch\" crossorigin>" + (i + 1 < preloads.size() ? eol : lineEnd);
+              "\" as=\"fetch\" crossorigin>" +
+              (i + 1 < preloads.size() || !ahead.empty() ? eol : lineEnd);
+    if (!ahead.empty()) {
+      // JSON in a script element: "</" never appears in it, as every '/' of a URL path is
+      // written "\/" here.
+      std::string list;
+      for (const std::string& file : ahead) {
+        std::string url = urlPath(file);
+        for (std::size_t at = 0; (at = url.find('/', at)) != std::string::npos; at += 2)
+          url.replace(at, 1, "\\/");
+        list += (list.empty() ? "\"" : ", \"") + url + "\"";
+      }
+      page +=
+          indent + "<script type=\"application/json\" data-ahead>[" + list + "]</script>" + lineEnd;
+    }
   }
   if (found.size() == 1) return true;
   error = ::quoted(path.string()) + ": ";
@@ -379,13 +403,16 @@ SiteWritten writeSite(const SiteSource& source, const fs::path& folder, bool for
     return SiteWritten::Failed;
   }
   // The page as made here, the program as built; the marker lists all three with their digests.
-  std::vector<std::string> preloads = menuFiles(building);
+  // The menu's files are preloaded; the first room's are fetched ahead where the visitor does
+  // not spare data (the page decides).
+  const std::vector<std::string> preloads = menuFiles(building);
+  std::vector<std::string> ahead;
   for (const std::string& file : firstRoomFiles(building))
-    if (std::find(preloads.begin(), preloads.end(), file) == preloads.end())
-      preloads.push_back(file);
+    if (std::find(preloads.begin(), preloads.end(), file) == preloads.end()) ahead.push_back(file);
+  if (!writePoster(building, error)) return SiteWritten::Failed;
   std::string page;
   if (!titledPage(source.program / kWebProgramFiles[0], source.title, source.address, preloads,
-                  page, error) ||
+                  ahead, kPosterName, page, error) ||
       !writeText(building / kWebProgramFiles[0], page, error))
     return SiteWritten::Failed;
   for (const char* name : {kWebProgramFiles[1], kWebProgramFiles[2]}) {

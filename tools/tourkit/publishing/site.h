@@ -3,8 +3,10 @@
 // and the tour's data/, walked without leaving the tour. The page gets the tour's title, in its
 // <title> and in Open Graph tags for link previews, and preload links for the files the menu
 // opens first, which the browser then asks for as it reads the page, beside the program
-// itself, and for the first room's room file and first panorama. The site is an app that
-// works offline once visited, with compressed copies of its page and program (web_app.h).
+// itself, and the first room's room file and first panorama, which the page fetches ahead
+// where the visitor does not spare data. It shows the menu's first frame as a poster
+// (poster.h) until the program draws it. The site is an app that works offline once visited,
+// with compressed copies of its page and program (web_app.h).
 // The site is a result folder (result_folder.h): made beside its folder and exchanged
 // with it at the end, the author's files in it (a CNAME, say) carried over.
 #pragma once
@@ -27,14 +29,18 @@ bool siteTitle(const std::filesystem::path& tour, const std::string& given, bool
 
 // The page: the template at path with its one line <title>Ostrivane</title> (blanks around
 // it allowed, kept) replaced by the site's title and followed by the Open Graph tags that link
-// previews read, the link to the app's manifest and a preload link for each of the files named
-// (paths of the site). False,
-// with the reason, when the template cannot be read or does not hold exactly one such line.
+// previews read, the link to the app's manifest, a preload link for each of the files in
+// preloads and the list of the files in ahead (paths of the site; a JSON array in a
+// <script type="application/json" data-ahead>), which the page fetches ahead unless the
+// visitor spares data. With a poster (a path of the site), the template's line
+// <img id="poster" data-poster alt="" hidden> becomes the poster's picture. False,
+// with the reason, when the template cannot be read or does not hold exactly one title line.
 // With address (the site's own, as siteAddress makes it), og:url is the address and og:image
 // is absolute, as link previews need; without, og:image is the title picture's relative path.
 bool titledPage(const std::filesystem::path& path, const std::string& title,
                 const std::string& address, const std::vector<std::string>& preloads,
-                std::string& page, std::string& error);
+                const std::vector<std::string>& ahead, const std::string& poster, std::string& page,
+                std::string& error);
 
 // The address the site will be served at, as given (--url), made the base of the site's
 // files: an http or https URL with a host, ending in '/' (one is added where the path ends
