@@ -1,5 +1,8 @@
 // The web edition's benchmark, in one headless Chromium and one run, as ratios against a
 // bare page (bare.html) that loads the same program bytes and draws one textured quad:
+//   - time from navigation to the menu's first picture (the site's poster, or the program's
+//     first frame where that comes first), against a page that shows one picture, the poster
+//     (bare_picture.html);
 //   - time from navigation to the first menu frame, against the bare page's first frame;
 //   - the viewer's frame time (animation frame to animation frame, and the part of it the
 //     frame's own work takes), against the bare page's;
@@ -41,17 +44,30 @@ const median = (values) => {
   return sorted[Math.floor(sorted.length / 2)];
 };
 const size = (file) => fs.statSync(file).size;
+// In the page: when the picture with this elementtiming identifier was first painted (ms
+// from navigation), or Infinity where it never was within five seconds.
+const shownAt = (id) => new Promise((resolve) => {
+  setTimeout(() => resolve(Infinity), 5000);
+  new PerformanceObserver((list) => {
+    const entry = list.getEntries().find((e) => e.identifier === id);
+    if (entry) resolve(entry.renderTime || entry.loadTime);
+  }).observe({ type: "element", buffered: true });
+});
 
 // The files the menu reads before it draws: the room list, each room's icon, the title
 // and the return button's picture.
-// The bytes of every file of the site's data/ that its page names in a preload link: the
+// The bytes of every file of the site that its page names to fetch at once: the poster, the
 // menu's files and the first room's, which the page asks for up front by design.
 function preloadedBytes() {
   const page = fs.readFileSync(path.join(siteDir, "index.html"), "utf8");
+  const files = [...page.matchAll(/<link rel="preload" href="((?:data\/|poster)[^"]+)" as="(?:fetch|image)"/g)]
+    .map((m) => m[1]);
+  const ahead = /<script type="application\/json" data-ahead>(.*)<\/script>/.exec(page);
+  if (ahead) files.push(...JSON.parse(ahead[1]));
   let bytes = 0;
-  for (const m of page.matchAll(/<link rel="preload" href="(data\/[^"]+)" as="fetch"/g)) {
+  for (const file of files) {
     try {
-      bytes += size(path.join(siteDir, ...m[1].split("/").map(decodeURIComponent)));
+      bytes += size(path.join(siteDir, ...file.split("/").map(decodeURIComponent)));
     } catch {}
   }
   return bytes;
@@ -76,6 +92,7 @@ const { browser, close } = await launch();
 const served = await serve(here, siteDir, pageDir);
 try {
   const first = { ours: [], bare: [] };
+  const picture = { ours: [], bare: [] };
   const fetched = [];
   const frames = { ours: [], bare: [] };
   for (let run = 0; run < kRuns; ++run) {
@@ -89,12 +106,21 @@ try {
     frames.bare.push(b.frames.slice(-kFrames));
     await session.close();
 
-    // The program, to its first menu frame and then in the first room's viewer.
+    // The bare picture page: one picture, the site's poster.
+    session = await openPage(browser, `${served.url}bare_picture.html`);
+    picture.bare.push(await session.page.evaluate(shownAt, "picture"));
+    await session.close();
+
+    // The program, to its first menu frame and then in the first room's viewer. The first
+    // picture of the menu a visitor sees is the poster, or the program's frame where that
+    // comes first.
     const before = served.bytes;
     session = await openPage(browser, served.url);
     await session.firstFrame();
     fetched.push(served.bytes - before);
     first.ours.push(await session.page.evaluate(() => Module.firstFrameTime));
+    picture.ours.push(Math.min(first.ours[first.ours.length - 1],
+                               await session.page.evaluate(shownAt, "poster")));
     await session.page.mouse.move(100, 38);
     await session.page.mouse.down();
     await session.waitForStdout("Button 0 pressed!");
@@ -144,6 +170,9 @@ try {
   const line = (what, ratio, goal, detail) =>
     console.log(`${what.padEnd(44)} ${ratio.toFixed(2).padStart(6)}  (goal <= ${goal})  ${detail}`);
   console.log(`web benchmark: medians of ${kRuns} runs, ${kFrames} frames each, headless Chromium (SwiftShader)`);
+  const pictureOurs = median(picture.ours), pictureBare = median(picture.bare);
+  line("menu's first picture (poster) / bare picture", pictureOurs / pictureBare, "1.3",
+       `${pictureOurs.toFixed(0)} ms / ${pictureBare.toFixed(0)} ms`);
   line("first menu frame / bare page's first frame", firstOurs / firstBare, "1.3",
        `${firstOurs.toFixed(0)} ms / ${firstBare.toFixed(0)} ms`);
   line("viewer frame interval / bare page's", intervalOurs / intervalBare, "1.3",

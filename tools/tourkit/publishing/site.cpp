@@ -334,7 +334,8 @@ bool titledPage(const fs::path& path, const std::string& title, const std::strin
     if (first != std::string::npos && !poster.empty() &&
         line.compare(first, last + 1 - first, kPosterLine) == 0) {
       page += line.substr(0, first) + "<img id=\"poster\" data-poster alt=\"\" src=\"" +
-              escapeHtml(urlPath(poster)) + "\" fetchpriority=\"high\">" + line.substr(last + 1);
+              escapeHtml(urlPath(poster)) + "\" fetchpriority=\"high\" elementtiming=\"poster\">" +
+              line.substr(last + 1);
       continue;
     }
     if (first == std::string::npos || line.compare(first, last + 1 - first, kTitleLine) != 0) {
@@ -352,6 +353,9 @@ bool titledPage(const fs::path& path, const std::string& title, const std::strin
       page += indent + "<meta property=\"og:url\" content=\"" + escapeHtml(address) + "\">" + eol;
     page += indent + "<meta property=\"og:image\" content=\"" +
             escapeHtml(address + urlPath(kTitlePath)) + "\">" + eol;
+    if (!poster.empty())
+      page += indent + "<link rel=\"preload\" href=\"" + escapeHtml(urlPath(poster)) +
+              "\" as=\"image\" fetchpriority=\"high\">" + eol;
     page += indent + "<link rel=\"manifest\" href=\"" + kManifestName + "\">" +
             (preloads.empty() && ahead.empty() ? lineEnd : eol);
     for (std::size_t i = 0; i < preloads.size(); ++i)

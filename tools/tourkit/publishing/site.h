@@ -33,7 +33,8 @@ bool siteTitle(const std::filesystem::path& tour, const std::string& given, bool
 // preloads and the list of the files in ahead (paths of the site; a JSON array in a
 // <script type="application/json" data-ahead>), which the page fetches ahead unless the
 // visitor spares data. With a poster (a path of the site), the template's line
-// <img id="poster" data-poster alt="" hidden> becomes the poster's picture. False,
+// <img id="poster" data-poster alt="" hidden> becomes the poster's picture, preloaded first
+// of all the page's pictures. False,
 // with the reason, when the template cannot be read or does not hold exactly one title line.
 // With address (the site's own, as siteAddress makes it), og:url is the address and og:image
 // is absolute, as link previews need; without, og:image is the title picture's relative path.
