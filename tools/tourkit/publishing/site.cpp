@@ -320,6 +320,9 @@ bool titledPage(const fs::path& path, const std::string& title, const std::strin
     return false;
   }
   const std::string shown = escapeHtml(title);
+  // A template without the poster's line (an older page) gets no poster, nor its preload.
+  const std::string posterShown =
+      text.find(kPosterLine) == std::string::npos ? std::string() : poster;
   std::vector<int> found;
   int lineNumber = 0;
   page.clear();
@@ -331,11 +334,11 @@ bool titledPage(const fs::path& path, const std::string& title, const std::strin
     ++lineNumber;
     const std::size_t first = line.find_first_not_of(" \t");
     const std::size_t last = line.find_last_not_of(" \t\r\n");
-    if (first != std::string::npos && !poster.empty() &&
+    if (first != std::string::npos && !posterShown.empty() &&
         line.compare(first, last + 1 - first, kPosterLine) == 0) {
       page += line.substr(0, first) + "<img id=\"poster\" data-poster alt=\"\" src=\"" +
-              escapeHtml(urlPath(poster)) + "\" fetchpriority=\"high\" elementtiming=\"poster\">" +
-              line.substr(last + 1);
+              escapeHtml(urlPath(posterShown)) +
+              "\" fetchpriority=\"high\" elementtiming=\"poster\">" + line.substr(last + 1);
       continue;
     }
     if (first == std::string::npos || line.compare(first, last + 1 - first, kTitleLine) != 0) {
@@ -353,8 +356,8 @@ bool titledPage(const fs::path& path, const std::string& title, const std::strin
       page += indent + "<meta property=\"og:url\" content=\"" + escapeHtml(address) + "\">" + eol;
     page += indent + "<meta property=\"og:image\" content=\"" +
             escapeHtml(address + urlPath(kTitlePath)) + "\">" + eol;
-    if (!poster.empty())
-      page += indent + "<link rel=\"preload\" href=\"" + escapeHtml(urlPath(poster)) +
+    if (!posterShown.empty())
+      page += indent + "<link rel=\"preload\" href=\"" + escapeHtml(urlPath(posterShown)) +
               "\" as=\"image\" fetchpriority=\"high\">" + eol;
     page += indent + "<link rel=\"manifest\" href=\"" + kManifestName + "\">" +
             (preloads.empty() && ahead.empty() ? lineEnd : eol);
