@@ -20,6 +20,7 @@
 #include "support/test_support.h"
 #include "tourkit/building/photo.h"
 #include "tourkit/checking/tour_reader.h"
+#include "tourkit/description/description.h"
 
 namespace fs = std::filesystem;
 using vips::VImage;
@@ -787,6 +788,16 @@ TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIs
            "  [[room.point]]\n  photo = \"p.png\"\n  at = [1, 0]\n  turn = 400\n",
        {"7:10: error: 'turn' is the photo's angle across, more than 0 and at most 360 degrees",
         "11:10: error: 'turn' is the photo's angle across"}},
+      {"a view that is neither band nor sphere, or not a string",
+       "title = \"T\"\nview = 1\n[[room]]\nname = \"A\"\nview = \"spere\"\n" + good +
+           "[[room]]\nname = \"B\"\nview = \"Band\"\n" + good + "[[room]]\nname = \"C\"\n" +
+           "view = \"cube\"\n" + good,
+       {"2:8: error: 'view' must be \"band\" (the default) or \"sphere\", not an integer",
+        "5:8: error: 'view' must be \"band\" (the default) or \"sphere\", not 'spere'; did you "
+        "mean 'sphere'? (one letter off)",
+        "11:8: error: 'view' must be \"band\" (the default) or \"sphere\", not 'Band'; did you "
+        "mean 'band'? (another case)",
+        "17:8: error: 'view' must be \"band\" (the default) or \"sphere\", not 'cube'\n"}},
       {"a Windows path in a basic string",
        "title = \"T\"\n[[room]]\nname = \"A\"\n  [[room.point]]\n"
        "  photo = \"photos\\p.png\"\n  at = [0, 0]\n",
@@ -829,6 +840,38 @@ TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIs
     EXPECT_FALSE(fs::exists(w.path("tour")));
     for (const fs::directory_entry& e : fs::directory_iterator(w.dir))
       EXPECT_EQ(e.path().filename().string().find(".tour"), std::string::npos) << e.path();
+  }
+}
+
+TEST(TourBuild, ARoomsViewWinsOverTheDescriptionsAndTheBandIsTheDefault) {
+  startVips();
+  Workspace w;
+  markedPhoto(1200, 600, 0.5, 0.5).write_to_file(w.path("p.png").c_str());
+  const std::string point = "  [[room.point]]\n  photo = \"p.png\"\n  at = [0, 0]\n";
+  struct Case {
+    const char* top;                 // the description's own line, or ""
+    std::vector<const char*> rooms;  // each room's own line, or ""
+    std::vector<tourkit::RoomView> want;
+  };
+  using tourkit::RoomView;
+  const Case cases[] = {
+      {"", {"", ""}, {RoomView::Band, RoomView::Band}},
+      {"view = \"sphere\"\n", {"", "view = \"band\"\n"}, {RoomView::Sphere, RoomView::Band}},
+      {"view = \"band\"\n", {"view = \"sphere\"\n", ""}, {RoomView::Sphere, RoomView::Band}},
+  };
+  for (const Case& c : cases) {
+    std::string text = std::string("title = \"T\"\n") + c.top;
+    for (std::size_t i = 0; i < c.rooms.size(); ++i)
+      text += "[[room]]\nname = \"R" + std::to_string(i) + "\"\n" + c.rooms[i] + point;
+    SCOPED_TRACE(text);
+    writeFile(w.path("tour.toml"), text);
+    tourkit::TourDescriptionFile tour;
+    std::vector<tourkit::Finding> errors;
+    ASSERT_TRUE(tourkit::readTourDescription(w.path("tour.toml"), tour, errors));
+    for (std::size_t i = 0; i < c.want.size(); ++i) {
+      EXPECT_EQ(tour.rooms[i].view, c.want[i]) << "room " << i;
+      EXPECT_EQ(tour.rooms[i].viewGiven, *c.rooms[i] != '\0') << "room " << i;
+    }
   }
 }
 
