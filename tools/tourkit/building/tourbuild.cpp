@@ -237,7 +237,7 @@ void warnIfSphereEnlarged(const std::string& path, const PointDescription& p,
   constexpr double kShownAcross = 4 * kWindowWidth;  // sphere pixels shown 1:1 at 90 degrees
   const double sphere = std::min<double>(std::lround(canvas.width), kMostSphereBuildWidth);
   const double enlarged = kShownAcross / sphere;
-  if (enlarged <= 2 || !warned.insert(p.photoPath).second) return;
+  if (enlarged <= 2 || !warned.insert(p.photoPath + "\n(sphere)").second) return;
   const long sharp = std::lround(kShownAcross / 2 * canvas.photoWidth / canvas.width);
   char text[64];
   std::snprintf(text, sizeof text, "%.1f", enlarged);
