@@ -113,7 +113,7 @@ bool writePhotos(const Plan& plan, const std::vector<RgbImage>& plates, const fs
   });
   if (!written) return false;
   if (!writeText(photos / kPhotosDescription, photosDescription(plan))) return false;
-  std::printf("%s: wrote the panoramas as photos (two rooms as whole spheres), described in %s\n", kTool,
+  std::printf("%s: wrote the panoramas as photos, described in %s\n", kTool,
               (photos / kPhotosDescription).string().c_str());
   return true;
 }
