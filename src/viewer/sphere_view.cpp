@@ -14,7 +14,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kNear = 0.05, kFar = 100;  // eye units; the sphere lies between them
 constexpr double kSphereRadius = 10;
 // Segments of the whole sphere's grid, across and down; each tile takes its share.
-constexpr int kSegmentsAround = 96, kSegmentsDown = 48;
+constexpr int kSegmentsAround = 48, kSegmentsDown = 24;  // 7.5 degrees: a chord is within a pixel
 
 void sphereVertex(double u, double v) {
   // Column u (0 to 1) faces (0.5 - u) turns counterclockwise from +x; row v from straight up.
@@ -144,6 +144,7 @@ ViewerOutcome sphereViewerFrame(SDL_Window* window, Room& room, ViewerState& sta
   drawMiniMap(room, state.viewOffset, coneHalfAngle(view.fieldOfView));
   drawReturnButton(menuButtonTexture);
   SDL_GL_SwapWindow(window);
-  loadNextTile(spheres, room);
+  // The visit's first frame is shown as soon as its own sphere is in; the others follow.
+  if (view.frames++ > 0) loadNextTile(spheres, room);
   return closed ? ViewerOutcome::Closed : ViewerOutcome::Stay;
 }

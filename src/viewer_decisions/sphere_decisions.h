@@ -36,6 +36,7 @@ struct SphereViewState {
   bool dragging = false;                        // a press began on the panorama and holds
   double grabbedYaw = 0, grabbedPitch = 0;      // the direction the drag holds under the pointer
   int hoveredArrow = -1;                        // index into the frame's arrows, or -1
+  int frames = 0;                               // frames shown in this visit
 };
 
 // A direction: heading (degrees counterclockwise from the plan's +x) and pitch.
