@@ -9,6 +9,7 @@
 //                        [--rounds N] [--recorder PATH]
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <malloc.h>
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -109,6 +110,8 @@ bool runWindowSections(const Options& o, const std::string& tourDir, SDL_Window*
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program's main does: buffers of a megabyte and more go back to the system when freed.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   Options o;
   if (const int status = readOptions(argc, argv, o); status >= 0) return status;
   std::string tourDir, error;

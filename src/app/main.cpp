@@ -8,6 +8,9 @@
 // (app/address.h); on the desktop nothing ever asks.
 #include <SDL.h>
 #include <SDL_opengl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -83,6 +86,12 @@ ViewerOutcome runViewer(SDL_Window* window, int roomIndex, Room& room, ViewerSta
 }  // namespace
 
 int main(int, char**) {
+#if defined(__GLIBC__)
+  // Pictures pass through in buffers of megabytes (a sphere's tiles, one after another, as
+  // the visitor walks): each is given back to the system when freed, rather than left to
+  // split the heap, so memory stays flat over a long visit.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK |
                SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
     // The tour needs only the window and its events; a machine without sound or
