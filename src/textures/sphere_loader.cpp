@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "textures/texture.h"
+#include "tour/platform.h"
 #include "tour/text.h"
 
 namespace {
@@ -93,6 +94,7 @@ SphereRoom openSphereRoom(const std::string& directory, const Room& room) {
   SphereRoom spheres;
   spheres.directory = directory;
   spheres.path = directory + kSphereFileName;
+  if (!platformReadsSphereFiles()) return spheres;  // a band room
   LineSource lines;
   std::string error;
   if (!openLines(spheres.path, lines, error)) return spheres;  // a band room
