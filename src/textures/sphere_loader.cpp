@@ -69,23 +69,25 @@ HeldSphere& holdPlace(SphereRoom& spheres, int picture, const std::vector<int>& 
     unloadTextures(gone->tiles);
     spheres.held.erase(gone);
   }
-  spheres.held.push_back(HeldSphere{picture, {}});
+  spheres.held.push_back(HeldSphere{picture, {}, 0});
   return spheres.held.back();
 }
 
-// Loads the next tile of h; false (the room made a band room) when it cannot be.
-bool loadTile(SphereRoom& spheres, HeldSphere& h) {
+// Loads the next tile of h, with its mipmaps or without; false (the room made a band room)
+// when it cannot be.
+bool loadTile(SphereRoom& spheres, HeldSphere& h, bool mipmaps) {
   const SphereTile& tile =
       spheres.file.spheres[static_cast<std::size_t>(h.picture)].tiles[h.tiles.size()];
   std::string error;
   const TextureId texture =
-      loadTileTexture(spheres.directory + tile.name, tile.width, tile.height, error);
+      loadTileTexture(spheres.directory + tile.name, tile.width, tile.height, mipmaps, error);
   if (texture == 0) {
     roomIsBand(spheres.path, tile.line, "tile " + quoted(tile.name) + " cannot be shown: " + error);
     releaseSphereRoom(spheres);
     return false;
   }
   h.tiles.push_back(texture);
+  if (mipmaps && h.mipmapped + 1 == h.tiles.size()) ++h.mipmapped;
   return true;
 }
 }  // namespace
@@ -124,7 +126,7 @@ bool holdCurrentSphere(SphereRoom& spheres, const Room& room) {
   HeldSphere& h = holdPlace(spheres, want[0], want);
   const std::size_t count = spheres.file.spheres[static_cast<std::size_t>(want[0])].tiles.size();
   while (h.tiles.size() < count)
-    if (!loadTile(spheres, h)) return false;
+    if (!loadTile(spheres, h, false)) return false;
   return true;
 }
 
@@ -146,11 +148,17 @@ const HeldSphere* currentSphere(const SphereRoom& spheres, const Room& room) {
 bool loadNextTile(SphereRoom& spheres, const Room& room) {
   if (!spheres.active) return false;
   const std::vector<int> want = wanted(spheres, room);
+  if (want.empty()) return false;
+  if (HeldSphere* current = held(spheres, want[0]);
+      current && current->mipmapped < current->tiles.size()) {
+    addMipmaps(current->tiles[current->mipmapped++]);
+    return true;
+  }
   for (int picture : want) {
     const std::size_t count = spheres.file.spheres[static_cast<std::size_t>(picture)].tiles.size();
     const HeldSphere* h = held(spheres, picture);
     if (h && h->tiles.size() == count) continue;
-    return loadTile(spheres, holdPlace(spheres, picture, want));
+    return loadTile(spheres, holdPlace(spheres, picture, want), true);
   }
   return false;
 }

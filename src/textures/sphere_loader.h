@@ -18,6 +18,7 @@ inline constexpr std::size_t kSpheresHeld = 3;  // the current point's and two m
 struct HeldSphere {
   int picture = -1;              // index into the room's pictures (and the file's spheres)
   std::vector<TextureId> tiles;  // as loaded so far, in the file's order
+  std::size_t mipmapped = 0;     // tiles[0, mipmapped) have their mipmaps
 };
 
 struct SphereRoom {
@@ -43,9 +44,11 @@ bool holdCurrentSphere(SphereRoom& spheres, const Room& room);
 const HeldSphere* currentSphere(const SphereRoom& spheres, const Room& room);
 const Sphere* currentSphereFile(const SphereRoom& spheres, const Room& room);
 
-// Loads one tile of the nearest other sphere not yet held whole (by the plan distance of the
-// nearest point that shows it), letting the farthest held one go when kSpheresHeld are held.
-// False when there is nothing left to load (or the room is not shown as spheres).
+// The work between frames, one step a call: the mipmaps of one tile of the current sphere
+// that has none (it was loaded without, to be shown at once), else one tile of the nearest
+// other sphere not yet held whole (by the plan distance of the nearest point that shows it),
+// with its mipmaps, letting the farthest held one go when kSpheresHeld are held. False when
+// there is nothing left to do (or the room is not shown as spheres).
 bool loadNextTile(SphereRoom& spheres, const Room& room);
 
 // Deletes every texture held and leaves the room a band room.

@@ -84,7 +84,26 @@ void loadTextureInto(TextureId texture, const std::string& path) {
   releasePicture(picture);
 }
 
-TextureId loadTileTexture(const std::string& path, int width, int height, std::string& error) {
+namespace {
+// glGenerateMipmap (OpenGL 3.0, WebGL 2), found where the driver has it; null elsewhere, and
+// tiles are then drawn linearly.
+using GenerateMipmap = void(APIENTRY*)(GLenum);
+GenerateMipmap generateMipmap() {
+  static const GenerateMipmap call =
+      reinterpret_cast<GenerateMipmap>(SDL_GL_GetProcAddress("glGenerateMipmap"));
+  return call;
+}
+}  // namespace
+
+void addMipmaps(TextureId texture) {
+  glBindTexture(GL_TEXTURE_2D, texture);
+  if (!generateMipmap()) return;
+  generateMipmap()(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+}
+
+TextureId loadTileTexture(const std::string& path, int width, int height, bool mipmaps,
+                          std::string& error) {
   GLint maxSide = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
   RgbPicture picture;
@@ -101,12 +120,12 @@ TextureId loadTileTexture(const std::string& path, int width, int height, std::s
   glBindTexture(GL_TEXTURE_2D, name);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, picture.width, picture.height, 0, GL_RGB, GL_UNSIGNED_BYTE,
                picture.pixels);
   releasePicture(picture);
+  if (mipmaps) addMipmaps(name);
   return name;
 }
 

@@ -93,6 +93,7 @@ struct Opened {
 void open(Opened& o) {
   o.room = loadRoom("data/globe/");
   o.spheres = openSphereRoom("data/globe/", o.room);
+  o.view = SphereViewState{};  // a new visit, as the program starts one
   o.view.buttonWasDown = true;
 }
 
@@ -269,6 +270,21 @@ TEST_F(SphereGlTest, WalkingBackAndForthHoldsAtMostThreeSpheres) {
       EXPECT_LE(o.spheres.held.size(), kSpheresHeld);
     }
   }
+  // A sphere is shown as soon as its pictures are in; its tiles' mipmaps follow, one a frame.
+  const auto mipmapped = [](TextureId texture) {
+    GLint minFilter = 0, halfWidth = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &halfWidth);
+    return minFilter == GL_LINEAR_MIPMAP_LINEAR && halfWidth == kSide / 2;
+  };
+  o.room.currentPoint = 0;
+  releaseSphereRoom(o.spheres);
+  open(o);
+  frame(o);
+  EXPECT_FALSE(mipmapped(currentSphere(o.spheres, o.room)->tiles[0]));
+  for (int f = 0; f < 12; ++f) frame(o);
+  for (TextureId t : currentSphere(o.spheres, o.room)->tiles) EXPECT_TRUE(mipmapped(t));
 }
 
 TEST_F(SphereGlTest, AFaultyTileFileOrTileShowsTheRoomAsItsBandWithOneLine) {
