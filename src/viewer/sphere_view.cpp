@@ -71,6 +71,8 @@ void drawSphere(const Sphere& sphere, const HeldSphere& textures, float viewOffs
   const double width = sphere.width, height = sphere.height;
   for (std::size_t i = 0; i < sphere.tiles.size() && i < textures.tiles.size(); ++i) {
     const SphereTile& t = sphere.tiles[i];
+    if (!tileInView(t, sphere.width, sphere.height, viewOffset, view.pitch, view.fieldOfView))
+      continue;
     const int across = std::max(1, static_cast<int>(std::ceil(t.width / width * kSegmentsAround)));
     const int down = std::max(1, static_cast<int>(std::ceil(t.height / height * kSegmentsDown)));
     glBindTexture(GL_TEXTURE_2D, textures.tiles[i]);

@@ -207,4 +207,29 @@ MouseResult sphereMouse(Room& room, ViewerState& viewer, SphereViewState& view,
   return MouseResult::Stay;
 }
 
+bool tileInView(const SphereTile& tile, int width, int height, float viewOffset, float pitch,
+                float fieldOfView) {
+  if (width <= 0 || height <= 0 || tile.width <= 0 || tile.height <= 0) return false;
+  // Points across the tile, seen from the eye: one within the view, widened by the points'
+  // spacing, shows the tile. The spacing is at most 180 / kSteps degrees either way.
+  constexpr int kSteps = 16;
+  const double margin = std::max(360.0 * tile.width / width, 180.0 * tile.height / height) / kSteps;
+  const double halfAcross = fieldOfView / 2.0 + margin;
+  const double halfDown =
+      std::atan(std::tan(fieldOfView / 2.0 * kRadians) * kWindowHeight / kWindowWidth) / kRadians +
+      margin;
+  const double yaw = static_cast<double>(viewOffset) * 180;
+  for (int i = 0; i <= kSteps; ++i)
+    for (int j = 0; j <= kSteps; ++j) {
+      const double x = tile.x + tile.width * i / double(kSteps);
+      const double y = tile.y + tile.height * j / double(kSteps);
+      const Vec e = pitched(
+          yawed(worldDirection((0.5 - x / width) * 360, (0.5 - y / height) * 180), -yaw), -pitch);
+      if (std::fabs(std::atan2(e.x, -e.z)) / kRadians <= halfAcross &&
+          std::fabs(std::atan2(e.y, -e.z)) / kRadians <= halfDown)
+        return true;
+    }
+  return false;
+}
+
 float coneHalfAngle(float fieldOfView) { return fieldOfView / 2; }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tour/sphere_file.h"
 #include "tour/tour.h"
 #include "viewer_decisions/viewer_decisions.h"
 
@@ -90,6 +91,12 @@ int arrowAt(const std::vector<FloorArrow>& arrows, SphereDirection direction);
 MouseResult sphereMouse(Room& room, ViewerState& viewer, SphereViewState& view,
                         const std::vector<FloorArrow>& arrows, std::int32_t x, std::int32_t y,
                         bool buttonDown);
+
+// Whether any of tile (of a sphere width by height pixels) can show in the window at that
+// heading, pitch and field of view: false only for a tile wholly outside the view, which the
+// sphere pass then leaves out.
+bool tileInView(const SphereTile& tile, int width, int height, float viewOffset, float pitch,
+                float fieldOfView);
 
 // The cone's half-angle on the mini-map: half the view across (45 at the start).
 float coneHalfAngle(float fieldOfView);

@@ -195,3 +195,26 @@ TEST(SphereDecisions, APressOnAnArrowWalksThereKeepingTheViewAndAPressElsewhereD
   sphereMouse(room, viewer, view, arrows, 162, 126 + 44, true);  // point 0's circle, 2 units down
   EXPECT_EQ(room.currentPoint, 0);
 }
+
+TEST(SphereDecisions, OnlyTilesWhollyOutOfTheViewAreLeftOut) {
+  // An 8192 by 4096 sphere in 2048-pixel tiles: columns 0 to 3 face -x (back), -y... as the
+  // picture's columns turn; column 1 and 2 meet at the picture's centre, which faces +x.
+  const std::vector<SphereTile> tiles = sphereTiles(8192, 4096, 2048);
+  struct Case {
+    float offset, pitch, fov;
+    std::vector<int> shown;  // indexes of the tiles in view
+  };
+  const Case cases[] = {
+      {0, 0, 90, {1, 2, 5, 6}},    // ahead: the middle columns, above and below
+      {1, 0, 90, {0, 3, 4, 7}},    // behind
+      {0, 90, 90, {0, 1, 2, 3}},   // straight up: the whole top row
+      {0, -90, 30, {4, 5, 6, 7}},  // straight down
+      {0.25f, 0, 30, {1, 5}},      // 45 degrees left, narrow
+  };
+  for (const Case& c : cases) {
+    std::vector<int> shown;
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+      if (tileInView(tiles[i], 8192, 4096, c.offset, c.pitch, c.fov)) shown.push_back(int(i));
+    EXPECT_EQ(shown, c.shown) << c.offset << " " << c.pitch << " " << c.fov;
+  }
+}
