@@ -325,3 +325,22 @@ TEST_F(SphereGlTest, AFaultyTileFileOrTileShowsTheRoomAsItsBandWithOneLine) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   }
 }
+
+TEST_F(SphereGlTest, TheMiniMapsConeOpensAsWideAsTheView) {
+  Room room;
+  room.points = {{0, 0, 0}};
+  // A pixel near the current point, 50 degrees off the view's direction (+x, at heading 0):
+  // outside the cone of a 90-degree view, inside that of a 110-degree one.
+  const double angle = 50 * 3.14159265358979 / 180, reach = 13;  // pixels from the centre
+  const int x = static_cast<int>(std::lround(162 + reach * std::cos(angle)));
+  const int y = static_cast<int>(std::lround(126 - reach * std::sin(angle)));
+  const auto seen = [&](float fieldOfView) {
+    fillWindow(Rgb{0, 0, 0});
+    drawMiniMap(room, 0, coneHalfAngle(fieldOfView));
+    return readWindow().at(x, y);
+  };
+  const Rgb narrow = seen(90), wide = seen(110);
+  EXPECT_GT(wide.r, narrow.r + 60) << describe(narrow) << " " << describe(wide);
+  // At 90 degrees it is the band room's cone, call for call.
+  EXPECT_EQ(coneHalfAngle(90), kMiniMapConeHalfAngle);
+}

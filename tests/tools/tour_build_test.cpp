@@ -799,6 +799,11 @@ TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIs
         "11:8: error: 'view' must be \"band\" (the default) or \"sphere\", not 'Band'; did you "
         "mean 'band'? (another case)",
         "17:8: error: 'view' must be \"band\" (the default) or \"sphere\", not 'cube'\n"}},
+      {"a sphere room of plain photos without 'turn'",
+       "title = \"T\"\n[[room]]\nname = \"A\"\nview = \"sphere\"\n  [[room.point]]\n"
+       "  photo = \"tall.png\"\n  at = [0, 0]\n",
+       {"6:11: error: photo 'tall.png' is 300 by 200: a full turn is at least twice as wide as "
+        "high; if it covers less, give its angle"}},
       {"a Windows path in a basic string",
        "title = \"T\"\n[[room]]\nname = \"A\"\n  [[room.point]]\n"
        "  photo = \"photos\\p.png\"\n  at = [0, 0]\n",
