@@ -19,6 +19,7 @@
 
 #include "app/address.h"
 #include "app/place.h"
+#include "app/pointer.h"
 #include "menu/menu.h"
 #include "textures/texture.h"
 #include "tour/data_layout.h"
@@ -69,6 +70,7 @@ ViewerOutcome runViewer(SDL_Window* window, int roomIndex, Room& room, ViewerSta
   SphereViewState sphereView;       // each visit starts level at the widest view but one
   sphereView.buttonWasDown = true;  // the press that chose the room is no press in it
   while (screenRunning && outcome != ViewerOutcome::ReturnToMenu) {
+    touchFollowsOneToOne(spheres.active);
     outcome = spheres.active
                   ? sphereViewerFrame(window, room, viewer, sphereView, spheres, menuButtonTexture)
                   : viewerFrame(window, room, viewer, menuButtonTexture);
@@ -163,6 +165,7 @@ int main(int, char**) {
       spheres = openSphereRoom(roomDirectory(roomNames[static_cast<std::size_t>(roomIndex)]), room);
     const ViewerOutcome outcome =
         runViewer(window, roomIndex, room, viewer, spheres, menuButtonTexture, request);
+    touchFollowsOneToOne(false);
     if (outcome == ViewerOutcome::Closed) break;
   }
 
