@@ -917,6 +917,9 @@ TEST(TourBuild, ASphereRoomsPointsAreWholeSpheresRolledToTheirHeadingInTilesBesi
   markedPhoto(6400, 3200, 0.5, 0.5).jpegsave(w.path("big.jpg").c_str());  // 8192 around
   markedPhoto(2000, 1000, 0.5, 0.4).jpegsave(w.path("high.jpg").c_str());
   markedPhoto(1200, 900, 0.5, 0.5).jpegsave(w.path("plain.jpg").c_str());  // 4:3, a quarter turn
+  // A phone's crop of a sphere of 2000 by 1000: the front half, from the horizon up to 72 degrees.
+  markedPhoto(1000, 400, 0.5, 0.5).jpegsave(w.path("crop.jpg").c_str());
+  writePhotoSphere(w.path("crop.jpg"), gpano("equirectangular", 2000, 1000, 500, 100, 1000, 400));
   writeFile(w.path("tour.toml"), R"(title = "Spheres"
 [[room]]
 name = "Dome"
@@ -935,6 +938,9 @@ links = [[0, 1], [1, 2]]
   photo = "plain.jpg"
   at = [2, 0]
   turn = 90
+  [[room.point]]
+  photo = "crop.jpg"
+  at = [3, 0]
 [[room]]
 name = "Band"
   [[room.point]]
@@ -950,7 +956,7 @@ name = "Band"
             std::string::npos)
       << run.err;
   EXPECT_EQ(run.err.find("'big.jpg' will be shown enlarged"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("22:11: warning: photo 'high.jpg' will be shown enlarged 5.1 times"),
+  EXPECT_NE(run.err.find("25:11: warning: photo 'high.jpg' will be shown enlarged 5.1 times"),
             std::string::npos)
       << run.err;
   const std::string dome = w.path("tour/data/dome");
@@ -996,6 +1002,16 @@ name = "Band"
     const std::uint8_t* p = plain.at(column, 1024 + 100);
     EXPECT_EQ(p[2] > 150, !covered) << "column " << column;
   }
+  // The crop lies where its metadata places it: ahead, from the horizon up to 72 degrees;
+  // below the horizon and behind is the background.
+  const Decoded crop = wholeSphere(dome, 3);
+  ASSERT_EQ(crop.width, 2048);
+  const auto blue = [&](int x, int y) { return crop.at(x, y)[2]; };
+  EXPECT_LT(blue(1024 + 200, 300), 120);  // 37 degrees up, ahead: the photo's grey
+  EXPECT_LT(blue(1024 - 400, 130), 120);  // 64 degrees up
+  EXPECT_GT(blue(1024 + 200, 80), 150);   // 76 degrees up: above the crop
+  EXPECT_GT(blue(1024 + 200, 560), 150);  // below the horizon
+  EXPECT_GT(blue(100, 300), 150);         // behind
 }
 
 TEST(TourBuild, InitMakesARoomOfWholeSpheresASphereRoomAndNoOther) {
