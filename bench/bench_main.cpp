@@ -5,10 +5,11 @@
 // Each section is in a file of its own (sections.h); the table's arithmetic is in
 // statistics.h.
 //
-// usage: ostrivane_bench [--small] [--cache DIR] [--only room,frame,startup,memory]
+// usage: ostrivane_bench [--small] [--cache DIR] [--only room,frame,startup,memory,sphere]
 //                        [--rounds N] [--recorder PATH]
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <malloc.h>
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -38,7 +39,8 @@ int readOptions(int argc, char** argv, Options& o) {
   app.add_option("--cache", o.cacheDir, "Directory the benchmark tour is made in, once")
       ->capture_default_str();
   std::vector<std::string> only;
-  app.add_option("--only", only, "Sections to run (room, frame, startup, memory); all if none")
+  app.add_option("--only", only,
+                 "Sections to run (room, frame, startup, memory, sphere); all if none")
       ->delimiter(',');
   app.add_option("--rounds", o.rounds, "Rounds of each section (0: the size's default)");
   app.add_option("--recorder", o.recorder, "The GL call recorder, ostrivane_glrecord")
@@ -88,6 +90,8 @@ bool runWindowSections(const Options& o, const std::string& tourDir, SDL_Window*
       {"frame", benchFrame},
       {"memory", [](const Options& o, const std::string& d, SDL_Window*,
                     Table& t) { return benchMemory(o, d, t); }},
+      {"sphere", [](const Options& o, const std::string&, SDL_Window* w,
+                    Table& t) { return benchSphere(o, w, t); }},
   };
   bool ok = true;
   for (const Section& s : sections) {
@@ -106,6 +110,8 @@ bool runWindowSections(const Options& o, const std::string& tourDir, SDL_Window*
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program's main does: buffers of a megabyte and more go back to the system when freed.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   Options o;
   if (const int status = readOptions(argc, argv, o); status >= 0) return status;
   std::string tourDir, error;
@@ -123,7 +129,7 @@ int main(int argc, char** argv) {
     ok = benchStartUp(o, tourDir, t) && ok;
     printTable(t, 0);
   }
-  if (wanted(o, "room") || wanted(o, "frame") || wanted(o, "memory")) {
+  if (wanted(o, "room") || wanted(o, "frame") || wanted(o, "memory") || wanted(o, "sphere")) {
     ProgramWindow w;
     if (!openProgramWindow(w)) return 1;
     printRenderer();

@@ -49,46 +49,6 @@ int sampleLattice(const Lattice& l, int x, int y) {
   return (top * (c - fy) + bottom * fy) / (c * c);
 }
 
-// A photograph-like picture: large soft shapes, finer detail and a little grain in each
-// channel, so that the JPEG holds real coefficients for the decoder to work through.
-bool writeTexturedJpeg(const std::string& path, int width, int height, std::uint32_t seed,
-                       std::string& error) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
-  if (!s) {
-    error = std::string("cannot make a surface: ") + SDL_GetError();
-    return false;
-  }
-  for (int c = 0; c < 3; ++c) {
-    const std::uint32_t channelSeed = hash32(seed * 3 + static_cast<std::uint32_t>(c) + 1);
-    const Lattice coarse = makeLattice(width, height, 128, channelSeed);
-    const Lattice fine = makeLattice(width, height, 12, channelSeed ^ 0x5bd1e995u);
-    for (int y = 0; y < height; ++y) {
-      auto* row = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch;
-      for (int x = 0; x < width; ++x) {
-        const std::uint32_t grain =
-            hash32(static_cast<std::uint32_t>(y * width + x) ^ channelSeed) & 15;
-        const int v = (sampleLattice(coarse, x, y) * 5 + sampleLattice(fine, x, y) * 3) / 8 +
-                      static_cast<int>(grain) - 8;
-        row[x * 3 + c] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
-      }
-    }
-  }
-  const std::string partial = path + ".partial";
-  const bool saved = IMG_SaveJPG(s, partial.c_str(), kJpegQuality) == 0;
-  SDL_FreeSurface(s);
-  if (!saved) {
-    error = "cannot write " + partial + ": " + IMG_GetError();
-    return false;
-  }
-  std::error_code ec;
-  fs::rename(partial, path, ec);
-  if (ec) {
-    error = "cannot rename " + partial + ": " + ec.message();
-    return false;
-  }
-  return true;
-}
-
 bool writeText(const std::string& path, const std::string& text, std::string& error) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
@@ -133,6 +93,46 @@ std::string roomDescriptionText() {
 }
 
 }  // namespace
+
+// A photograph-like picture: large soft shapes, finer detail and a little grain in each
+// channel, so that the JPEG holds real coefficients for the decoder to work through.
+bool writeTexturedJpeg(const std::string& path, int width, int height, std::uint32_t seed,
+                       std::string& error) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
+  if (!s) {
+    error = std::string("cannot make a surface: ") + SDL_GetError();
+    return false;
+  }
+  for (int c = 0; c < 3; ++c) {
+    const std::uint32_t channelSeed = hash32(seed * 3 + static_cast<std::uint32_t>(c) + 1);
+    const Lattice coarse = makeLattice(width, height, 128, channelSeed);
+    const Lattice fine = makeLattice(width, height, 12, channelSeed ^ 0x5bd1e995u);
+    for (int y = 0; y < height; ++y) {
+      auto* row = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch;
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t grain =
+            hash32(static_cast<std::uint32_t>(y * width + x) ^ channelSeed) & 15;
+        const int v = (sampleLattice(coarse, x, y) * 5 + sampleLattice(fine, x, y) * 3) / 8 +
+                      static_cast<int>(grain) - 8;
+        row[x * 3 + c] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+      }
+    }
+  }
+  const std::string partial = path + ".partial";
+  const bool saved = IMG_SaveJPG(s, partial.c_str(), kJpegQuality) == 0;
+  SDL_FreeSurface(s);
+  if (!saved) {
+    error = "cannot write " + partial + ": " + IMG_GetError();
+    return false;
+  }
+  std::error_code ec;
+  fs::rename(partial, path, ec);
+  if (ec) {
+    error = "cannot rename " + partial + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
 
 BenchSizes benchSizes(bool small) {
   BenchSizes z;

@@ -46,6 +46,11 @@ std::string benchPanoramaName(int index);  // "pano0.jpg" ... as info.rm names t
 bool ensureBenchTour(const std::string& cacheDir, bool small, std::string& tourDir,
                      std::string& error);
 
+// A photograph-like JPEG of width by height (value noise at two scales and grain), the same for
+// the same seed. False with the reason in error.
+bool writeTexturedJpeg(const std::string& path, int width, int height, std::uint32_t seed,
+                       std::string& error);
+
 // The start-up pictures as main loads them: every icon, then the title, then the button.
 std::vector<std::string> startUpPicturePaths();  // relative to the tour directory
 

@@ -35,6 +35,11 @@ bool benchStartUp(const Options& o, const std::string& tourDir, Table& t);
 // 4. resident memory over 100 choices of the benchmark room.
 bool benchMemory(const Options& o, const std::string& tourDir, Table& t);
 
+// 5. a sphere room: its frame against the bare frame, its first frame against decoding and
+// uploading its tiles, and resident memory over walks between its points; needs the program's
+// window open, and makes its own tour in the cache.
+bool benchSphere(const Options& o, SDL_Window* window, Table& t);
+
 // "ostrivane_bench: what" on standard error.
 void progress(const char* what);
 // chdir into the tour (the program reads its files from the working directory); says why

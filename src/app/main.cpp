@@ -8,6 +8,9 @@
 // (app/address.h); on the desktop nothing ever asks.
 #include <SDL.h>
 #include <SDL_opengl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -16,12 +19,14 @@
 
 #include "app/address.h"
 #include "app/place.h"
+#include "app/pointer.h"
 #include "menu/menu.h"
 #include "textures/texture.h"
 #include "tour/data_layout.h"
 #include "tour/platform.h"
 #include "tour/tour.h"
 #include "tour/window_geometry.h"
+#include "viewer/sphere_view.h"
 #include "viewer/viewer.h"
 
 bool screenRunning = true;
@@ -57,12 +62,18 @@ MenuOutcome runMenu(SDL_Window* window, const std::vector<std::string>& roomName
 // Viewer frames until the return button or the platform asks for the menu (ReturnToMenu),
 // the window closes (Closed) or the platform asks for a room (Stay, with the request in
 // request). A heading the platform asks for turns the view between two frames.
+// A sphere room (its spheres active) runs the sphere's frames, every other room the band's.
 ViewerOutcome runViewer(SDL_Window* window, int roomIndex, Room& room, ViewerState& viewer,
-                        TextureId menuButtonTexture, PlaceRequest& request) {
+                        SphereRoom& spheres, TextureId menuButtonTexture, PlaceRequest& request) {
   screenRunning = true;
   ViewerOutcome outcome = ViewerOutcome::Stay;
+  SphereViewState sphereView;       // each visit starts level at the widest view but one
+  sphereView.buttonWasDown = true;  // the press that chose the room is no press in it
   while (screenRunning && outcome != ViewerOutcome::ReturnToMenu) {
-    outcome = viewerFrame(window, room, viewer, menuButtonTexture);
+    touchFollowsOneToOne(spheres.active);
+    outcome = spheres.active
+                  ? sphereViewerFrame(window, room, viewer, sphereView, spheres, menuButtonTexture)
+                  : viewerFrame(window, room, viewer, menuButtonTexture);
     if (outcome == ViewerOutcome::Closed) screenRunning = false;
     if (outcome != ViewerOutcome::Stay) continue;
     showViewer(roomIndex, room, viewer);
@@ -77,6 +88,12 @@ ViewerOutcome runViewer(SDL_Window* window, int roomIndex, Room& room, ViewerSta
 }  // namespace
 
 int main(int, char**) {
+#if defined(__GLIBC__)
+  // Pictures pass through in buffers of megabytes (a sphere's tiles, one after another, as
+  // the visitor walks): each is given back to the system when freed, rather than left to
+  // split the heap, so memory stays flat over a long visit.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK |
                SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
     // The tour needs only the window and its events; a machine without sound or
@@ -122,7 +139,9 @@ int main(int, char**) {
   // The menu is skipped where the platform asks for a room that opens.
   PlaceRequest request = startRequest();
   int roomIndex = -1;  // which room of the list the current Room is
+  SphereRoom spheres;  // the current room's spheres, where it is a sphere room
   for (;;) {
+    releaseSphereRoom(spheres);
     OpenResult opened = OpenResult::NoSuchRoom;
     if (request.kind == PlaceRequest::Kind::Room) {
       opened = openPlace(roomNames, request.place, room, viewer);
@@ -142,8 +161,11 @@ int main(int, char**) {
       roomIndex = chosenRoom(hoverFlags);
       viewer.viewOffset = 0;
     }
+    if (roomIndex >= 0 && static_cast<std::size_t>(roomIndex) < roomNames.size())
+      spheres = openSphereRoom(roomDirectory(roomNames[static_cast<std::size_t>(roomIndex)]), room);
     const ViewerOutcome outcome =
-        runViewer(window, roomIndex, room, viewer, menuButtonTexture, request);
+        runViewer(window, roomIndex, room, viewer, spheres, menuButtonTexture, request);
+    touchFollowsOneToOne(false);
     if (outcome == ViewerOutcome::Closed) break;
   }
 

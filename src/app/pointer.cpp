@@ -21,9 +21,20 @@ int watchTouch(void*, SDL_Event* event) {
     if (window) SDL_GetWindowSize(window, &width, &height);
   }
   touch.onEvent(*event, width, height);
+  // A pinch reaches the screens as the wheel does.
+  if (const int notches = touch.takePinchNotches()) {
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.which = SDL_TOUCH_MOUSEID;
+    wheel.wheel.y = notches;
+    wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&wheel);
+  }
   return 1;
 }
 }  // namespace
+
+void touchFollowsOneToOne(bool oneToOne) { touch.followOneToOne(oneToOne); }
 
 extern "C" {
 Uint32 __real_SDL_GetMouseState(int* x, int* y);

@@ -27,6 +27,18 @@ TextureId reserveTexture();
 // placeholder and line on standard error when it cannot), and leaves texture bound.
 void loadTextureInto(TextureId texture, const std::string& path);
 
+// Loads the picture at path into a new texture for a part of a sphere, its edges clamped so
+// that tiles side by side show no seam. With mipmaps, it is filtered through them when drawn
+// shrunk; without, it is drawn linearly until addMipmaps makes them (a sphere shown at once
+// waits for nothing more than its pictures). Returns 0 with the reason in error when the
+// picture cannot be loaded or is not width by height pixels; no placeholder is made.
+TextureId loadTileTexture(const std::string& path, int width, int height, bool mipmaps,
+                          std::string& error);
+
+// Makes a tile's mipmaps from its picture and filters it through them from then on. Leaves
+// the texture bound.
+void addMipmaps(TextureId texture);
+
 // Deletes one texture; 0 is ignored, as glDeleteTextures ignores it.
 void unloadTexture(TextureId texture);
 

@@ -41,6 +41,7 @@ void TouchMouse::onEvent(const SDL_Event& event, int windowWidth, int windowHeig
   if (f.touchId == SDL_MOUSE_TOUCHID) return;  // a mouse's presses that SDL also sends as touches
   if (windowWidth <= 0 || windowHeight <= 0) return;
   const int x = toPixel(f.x, windowWidth), y = toPixel(f.y, windowHeight);
+  if (oneToOne_ && pinch(event, f.x * windowWidth, f.y * windowHeight)) return;
   if (event.type == SDL_FINGERDOWN) {
     if (fingerDown_) return;
     fingerDown_ = true;
@@ -69,7 +70,57 @@ void TouchMouse::onEvent(const SDL_Event& event, int windowWidth, int windowHeig
     steps_.push_back({pointerX_, pointerY_, false, false});
 }
 
+bool TouchMouse::pinch(const SDL_Event& event, double x, double y) {
+  const SDL_TouchFingerEvent& f = event.tfinger;
+  if ((event.type == SDL_FINGERDOWN && !fingerDown_) || (fingerDown_ && f.fingerId == finger_))
+    firstX_ = x, firstY_ = y;
+  if (!pinching_) {
+    if (event.type != SDL_FINGERDOWN || !fingerDown_ || f.fingerId == finger_) return false;
+    pinching_ = true;
+    second_ = f.fingerId;
+    secondX_ = x, secondY_ = y;
+    pinchFrom_ = std::hypot(secondX_ - firstX_, secondY_ - firstY_);
+    pinchTold_ = 0;
+    // The first finger's press is let go where the pointer is: a pinch drags nothing.
+    Step& last = steps_.back();
+    if (last.seen)
+      last = {pointerX_, pointerY_, false, false};
+    else
+      steps_.push_back({pointerX_, pointerY_, false, false});
+    return true;
+  }
+  if (f.fingerId == second_) secondX_ = x, secondY_ = y;
+  if (event.type == SDL_FINGERUP && (f.fingerId == second_ || f.fingerId == finger_)) {
+    // The pinch ends with either finger; the other is done with until it lifts too.
+    pinching_ = false;
+    fingerDown_ = false;
+    return true;
+  }
+  if (pinchFrom_ > 0) {
+    const double ratio = std::hypot(secondX_ - firstX_, secondY_ - firstY_) / pinchFrom_;
+    const int notches = static_cast<int>(std::lround(std::log(ratio) / std::log1p(kPinchStep)));
+    pinchNotches_ += notches - pinchTold_;
+    pinchTold_ = notches;
+  }
+  return true;
+}
+
+void TouchMouse::followOneToOne(bool oneToOne) { oneToOne_ = oneToOne; }
+
+int TouchMouse::takePinchNotches() {
+  const int n = pinchNotches_;
+  pinchNotches_ = 0;
+  return n;
+}
+
 void TouchMouse::follow(int x, int y, int windowWidth, int windowHeight) {
+  if (oneToOne_) {
+    fingerX_ = x;
+    fingerY_ = y;
+    pointerX_ = x;
+    pointerY_ = y;
+    return;
+  }
   // Whole pointer pixels out of the finger's way so far; integer division leaves the rest
   // with the sign of the way, so a way back cancels it exactly.
   restX_ += x - fingerX_;

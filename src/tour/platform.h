@@ -51,6 +51,11 @@ void platformForgetBackground();
 // panorama in its first frame. Leaves the bound texture bound.
 void platformLoadNow(std::uint32_t texture);
 
+// Whether a room's folder is asked for its sphere file (tour/sphere_file.h) when it opens. On
+// the desktop it is: a missing file costs nothing. The web edition does not yet: it would cost
+// every band room a request the site answers with 404, so sphere rooms show their band there.
+bool platformReadsSphereFiles();
+
 // Whether the menu is on show: while it is, and nothing else happens, the web build fetches
 // each room's description and first panorama ahead of the choice.
 void platformMenuShown(bool shown);

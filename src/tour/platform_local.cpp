@@ -13,6 +13,8 @@ bool platformDecodePicture(const std::string&, const PictureHeader&, int, int, R
 
 bool platformLoadsInBackground() { return false; }
 
+bool platformReadsSphereFiles() { return true; }
+
 void platformLoadInBackground(const std::vector<std::pair<std::uint32_t, std::string>>&) {}
 
 void platformForgetBackground() {}

@@ -19,6 +19,7 @@
 #include "tourkit/base/toml_text.h"
 #include "tourkit/building/photo.h"
 #include "tourkit/checking/tour_reader.h"
+#include "tourkit/description/description.h"
 
 namespace fs = std::filesystem;
 namespace st = sampletour;
@@ -105,9 +106,19 @@ TEST(SamplePhotos, DescribeTheSampleAndBuildItsRoomsPointsAndLinks) {
   TempDir dir("ostrivane-sample-photos");
   ToolRun run = runTool({"check", description}, dir);
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("\n0 errors, "), std::string::npos) << run.output;
+  // The sample teaches authors what a clean description looks like: not one warning.
+  EXPECT_EQ(run.output, "0 errors, 0 warnings\n");
   run = runTool({"build", description, "-o", dir + "/tour"}, dir);
   ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
+  // Two of its rooms are sphere rooms: their photos are whole spheres, built in tiles.
+  int sphereRooms = 0;
+  for (const st::RoomPlan& r : st::samplePlan().rooms) {
+    const std::string folder = tourkit::folderFromName(r.name);  // as the description gives none
+    EXPECT_EQ(fs::exists(dir + "/tour/data/" + folder + "/sphere.rm"), r.sphere) << r.name;
+    sphereRooms += r.sphere;
+  }
+  EXPECT_GE(sphereRooms, 2);
   run = runTool({"check", dir + "/tour"}, dir);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("0 errors, 0 warnings"), std::string::npos) << run.output;

@@ -141,3 +141,37 @@ TEST(TouchMouse, SwipesTurnTheViewerAndAddUp) {
   EXPECT_NEAR(turn({{400, 7}, {600, 7}, {500, 7}, {420, 7}}), turn({{400, 28}}), 1e-6);
   EXPECT_NEAR(turn({{400, 28}}), 25.0f / kWindowPixelsPerUnit, 1e-6);  // 5 pointer pixels
 }
+
+TEST(TouchMouse, InASphereRoomAFingerDragsOneToOneAndTwoPinchAsTheWheel) {
+  TouchMouse touch;
+  touch.followOneToOne(true);
+  touch.onEvent(down(0.5f, 0.5f), kWidth, kHeight);
+  EXPECT_EQ(frame(touch), "512,384");
+  EXPECT_EQ(frame(touch), "512,384+");
+  touch.onEvent(move(0.6f, 0.45f), kWidth, kHeight);
+  EXPECT_EQ(frame(touch), "614,345+");  // the finger's own way, not a fifth of it
+  // A second finger lets the press go and pinches: spread to 1.2 times apart, then 1.44 times,
+  // a notch each (zoom in); pinched back together past the start, notches out.
+  touch.onEvent(down(0.5f, 0.45f, 8), kWidth, kHeight);
+  EXPECT_EQ(frame(touch), "614,345");
+  const float dx = 0.1f;  // the fingers start a tenth of the width apart
+  touch.onEvent(move(0.6f - dx * 1.2f, 0.45f, 8), kWidth, kHeight);
+  EXPECT_EQ(touch.takePinchNotches(), 1);
+  touch.onEvent(move(0.6f - dx * 1.44f, 0.45f, 8), kWidth, kHeight);
+  EXPECT_EQ(touch.takePinchNotches(), 1);
+  touch.onEvent(move(0.6f - dx * 0.7f, 0.45f, 8), kWidth, kHeight);
+  EXPECT_EQ(touch.takePinchNotches(), -4);  // 0.7 times apart: two notches out from the start
+  EXPECT_EQ(touch.takePinchNotches(), 0);
+  // The first finger's moves during the pinch drag nothing; lifting ends it.
+  touch.onEvent(move(0.65f, 0.45f), kWidth, kHeight);
+  EXPECT_EQ(frame(touch), "614,345");
+  touch.onEvent(up(0.65f, 0.45f, 8), kWidth, kHeight);
+  touch.onEvent(move(0.9f, 0.9f), kWidth, kHeight);
+  EXPECT_EQ(frame(touch), "614,345");
+  // In a band room a second finger is ignored, as before.
+  TouchMouse band;
+  band.onEvent(down(0.5f, 0.5f), kWidth, kHeight);
+  band.onEvent(down(0.3f, 0.5f, 8), kWidth, kHeight);
+  band.onEvent(move(0.1f, 0.5f, 8), kWidth, kHeight);
+  EXPECT_EQ(band.takePinchNotches(), 0);
+}

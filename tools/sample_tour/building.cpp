@@ -171,6 +171,8 @@ RoomPlan foyer() {
   r.walls = {rgb(214, 190, 140), rgb(186, 118, 96), rgb(150, 172, 140), rgb(168, 150, 192)};
   r.accent = rgb(176, 96, 70);
   r.floor = Floor::Checker;
+  r.ceiling = Ceiling::Sky;
+  r.sphere = true;
   r.stripePitch = 0.5;
   r.points = {{6.4, 8.6}, {10.8, 8.6}, {8.6, 10.0}, {8.6, 12.2}};
   return r;
@@ -191,6 +193,8 @@ RoomPlan mapRoom() {
   r.walls = {rgb(104, 152, 204), rgb(204, 198, 156), rgb(78, 88, 128), rgb(150, 192, 180)};
   r.accent = rgb(50, 90, 150);
   r.floor = Floor::Tiles;
+  r.ceiling = Ceiling::Stars;
+  r.sphere = true;
   r.stripePitch = 0.75;
   r.points = {{11.8, 2.0}, {14.6, 2.6}, {12.6, 5.4}};
   return r;

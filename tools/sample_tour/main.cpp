@@ -90,18 +90,28 @@ std::vector<RgbImage> renderAll(const Plan& plan, const std::vector<RgbImage>& p
   return out;
 }
 
-// The tour's panoramas copied as photos into photos/ROOM/, and their description beside them.
-bool writePhotos(const Plan& plan, const fs::path& data, const fs::path& photos) {
+// The building as an author's photos into photos/ROOM/, and their description beside them: a
+// sphere room's points as whole spheres, the others' as bands wide enough to be shown sharp.
+bool writePhotos(const Plan& plan, const std::vector<RgbImage>& plates, const fs::path& photos) {
   std::error_code ec;
+  std::vector<std::pair<const RoomPlan*, std::size_t>> jobs;
   for (const RoomPlan& room : plan.rooms) {
     fs::create_directories(photos / room.directory, ec);
     if (ec) return fail((photos / room.directory).string() + ": cannot make directory");
-    for (std::size_t p = 0; p < room.points.size(); ++p) {
-      fs::copy_file(data / room.directory / pictureName(p), photos / photoPath(room, p),
-                    fs::copy_options::overwrite_existing, ec);
-      if (ec) return fail((photos / photoPath(room, p)).string() + ": " + ec.message());
-    }
+    for (std::size_t p = 0; p < room.points.size(); ++p) jobs.push_back({&room, p});
   }
+  constexpr unsigned kMostWorkers = 8;
+  const unsigned workers =
+      std::min(std::max(1u, std::thread::hardware_concurrency()), kMostWorkers);
+  const bool written = tourkit::parallelFor(jobs.size(), workers, [&](std::size_t j) {
+    const RoomPlan& room = *jobs[j].first;
+    const Vec2 eye = room.points[jobs[j].second];
+    const RgbImage photo =
+        room.sphere ? renderSphere(plan, eye, plates)
+                    : renderPanorama(plan, eye, plates, kPhotoBandWidth, kPhotoBandHeight);
+    return writeJpeg(photo, photos / photoPath(room, jobs[j].second));
+  });
+  if (!written) return false;
   if (!writeText(photos / kPhotosDescription, photosDescription(plan))) return false;
   std::printf("%s: wrote the panoramas as photos, described in %s\n", kTool,
               (photos / kPhotosDescription).string().c_str());
@@ -144,7 +154,7 @@ bool generate(const fs::path& root, const fs::path& photos) {
   releaseArtwork();
   std::printf("%s: wrote %zu rooms and %zu panoramas under %s\n", kTool, plan.rooms.size(),
               panoramas.size(), data.string().c_str());
-  return photos.empty() || writePhotos(plan, data, photos);
+  return photos.empty() || writePhotos(plan, plates, photos);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // first surface solid at the height where the ray meets it, or the floor or ceiling before.
 #include "sample_tour/panorama.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -174,6 +175,61 @@ Colour floorSeen(const Plan& plan, Vec2 q) {
   return {128, 128, 128};
 }
 
+// Overhead, at q on the plan: a room's painted ceiling, or plaster.
+Colour ceilingSeen(const Plan& plan, Vec2 q) {
+  const Colour plaster{240, 237, 228};
+  const int room = roomAt(plan, q);
+  if (room < 0) return plaster;
+  const RoomPlan& r = plan.rooms[room];
+  const double cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
+  const double dx = q.x - cx, dy = q.y - cy;
+  const double border = std::min({q.x - r.x0, r.x1 - q.x, q.y - r.y0, r.y1 - q.y});
+  switch (r.ceiling) {
+    case Ceiling::Plain:
+      return plaster;
+    case Ceiling::Sky: {
+      // An oval of sky in a gilt frame, clouds drifting across it, a gilt rose at its middle;
+      // the plaster around it in coffers.
+      const double rx = (r.x1 - r.x0) / 2 - 0.6, ry = (r.y1 - r.y0) / 2 - 0.6;
+      const double e = std::hypot(dx / rx, dy / ry);
+      if (e > 1.04) {
+        if (border < 0.25) return scaled(plaster, 0.9);
+        const bool rim = within(q.x - r.x0, 0.8) < 0.08 || within(q.y - r.y0, 0.8) < 0.08;
+        return rim ? Colour{214, 186, 120} : scaled(plaster, 0.96);
+      }
+      if (e > 1) return {212, 170, 70};
+      const double rose = std::hypot(dx, dy);
+      const double petal = 0.35 + 0.12 * std::cos(8 * std::atan2(dy, dx));
+      if (rose < 0.12) return {180, 60, 50};
+      if (rose < petal) return mix({236, 200, 96}, {196, 140, 48}, rose / petal);
+      const Colour sky = mix({180, 214, 246}, {62, 112, 196}, std::min(1.0, e));
+      const double cloud = 0.5 + 0.25 * std::sin(q.x * 2.1 + std::sin(q.y * 1.3) * 2) +
+                           0.25 * std::sin(q.y * 2.7 + q.x * 0.7);
+      return cloud > 0.78 ? mix(sky, {250, 250, 252}, (cloud - 0.78) * 3) : sky;
+    }
+    case Ceiling::Stars: {
+      // A chart of the night sky: stars, a few joined into figures, and a compass rose.
+      if (border < 0.2) return {196, 160, 80};
+      Colour c{22, 30, 64};
+      const double angle = std::atan2(dy, dx), d = std::hypot(dx, dy);
+      const double point = std::fabs(std::cos(2 * angle));  // four long points, four short
+      const double reach =
+          1.2 * std::pow(point, 8) + 0.5 * std::pow(std::fabs(std::sin(2 * angle)), 8);
+      if (d < std::max(0.15, reach)) return d < 0.15 ? Colour{230, 210, 150} : Colour{200, 170, 90};
+      if (std::fabs(d - 1.6) < 0.02) return {150, 140, 110};  // a ring of the ecliptic
+      const int sx = cell(q.x, 0.25), sy = cell(q.y, 0.25);
+      const std::uint32_t h = hash(sx, sy, 11);
+      const double px = (sx + 0.2 + 0.6 * unit(h)) * 0.25,
+                   py = (sy + 0.2 + 0.6 * unit(h >> 16)) * 0.25;
+      const double size = 0.012 + 0.025 * unit(h >> 7);
+      if (unit(h >> 3) < 0.4 && std::hypot(q.x - px, q.y - py) < size)
+        return mix({255, 250, 220}, {200, 220, 255}, unit(h >> 11));
+      return c;
+    }
+  }
+  return plaster;
+}
+
 }  // namespace
 
 double elevationTangent(double y, int width, int height) {
@@ -200,15 +256,17 @@ Colour colourSeen(const Plan& plan, const std::vector<RayHit>& hits, Vec2 eye, V
   if (!std::isfinite(reach)) return {20, 20, 20};
   const double sinElevation = std::fabs(tanElevation) / std::sqrt(1 + tanElevation * tanElevation);
   const double k = lighting(reach, sinElevation);
-  if (tanElevation > 0) return scaled({240, 237, 228}, k);
+  if (tanElevation > 0)
+    return scaled(ceilingSeen(plan, {eye.x + reach * d.x, eye.y + reach * d.y}), k);
   return scaled(floorSeen(plan, {eye.x + reach * d.x, eye.y + reach * d.y}), k);
 }
 
-RgbImage renderPanorama(const Plan& plan, Vec2 eye, const std::vector<RgbImage>& plaques) {
-  constexpr int kW = kPanoramaWidth, kH = kPanoramaHeight;
+RgbImage renderPanorama(const Plan& plan, Vec2 eye, const std::vector<RgbImage>& plaques, int width,
+                        int height) {
+  const int kW = width, kH = height;
   constexpr int kSub = 2;  // rays per pixel along each axis
   RgbImage image = makeImage(kW, kH, {0, 0, 0});
-  double tangents[kH * kSub];
+  std::vector<double> tangents(static_cast<std::size_t>(kH * kSub));
   for (int r = 0; r < kH * kSub; ++r) tangents[r] = elevationTangent((r + 0.5) / kSub, kW, kH);
   std::vector<Colour> column(kH);
   std::vector<RayHit> hits;
@@ -224,6 +282,29 @@ RgbImage renderPanorama(const Plan& plan, Vec2 eye, const std::vector<RgbImage>&
       }
     }
     for (int r = 0; r < kH; ++r) putPixel(image, c, r, scaled(column[r], 1.0 / (kSub * kSub)));
+  }
+  return image;
+}
+
+RgbImage renderSphere(const Plan& plan, Vec2 eye, const std::vector<RgbImage>& plaques, int width) {
+  const int height = width / 2;
+  constexpr int kSub = 2;  // rays per pixel across
+  RgbImage image = makeImage(width, height, {0, 0, 0});
+  std::vector<double> tangents(static_cast<std::size_t>(height));
+  for (int r = 0; r < height; ++r) tangents[r] = std::tan((0.5 - (r + 0.5) / height) * kPi);
+  std::vector<Colour> column(static_cast<std::size_t>(height));
+  std::vector<RayHit> hits;
+  for (int c = 0; c < width; ++c) {
+    std::fill(column.begin(), column.end(), Colour{});
+    for (int i = 0; i < kSub; ++i) {
+      const Vec2 d = columnDirection((c + (i + 0.5) / kSub) / width);
+      castRay(plan, eye, d, hits);
+      for (int r = 0; r < height; ++r) {
+        const Colour x = colourSeen(plan, hits, eye, d, tangents[r], plaques);
+        column[r].r += x.r, column[r].g += x.g, column[r].b += x.b;
+      }
+    }
+    for (int r = 0; r < height; ++r) putPixel(image, c, r, scaled(column[r], 1.0 / kSub));
   }
   return image;
 }

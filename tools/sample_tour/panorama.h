@@ -25,8 +25,20 @@ double elevationTangent(double y, int width, int height);
 Colour colourSeen(const Plan& plan, const std::vector<RayHit>& hits, Vec2 eye, Vec2 direction,
                   double tanElevation, const std::vector<RgbImage>& plaques);
 
-// The panorama seen from eye, kPanoramaWidth by kPanoramaHeight, each pixel the mean of 2 by 2
-// rays.
-RgbImage renderPanorama(const Plan& plan, Vec2 eye, const std::vector<RgbImage>& plaques);
+// The panorama seen from eye, width by height, each pixel the mean of 2 by 2 rays.
+RgbImage renderPanorama(const Plan& plan, Vec2 eye, const std::vector<RgbImage>& plaques,
+                        int width = kPanoramaWidth, int height = kPanoramaHeight);
+
+// The whole sphere seen from eye, equirectangular, width by width / 2: column s looks along
+// (0.5 - s)·360° on the plan as a panorama's does, row t at (0.5 - t)·180° of elevation. Each
+// pixel is the mean of 2 rays across.
+inline constexpr int kSphereWidth = 4096;
+RgbImage renderSphere(const Plan& plan, Vec2 eye, const std::vector<RgbImage>& plaques,
+                      int width = kSphereWidth);
+
+// A band room's photo, wide enough to be shown no more than twice enlarged: the window shows a
+// tenth of a band across its 1024 pixels.
+inline constexpr int kPhotoBandWidth = 5120;
+inline constexpr int kPhotoBandHeight = 384;  // 40:3
 
 }  // namespace sampletour

@@ -15,6 +15,8 @@ std::string pointId(std::size_t point) { return "view" + std::to_string(point); 
 
 std::string roomSection(const RoomPlan& room) {
   std::string text = "\n[[room]]\nname = " + tourkit::tomlString(room.name) + "\n";
+  if (room.sphere)
+    text += "view = \"sphere\"                 # every photo is a whole sphere: look all round\n";
   if (!room.links.empty()) {
     text += "links = [";
     for (std::size_t i = 0; i < room.links.size(); ++i)
@@ -22,11 +24,13 @@ std::string roomSection(const RoomPlan& room) {
               tourkit::tomlString(pointId(room.links[i].second)) + "]";
     text += "]\n";
   }
-  const std::string size =
-      std::to_string(kPanoramaWidth) + " by " + std::to_string(kPanoramaHeight);
+  const std::string said =
+      room.sphere ? std::to_string(kSphereWidth) + " by " + std::to_string(kSphereWidth / 2) +
+                        ": a full sphere (2:1), shown whole"
+                  : std::to_string(kPhotoBandWidth) + " by " + std::to_string(kPhotoBandHeight) +
+                        ": a strip of a full turn; its band around the horizon is cut to 40:3";
   for (std::size_t p = 0; p < room.points.size(); ++p)
-    text += "  # " + photoPath(room, p) + ": " + size +
-            ": a strip of a full turn; its band around the horizon is cut to 40:3\n" +
+    text += "  # " + photoPath(room, p) + ": " + said + "\n" +
             "  [[room.point]]\n  id = " + tourkit::tomlString(pointId(p)) +
             "\n  photo = " + tourkit::tomlString(photoPath(room, p)) + "\n  at = [" +
             tourkit::tomlNumber(room.points[p].x) + ", " + tourkit::tomlNumber(room.points[p].y) +

@@ -80,6 +80,9 @@ struct Pillar {
 
 enum class Floor { Planks, Tiles, Checker, Carpet, Terracotta };
 
+// What is painted overhead: plain plaster, a sky in a gilt frame, or a chart of the stars.
+enum class Ceiling { Plain, Sky, Stars };
+
 struct RoomPlan {
   std::string directory;        // plain lower-case ASCII, the room's folder under data/
   std::string name;             // shown on its walls, its icon and the title's plan
@@ -87,6 +90,8 @@ struct RoomPlan {
   std::array<Colour, 4> walls;  // by Side
   Colour accent;                // the icon's colour
   Floor floor;
+  Ceiling ceiling = Ceiling::Plain;
+  bool sphere = false;                     // its photos are whole spheres (view = "sphere")
   double stripePitch;                      // metres between the wallpaper's pinstripes
   std::vector<Vec2> points;                // panorama points, in file order
   std::vector<std::pair<int, int>> links;  // pairs of indices into points

@@ -1,6 +1,7 @@
 // The fixed-function, immediate-mode OpenGL the screens draw with, on WebGL2: glBegin/glEnd
 // blocks are gathered on the client and drawn with one small shader at glEnd; the model-view
-// matrix is kept here (the projection stays identity, as the screens never change it).
+// matrix is kept here (the projection stays identity, as the screens never change it; a
+// sphere room's perspective is a glFrustum on it, so vertices carry z and w is divided).
 // Desktop GL's meanings are kept where WebGL differs: the current colour and texture
 // coordinate carry over to every vertex until changed, texture 0 draws in plain colour,
 // internal formats 1 to 4 are accepted, and quads are drawn as two triangles each.
@@ -29,6 +30,8 @@ void emscripten_glTexImage2D(GLenum target, GLint level, GLint internalFormat, G
                              const void* pixels);
 void emscripten_glViewport(GLint x, GLint y, GLsizei width, GLsizei height);
 void emscripten_glGetIntegerv(GLenum pname, GLint* data);
+void emscripten_glTexParameteri(GLenum target, GLenum pname, GLint param);
+void emscripten_glGenerateMipmap(GLenum target);
 }
 
 namespace {
@@ -65,9 +68,10 @@ constexpr GLenum kQuadStrip = 0x0008;
 constexpr GLenum kPolygon = 0x0009;
 constexpr GLenum kLuminance = 0x1909;
 constexpr GLenum kLuminanceAlpha = 0x190A;
+constexpr GLenum kGenerateMipmap = 0x8191;  // desktop GL's GL_GENERATE_MIPMAP, not WebGL's
 
 struct Vertex {
-  float x, y, u, v, r, g, b, a;
+  float x, y, z, u, v, r, g, b, a;
 };
 
 struct FixedFunction {
@@ -77,6 +81,7 @@ struct FixedFunction {
   GLint matrixAt = -1, texturedAt = -1;
   bool texturing = false;  // glEnable(GL_TEXTURE_2D)
   GLuint boundTexture = 0;
+  std::vector<GLuint> mipmapped;  // textures asked to make their mipmaps at each upload
   float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // column-major
   float colour[4] = {1, 1, 1, 1};
   float texCoord[2] = {0, 0};
@@ -89,13 +94,13 @@ FixedFunction gl;
 
 const char* const kVertexShader = R"(#version 300 es
 uniform mat4 matrix;
-layout(location = 0) in vec2 position;
+layout(location = 0) in vec3 position;
 layout(location = 1) in vec2 texCoord;
 layout(location = 2) in vec4 colour;
 out vec2 fragmentTexCoord;
 out vec4 fragmentColour;
 void main() {
-  gl_Position = matrix * vec4(position, 0.0, 1.0);
+  gl_Position = matrix * vec4(position, 1.0);
   fragmentTexCoord = texCoord;
   fragmentColour = colour;
 }
@@ -141,7 +146,7 @@ void setUp() {
   glBindBuffer(GL_ARRAY_BUFFER, gl.buffer);
   const GLsizei stride = sizeof(Vertex);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<void*>(offsetof(Vertex, u)));
@@ -163,10 +168,16 @@ void multiply(const float by[16]) {
   std::memcpy(gl.matrix, result, sizeof result);
 }
 
-void addVertex(float x, float y) {
+void addVertex(float x, float y, float z = 0) {
   if (!gl.inside) return;  // outside glBegin/glEnd a vertex means nothing
-  gl.vertices.push_back({x, y, gl.texCoord[0], gl.texCoord[1], gl.colour[0], gl.colour[1],
+  gl.vertices.push_back({x, y, z, gl.texCoord[0], gl.texCoord[1], gl.colour[0], gl.colour[1],
                          gl.colour[2], gl.colour[3]});
+}
+
+bool mipmapped(GLuint texture) {
+  for (GLuint t : gl.mipmapped)
+    if (t == texture) return true;
+  return false;
 }
 
 // The block's vertices as WebGL draws them: quads as two triangles each (a quad strip as
@@ -222,8 +233,11 @@ void glBindTexture(GLenum target, GLuint texture) {
 }
 
 void glDeleteTextures(GLsizei n, const GLuint* textures) {
-  for (GLsizei i = 0; i < n; ++i)
+  for (GLsizei i = 0; i < n; ++i) {
     if (textures[i] == gl.boundTexture) gl.boundTexture = 0;
+    for (GLuint& t : gl.mipmapped)
+      if (t == textures[i]) t = gl.mipmapped.back(), gl.mipmapped.pop_back();
+  }
   emscripten_glDeleteTextures(n, textures);
 }
 
@@ -240,10 +254,26 @@ void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei widt
                   GLint border, GLenum format, GLenum type, const void* pixels) {
   static const GLint kByComponents[] = {0, static_cast<GLint>(kLuminance),
                                         static_cast<GLint>(kLuminanceAlpha), GL_RGB, GL_RGBA};
-  if (pixels && uploadPendingBitmap(target, level, pixels)) return;
   if (internalFormat >= 1 && internalFormat <= 4) internalFormat = kByComponents[internalFormat];
-  emscripten_glTexImage2D(target, level, internalFormat, width, height, border, format, type,
-                          pixels);
+  if (!pixels || !uploadPendingBitmap(target, level, pixels))
+    emscripten_glTexImage2D(target, level, internalFormat, width, height, border, format, type,
+                            pixels);
+  if (target == GL_TEXTURE_2D && level == 0 && mipmapped(gl.boundTexture))
+    emscripten_glGenerateMipmap(target);
+}
+
+// GL_GENERATE_MIPMAP (desktop GL 1.4) is kept here and done after each upload: WebGL2 makes
+// mipmaps only when asked.
+void glTexParameteri(GLenum target, GLenum pname, GLint param) {
+  if (pname != kGenerateMipmap) {
+    emscripten_glTexParameteri(target, pname, param);
+    return;
+  }
+  if (target != GL_TEXTURE_2D || gl.boundTexture == 0) return;
+  if (param && !mipmapped(gl.boundTexture)) gl.mipmapped.push_back(gl.boundTexture);
+  if (!param)
+    for (GLuint& t : gl.mipmapped)
+      if (t == gl.boundTexture) t = gl.mipmapped.back(), gl.mipmapped.pop_back();
 }
 
 // A viewport in the window's pixels, onto the drawing buffer: each edge is scaled and
@@ -294,6 +324,55 @@ void glOrtho(double left, double right, double bottom, double top, double nearVa
   multiply(by);
 }
 
+void glFrustum(double left, double right, double bottom, double top, double nearVal,
+               double farVal) {
+  // clang-format off: the matrix, column by column
+  const float by[16] = {static_cast<float>(2 * nearVal / (right - left)),
+                        0,
+                        0,
+                        0,
+                        0,
+                        static_cast<float>(2 * nearVal / (top - bottom)),
+                        0,
+                        0,
+                        static_cast<float>((right + left) / (right - left)),
+                        static_cast<float>((top + bottom) / (top - bottom)),
+                        static_cast<float>(-(farVal + nearVal) / (farVal - nearVal)),
+                        -1,
+                        0,
+                        0,
+                        static_cast<float>(-2 * farVal * nearVal / (farVal - nearVal)),
+                        0};
+  // clang-format on
+  multiply(by);
+}
+
+void glRotatef(float angle, float x, float y, float z) {
+  const double length = std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y +
+                                  static_cast<double>(z) * z);
+  if (length == 0) return;
+  const double ux = x / length, uy = y / length, uz = z / length;
+  const double radians = angle * 3.14159265358979323846 / 180;
+  const double c = std::cos(radians), s = std::sin(radians), t = 1 - c;
+  const float by[16] = {static_cast<float>(t * ux * ux + c),
+                        static_cast<float>(t * ux * uy + s * uz),
+                        static_cast<float>(t * ux * uz - s * uy),
+                        0,
+                        static_cast<float>(t * ux * uy - s * uz),
+                        static_cast<float>(t * uy * uy + c),
+                        static_cast<float>(t * uy * uz + s * ux),
+                        0,
+                        static_cast<float>(t * ux * uz + s * uy),
+                        static_cast<float>(t * uy * uz - s * ux),
+                        static_cast<float>(t * uz * uz + c),
+                        0,
+                        0,
+                        0,
+                        0,
+                        1};
+  multiply(by);
+}
+
 void glTranslatef(float x, float y, float z) {
   const float by[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
   multiply(by);
@@ -321,6 +400,8 @@ void glTexCoord2f(float u, float v) {
 void glVertex2f(float x, float y) { addVertex(x, y); }
 
 void glVertex2d(double x, double y) { addVertex(static_cast<float>(x), static_cast<float>(y)); }
+
+void glVertex3f(float x, float y, float z) { addVertex(x, y, z); }
 
 void glBegin(GLenum mode) {
   gl.mode = mode;

@@ -59,6 +59,8 @@ EM_JS(void, menuShown, (int shown), {
 
 bool platformLoadsInBackground() { return true; }
 
+bool platformReadsSphereFiles() { return false; }
+
 void platformLoadInBackground(const std::vector<std::pair<std::uint32_t, std::string>>& list) {
   if (!pageLoadsInBackground()) {
     for (const auto& p : list) loadTextureInto(p.first, p.second);
