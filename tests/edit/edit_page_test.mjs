@@ -62,15 +62,18 @@ test("dragging a point changes its at line alone", async ({ page, description })
                "the second point's at");
 });
 
-test("two points clicked in link mode are linked; undo unlinks them byte for byte", async ({ page, description }) => {
+test("two points clicked in link mode are linked by id; undo gives the bytes back", async ({ page, description }) => {
   const before = fs.readFileSync(description, "utf8");
   await page.click("[data-link-mode]");
   await click(page, pointSelector(0));
   await click(page, pointSelector(2));
   const after = await fileChanges(description, before);
-  const changed = changedLines(before.split("\n"), after.split("\n"));
-  assert.equal(changed.length, 1);
-  assert.match(after.split("\n")[changed[0]], /links = \[\[0, 1\], \[0, 2\]\]/);
+  // Written by id, each point given one from its photo's name, so that taking in a point
+  // later cannot rewire it: the links' line and two id lines, nothing else.
+  assert.match(after, /links = \[\[0, 1\], \["foyer-1", "foyer-3"\]\]/);
+  const added = after.split("\n").filter((line) => !before.split("\n").includes(line));
+  assert.deepEqual(added.map((l) => l.trim()).sort(),
+                   ['id = "foyer-1"', 'id = "foyer-3"', 'links = [[0, 1], ["foyer-1", "foyer-3"]]']);
   await page.click("[data-link-mode]");
   await waitUntil("undo offered", () => page.$eval("[data-undo]", (b) => !b.disabled));
   await page.keyboard.down("Control");

@@ -36,19 +36,37 @@ function planPoint(svg, event) {
   return p.matrixTransform(svg.getScreenCTM().inverse());
 }
 
-// The box, in plan units, that holds every point and the selected point's window, and room
-// for the words beside red points where there are any.
-function planBox(points, selected, words) {
-  const xs = points.map((p) => p.at[0]), ys = points.map((p) => p.at[1]);
-  const s = points[selected];
-  if (s) {
-    xs.push(s.at[0] - kWindowHalfWidth, s.at[0] + kWindowHalfWidth);
-    ys.push(s.at[1] - kWindowHalfHeight, s.at[1] + kWindowHalfHeight);
+// The box, in plan units, that holds every point with the mini-map's window around it, and
+// room for the words beside red points where there are any. It does not depend on which
+// point is selected, so the plan stays still as points are chosen.
+function planBox(points, words) {
+  const xs = [], ys = [];
+  for (const p of points) {
+    xs.push(p.at[0] - kWindowHalfWidth / 2, p.at[0] + kWindowHalfWidth / 2);
+    ys.push(p.at[1] - kWindowHalfHeight / 2, p.at[1] + kWindowHalfHeight / 2);
   }
   if (!xs.length) xs.push(-kWindowHalfWidth, kWindowHalfWidth), ys.push(-kWindowHalfHeight, kWindowHalfHeight);
   const left = Math.min(...xs) - kMargin, top = Math.min(...ys) - kMargin;
   const right = Math.max(...xs) + kMargin + (words ? kWordsRoom : 0);
   return [left, top, right - left, Math.max(...ys) + kMargin - top];
+}
+
+// A grid line every plan unit (every five where they would crowd), and a scale bar in the
+// bottom left corner, both in plan units.
+function drawGrid(svg, [left, top, width, height]) {
+  const step = width > 60 ? 5 : 1;
+  const grid = element("g", { class: "grid", "aria-hidden": "true" }, svg);
+  for (let x = Math.ceil(left / step) * step; x <= left + width; x += step)
+    element("line", { x1: x, y1: top, x2: x, y2: top + height, class: x % (5 * step) === 0 ? "major" : "" }, grid);
+  for (let y = Math.ceil(top / step) * step; y <= top + height; y += step)
+    element("line", { x1: left, y1: y, x2: left + width, y2: y, class: y % (5 * step) === 0 ? "major" : "" }, grid);
+  const bar = step * 5 <= width / 3 ? step * 5 : step;
+  const x0 = left + 0.6, y0 = top + height - 0.6;
+  const scale = element("g", { class: "scale", "data-scale": bar }, svg);
+  element("line", { x1: x0, y1: y0, x2: x0 + bar, y2: y0 }, scale);
+  for (const x of [x0, x0 + bar]) element("line", { x1: x, y1: y0 - 0.2, x2: x, y2: y0 + 0.2 }, scale);
+  element("text", { x: x0 + bar / 2, y: y0 - 0.35 }, scale).textContent =
+    `${bar} plan unit${bar === 1 ? "" : "s"}`;
 }
 
 function drawPoint(svg, view, p, on) {
@@ -114,12 +132,14 @@ function listenToPoint(svg, g, p, point, on) {
     g.addEventListener("pointerup", up);
     g.addEventListener("pointercancel", up);
   });
-  g.addEventListener("focus", () => on.focus(p));
+  // Focus alone selects nothing, so that Tab passes points by; Enter or Space selects.
   g.addEventListener("keydown", (event) => {
     const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
     if (steps[event.key]) {
       const [dx, dy] = steps[event.key];
-      on.move(p, [point.at[0] + dx * kKeyStep, point.at[1] + dy * kKeyStep].map((v) => Math.round(v * 1000) / 1000));
+      on.nudge(p, dx * kKeyStep, dy * kKeyStep);
+    } else if (event.key === "Tab" && !event.shiftKey) {
+      if (!on.next(p)) return;
     } else if (event.key === "Delete" || event.key === "Backspace") {
       on.remove(p);
     } else if (event.key === "Enter" || event.key === " ") {
@@ -132,8 +152,8 @@ function listenToPoint(svg, g, p, point, on) {
 }
 
 // Draws view ({room, r, selected, unreachable: Map point -> words, linkFrom, linking}) into svg;
-// on holds the handlers: focus(p), click(p, shift), move(p, [x, y]), remove(p),
-// drop(photo, [x, y]).
+// on holds the handlers: click(p, shift), move(p, [x, y]), nudge(p, dx, dy), remove(p),
+// next(p) (Tab from point p: true when it took the focus elsewhere), drop(photo, [x, y]).
 export function drawPlan(svg, view, on) {
   if (pressed) {
     pending = () => drawPlan(svg, view, on);
@@ -143,11 +163,15 @@ export function drawPlan(svg, view, on) {
   svg.classList.toggle("linking", view.linking);
   if (!view.room) return;
   const points = view.room.points;
-  svg.setAttribute("viewBox", planBox(points, view.selected, view.unreachable.size > 0).join(" "));
+  const box = planBox(points, view.unreachable.size > 0);
+  svg.setAttribute("viewBox", box.join(" "));
+  drawGrid(svg, box);
   const s = points[view.selected];
-  if (s)
-    element("rect", { class: "window", x: s.at[0] - kWindowHalfWidth, y: s.at[1] - kWindowHalfHeight,
-                      width: 2 * kWindowHalfWidth, height: 2 * kWindowHalfHeight }, svg);
+  if (s) {
+    const window = element("rect", { class: "window", x: s.at[0] - kWindowHalfWidth, y: s.at[1] - kWindowHalfHeight,
+                                     width: 2 * kWindowHalfWidth, height: 2 * kWindowHalfHeight }, svg);
+    element("title", {}, window).textContent = "What the mini-map shows around the selected point";
+  }
   for (const [a, b] of view.room.links) {
     if (!points[a] || !points[b]) continue;
     element("line", { class: "link", "data-link": `${a}-${b}`, x1: points[a].at[0], y1: points[a].at[1],
