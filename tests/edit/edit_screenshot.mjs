@@ -24,8 +24,9 @@ async function main() {
     await page.setViewport({ width: 1600, height: 1000 });
     await page.goto(editor.url);
     const built = () => page.waitForFunction(
-      () => document.querySelector("[data-build-state]").textContent === "built", { timeout: 120000 });
+      () => document.querySelector("[data-build-state]").classList.contains("built"), { timeout: 120000 });
     await built();
+    await page.waitForSelector('[data-rooms] [data-room-index="1"]');
     await page.click('[data-rooms] [data-room-index="1"]');
     await page.waitForSelector('[data-plan] [data-room="1"][data-point="1"]');
     await page.click('[data-plan] [data-room="1"][data-point="1"]');
@@ -36,7 +37,8 @@ async function main() {
     await page.waitForFunction(() => {
       const frame = document.querySelector("[data-preview]");
       const w = frame && frame.contentWindow;
-      return w && /point=1&heading=160/.test(w.location.hash) && w.Module && w.Module.firstFrameTime;
+      // The address counts from the panorama's column 0: heading 160 on the plan is 20 there.
+      return w && /point=1&heading=20$/.test(w.location.hash) && w.Module && w.Module.firstFrameTime;
     }, { timeout: 60000 });
     await new Promise((done) => setTimeout(done, 1500));
     await page.screenshot({ path: out });

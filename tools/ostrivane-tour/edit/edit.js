@@ -15,6 +15,7 @@ const state = {
   point: 0,
   undo: [],           // {edits, label, room, point}: the server's undo of each step
   redo: [],
+  saved: null,        // the version the last PATCH wrote
   pending: new Map(), // a key's latest edit not sent yet (quick presses), by what it changes
   buildEvents: 0,     // build events heard, so that an older reply does not undo a newer one
   linking: false,
@@ -147,7 +148,8 @@ async function patch(edits, step) {
   if (body.undo && body.undo.length)
     state[step.into].push({ edits: body.undo, label: step.label, room: step.room, point: step.point });
   if (!step.keepRedo) state.redo = [];
-  say("Saved", "saved");
+  state.saved = state.version;
+  showStatus();
   render();
   return true;
 }
@@ -247,6 +249,7 @@ function keepFocusOutOfPreview() {
     pointFocused = event.target.dataset ? event.target.dataset.point : undefined;
   });
   const giveBack = () => {
+    if (document.activeElement === frame && Date.now() - tabbedAt < 1000) meant = true;
     if (document.activeElement !== frame || meant) return;
     const again = pointFocused !== undefined ? $(`[data-plan] [data-point="${pointFocused}"]`)
       : last && last.isConnected ? last : null;
@@ -545,6 +548,20 @@ function findingItem(f) {
   return item;
 }
 
+// What a group of findings of a kind is called, where its kind's own words would be long.
+const kGroupNames = {
+  "enlarged-photo": "photos shown enlarged",
+  "unreachable": "points no visitor can reach",
+  "bad-photo": "photos build cannot use",
+  "description": "mistakes in the description",
+  "missing-file": "missing files",
+  "transparent-photo": "photos with transparent pixels",
+  "turn-against-metadata": "turns unlike their photos' metadata",
+  "same-place": "points in the same place",
+  "covered-point": "points covered by others",
+  "exif-orientation": "photos turned by their EXIF orientation",
+};
+
 // The findings grouped by kind, errors first, each group a count that opens to its findings.
 function renderFindings() {
   const list = $("[data-findings]");
@@ -566,8 +583,10 @@ function renderFindings() {
     const details = document.createElement("details");
     details.open = group.length === 1 || f.severity === "error";
     const summary = document.createElement("summary");
+    const kind = kGroupNames[f.code] || `${f.severity}s: ${f.about || f.code}`;
     summary.textContent = group.length === 1 ? `${f.severity}: ${f.message}`
-      : `${group.length} ${f.severity}s: ${f.message.replace(/point \d+/, "points")}…`;
+      : `${group.length} ${kind}: which?`;
+    if (f.about) summary.title = f.about;
     summary.dataset.count = group.length;
     const inner = document.createElement("ul");
     inner.append(...group.map(findingItem));
@@ -589,12 +608,21 @@ function showBuild(build) {
   const lines = $("[data-build-lines]");
   lines.hidden = build.state !== "failed";
   lines.textContent = build.state === "failed" ? (build.lines || []).join("\n") : "";
+  if (build.state === "built" && !state.built) state.built = build;
+  showStatus();
+}
+
+// One status, from the latest of what was heard: a build under way; else the last build, when
+// it was of the description as it is now; else the save that made it so.
+function showStatus() {
+  const build = state.build;
+  const current = build.version === undefined || build.version === state.version;
   const took = typeof build.ms === "number" ? ` in ${(build.ms / 1000).toFixed(1)} s` : "";
   if (build.state === "building") say("Building…", "building");
-  else if (build.state === "built") say(`Built${took}`, "built");
-  else if (build.state === "failed") say("The build failed: see below", "failed");
+  else if (build.state === "built" && current) say(`Built${took}`, "built");
+  else if (build.state === "failed" && current) say("The build failed: see below", "failed");
+  else if (state.saved === state.version) say("Saved", "saved");
   else if (build.state === "idle") say("Not built yet", "");
-  if (build.state === "built" && !state.built) state.built = build;
 }
 
 // ---- Controls ----
@@ -660,6 +688,14 @@ function wireControls() {
   });
   $("[data-remove-point]").addEventListener("click", () => planHandlers.remove(state.point));
   $("[data-set-north]").addEventListener("click", setNorth);
+  // Shift+Tab from the point's panel goes back to the point, as Tab from it came here.
+  $("[data-panorama]").addEventListener("keydown", (event) => {
+    if (event.key !== "Tab" || !event.shiftKey) return;
+    const p = $(`[data-plan] [data-point="${state.point}"]`);
+    if (!p) return;
+    event.preventDefault();
+    p.focus();
+  });
   $("[data-undo]").addEventListener("click", () => undoOrRedo("undo", "redo"));
   $("[data-redo]").addEventListener("click", () => undoOrRedo("redo", "undo"));
   document.addEventListener("keydown", (event) => {

@@ -101,6 +101,8 @@ json shownFindings(const std::string& findingsText, const std::string& descripti
   const fs::path folder = fs::absolute(description, ec).parent_path().lexically_normal();
   for (json& f : findings) {
     if (!f.contains("path") || !f["path"].is_string()) continue;
+    for (const FindingKindInfo& kind : kFindingKinds)
+      if (f.value("code", "") == kind.code) f["about"] = kind.about;
     const fs::path file = fs::absolute(f["path"].get<std::string>(), ec).lexically_normal();
     const fs::path inside = file.lexically_relative(folder);
     if (!ec && !inside.empty() && *inside.begin() != "..") f["path"] = inside.string();

@@ -17,7 +17,8 @@ std::string descriptionVersion(const std::string& bytes);
 bool readDescriptionBytes(const std::string& path, std::string& out, std::string& error);
 
 // The findings of findingsJson (check's JSON) as the page shows them: a path inside the
-// description's folder as the description names it, relative to that folder.
+// description's folder as the description names it, relative to that folder, and "about":
+// what a finding of its kind means.
 nlohmann::json shownFindings(const std::string& findingsText, const std::string& description);
 
 // {"version", "description", "findings"} for the description at path, as it is on disk now:
