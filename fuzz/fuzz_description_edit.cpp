@@ -1,7 +1,8 @@
 // Fuzzes the description writer: a description and a few edits, decoded from the input, must
 // either be written into a text that reads back as the edits say, or be refused cleanly with
-// a message and nothing written. Input: one byte for the number of edits (0 to 4), seven bytes
-// an edit (see decodeEdit), then the description's text.
+// a message and nothing written; and its undo must give the text back byte for byte. Input: one
+// byte for the number of edits (0 to 4), seven bytes an edit (see decodeEdit), then the
+// description's text.
 #include <toml++/toml.h>
 
 #include <cmath>
@@ -152,5 +153,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!edits.empty()) checkLastValue(edits.back(), after);
   if (edits.empty()) check(out == text, "no edits, the same text");
+  // Undone, the text is the one given, byte for byte.
+  if (out != text) {
+    std::string undone;
+    check(tourkit::applyEdits(out, {tourkit::undoOf(text, out)}, undone, error) && undone == text,
+          "the undo gives the text back");
+  }
   return 0;
 }

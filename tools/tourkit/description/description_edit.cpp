@@ -352,6 +352,8 @@ struct NewPoint {
 
 bool newPointOk(TextChange& c, const DescriptionEdit& e) {
   if (e.photo.empty()) return c.refuse("the photo is empty");
+  if (e.op == "add-point" && e.value != 0 && !(e.value > 0 && e.value <= 360))
+    return c.refuse("'turn' is the photo's angle across, more than 0 and at most 360 degrees");
   return textOk(c, e.photo, "the photo") && textOk(c, e.id, "the id") && placeOk(c, e.x, e.y);
 }
 
