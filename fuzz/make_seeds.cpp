@@ -57,6 +57,17 @@ int main(int argc, char** argv) {
   put(text, "numbers", " -12\n+7.5e3\n2147483648\n-99999999999\n0x1f\n\t\v 42abc\n-\n");
   put(text, "empty-lines", "\n\n\n");
 
+  const fs::path sphere = root / "sphere";
+  put(sphere, "two-spheres",
+      "8192\n4096\n2048\na.jpg\nb.jpg\nc.jpg\nd.jpg\ne.jpg\nf.jpg\ng.jpg\nh.jpg\n-\n"
+      "3000\n1500\n1024\nu/0.jpg\nu/1.jpg\nu/2.jpg\nu/3.jpg\nu/4.jpg\nu/5.jpg\n-\neof\n");
+  put(sphere, "crlf-no-eof", "2\r\n1\r\n1\r\na\r\nb\r\n-\r\n");
+  put(sphere, "cut-short", "4096\n2048\n2048\na.jpg\n");
+  put(sphere, "bad-numbers", "8192x\n-1\n 7\n");
+  put(sphere, "not-2-to-1", "8192\n4000\n2048\n");
+  put(sphere, "names", "4\n2\n1\n../a\n/b\nc/../../d\n\x01\n.\n./x\n..\n-\n");
+  put(sphere, "eof-mark", "2\n1\n2\na\x1a-\n");
+
   const fs::path room = root / "room";
   put(room, "good", "a.jpg\nb.jpg\n-\n0\n0\n0\n1.5\n-2\n1\n-\n0\n1\neof\n");
   put(room, "crlf", "a.jpg\r\n-\r\n0\r\n0\r\n0\r\n-\r\n0\r\n0\r\n\r\n");

@@ -5,7 +5,7 @@
 # build directory, and anything it finds to build-asan/fuzz-findings/, which ends the run with
 # status 1.
 # Builds build-asan/ (clang, address and undefined sanitizers) first if need be.
-# OSTRIVANE_FUZZ_TARGETS, when set, names the targets to run (default: all six).
+# OSTRIVANE_FUZZ_TARGETS, when set, names the targets to run (default: all seven).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -15,7 +15,7 @@ scripts/build.sh asan >/dev/null
 findings="$dir/fuzz-findings"
 mkdir -p "$findings"
 status=0
-for target in ${OSTRIVANE_FUZZ_TARGETS:-fuzz_text fuzz_room fuzz_picture fuzz_description fuzz_description_edit fuzz_photo_metadata}; do
+for target in ${OSTRIVANE_FUZZ_TARGETS:-fuzz_text fuzz_room fuzz_picture fuzz_sphere fuzz_description fuzz_description_edit fuzz_photo_metadata}; do
   seeds="tests/fuzz-corpus/${target#fuzz_}"
   work="$dir/fuzz-corpus/$target"
   mkdir -p "$work"

@@ -22,6 +22,7 @@
 #include "tour/platform.h"
 #include "tour/tour.h"
 #include "tour/window_geometry.h"
+#include "viewer/sphere_view.h"
 #include "viewer/viewer.h"
 
 bool screenRunning = true;
@@ -57,12 +58,17 @@ MenuOutcome runMenu(SDL_Window* window, const std::vector<std::string>& roomName
 // Viewer frames until the return button or the platform asks for the menu (ReturnToMenu),
 // the window closes (Closed) or the platform asks for a room (Stay, with the request in
 // request). A heading the platform asks for turns the view between two frames.
+// A sphere room (its spheres active) runs the sphere's frames, every other room the band's.
 ViewerOutcome runViewer(SDL_Window* window, int roomIndex, Room& room, ViewerState& viewer,
-                        TextureId menuButtonTexture, PlaceRequest& request) {
+                        SphereRoom& spheres, TextureId menuButtonTexture, PlaceRequest& request) {
   screenRunning = true;
   ViewerOutcome outcome = ViewerOutcome::Stay;
+  SphereViewState sphereView;       // each visit starts level at the widest view but one
+  sphereView.buttonWasDown = true;  // the press that chose the room is no press in it
   while (screenRunning && outcome != ViewerOutcome::ReturnToMenu) {
-    outcome = viewerFrame(window, room, viewer, menuButtonTexture);
+    outcome = spheres.active
+                  ? sphereViewerFrame(window, room, viewer, sphereView, spheres, menuButtonTexture)
+                  : viewerFrame(window, room, viewer, menuButtonTexture);
     if (outcome == ViewerOutcome::Closed) screenRunning = false;
     if (outcome != ViewerOutcome::Stay) continue;
     showViewer(roomIndex, room, viewer);
@@ -122,7 +128,9 @@ int main(int, char**) {
   // The menu is skipped where the platform asks for a room that opens.
   PlaceRequest request = startRequest();
   int roomIndex = -1;  // which room of the list the current Room is
+  SphereRoom spheres;  // the current room's spheres, where it is a sphere room
   for (;;) {
+    releaseSphereRoom(spheres);
     OpenResult opened = OpenResult::NoSuchRoom;
     if (request.kind == PlaceRequest::Kind::Room) {
       opened = openPlace(roomNames, request.place, room, viewer);
@@ -142,8 +150,10 @@ int main(int, char**) {
       roomIndex = chosenRoom(hoverFlags);
       viewer.viewOffset = 0;
     }
+    if (roomIndex >= 0 && static_cast<std::size_t>(roomIndex) < roomNames.size())
+      spheres = openSphereRoom(roomDirectory(roomNames[static_cast<std::size_t>(roomIndex)]), room);
     const ViewerOutcome outcome =
-        runViewer(window, roomIndex, room, viewer, menuButtonTexture, request);
+        runViewer(window, roomIndex, room, viewer, spheres, menuButtonTexture, request);
     if (outcome == ViewerOutcome::Closed) break;
   }
 

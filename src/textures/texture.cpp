@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "tour/files.h"
 #include "tour/text.h"
@@ -81,6 +82,32 @@ void loadTextureInto(TextureId texture, const std::string& path) {
   RgbPicture picture = loadPicture(path);
   fillTexture(texture, picture);
   releasePicture(picture);
+}
+
+TextureId loadTileTexture(const std::string& path, int width, int height, std::string& error) {
+  GLint maxSide = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+  RgbPicture picture;
+  if (!decodeTourPicture(path, maxSide, picture, error)) return 0;
+  if (picture.width != width || picture.height != height) {
+    error = "it is " + std::to_string(picture.width) + " by " + std::to_string(picture.height) +
+            " pixels, not the " + std::to_string(width) + " by " + std::to_string(height) +
+            " of its place in the sphere";
+    releasePicture(picture);
+    return 0;
+  }
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, picture.width, picture.height, 0, GL_RGB, GL_UNSIGNED_BYTE,
+               picture.pixels);
+  releasePicture(picture);
+  return name;
 }
 
 void unloadTexture(TextureId texture) { glDeleteTextures(1, &texture); }

@@ -27,6 +27,12 @@ TextureId reserveTexture();
 // placeholder and line on standard error when it cannot), and leaves texture bound.
 void loadTextureInto(TextureId texture, const std::string& path);
 
+// Loads the picture at path into a new texture for a part of a sphere, drawn shrunk as well
+// as enlarged: mipmaps, and its edges clamped so that tiles side by side show no seam.
+// Returns 0 with the reason in error when the picture cannot be loaded or is not width by
+// height pixels; no placeholder is made.
+TextureId loadTileTexture(const std::string& path, int width, int height, std::string& error);
+
 // Deletes one texture; 0 is ignored, as glDeleteTextures ignores it.
 void unloadTexture(TextureId texture);
 

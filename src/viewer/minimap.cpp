@@ -14,7 +14,6 @@
 namespace {
 constexpr float kCircleRadius = 0.08f;  // map units
 constexpr double kConeRadius = 0.5;     // map units
-constexpr float kConeHalfAngle = 45;    // degrees
 
 void panelViewport() { glViewport(kMiniMapLeft, kMiniMapBottom, kMiniMapWidth, kMiniMapHeight); }
 void planProjection() { glOrtho(-kMiniMapPlanHalfWidth, kMiniMapPlanHalfWidth, 1, -1, 0, -1); }
@@ -24,7 +23,7 @@ bool validPoint(const Room& room, std::int32_t i) {
 }
 }  // namespace
 
-void drawMiniMap(const Room& room, float viewOffset) {
+void drawMiniMap(const Room& room, float viewOffset, float coneHalfAngle) {
   glLoadIdentity();
   panelViewport();
   glOrtho(-1, 1, -1, 1, 0, -1);
@@ -91,8 +90,8 @@ void drawMiniMap(const Room& room, float viewOffset) {
   glColor4f(1, 1, 1, 1);
   glVertex2f(0, 0);
   glColor4f(1, 1, 1, 0);
-  glVertex2f(cosDeg(kConeRadius, a - kConeHalfAngle), -sinDeg(kConeRadius, a - kConeHalfAngle));
-  glVertex2f(cosDeg(kConeRadius, a + kConeHalfAngle), -sinDeg(kConeRadius, a + kConeHalfAngle));
+  glVertex2f(cosDeg(kConeRadius, a - coneHalfAngle), -sinDeg(kConeRadius, a - coneHalfAngle));
+  glVertex2f(cosDeg(kConeRadius, a + coneHalfAngle), -sinDeg(kConeRadius, a + coneHalfAngle));
   glEnd();
 }
 

@@ -18,8 +18,10 @@
 #include "build_workspace.h"
 #include "jpeg_writer.h"
 #include "support/test_support.h"
+#include "tour/sphere_file.h"
 #include "tourkit/building/photo.h"
 #include "tourkit/checking/tour_reader.h"
+#include "tourkit/description/description.h"
 
 namespace fs = std::filesystem;
 using vips::VImage;
@@ -787,6 +789,16 @@ TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIs
            "  [[room.point]]\n  photo = \"p.png\"\n  at = [1, 0]\n  turn = 400\n",
        {"7:10: error: 'turn' is the photo's angle across, more than 0 and at most 360 degrees",
         "11:10: error: 'turn' is the photo's angle across"}},
+      {"a view that is neither band nor sphere, or not a string",
+       "title = \"T\"\nview = 1\n[[room]]\nname = \"A\"\nview = \"spere\"\n" + good +
+           "[[room]]\nname = \"B\"\nview = \"Band\"\n" + good + "[[room]]\nname = \"C\"\n" +
+           "view = \"cube\"\n" + good,
+       {"2:8: error: 'view' must be \"band\" (the default) or \"sphere\", not an integer",
+        "5:8: error: 'view' must be \"band\" (the default) or \"sphere\", not 'spere'; did you "
+        "mean 'sphere'? (one letter off)",
+        "11:8: error: 'view' must be \"band\" (the default) or \"sphere\", not 'Band'; did you "
+        "mean 'band'? (another case)",
+        "17:8: error: 'view' must be \"band\" (the default) or \"sphere\", not 'cube'\n"}},
       {"a Windows path in a basic string",
        "title = \"T\"\n[[room]]\nname = \"A\"\n  [[room.point]]\n"
        "  photo = \"photos\\p.png\"\n  at = [0, 0]\n",
@@ -830,6 +842,179 @@ TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIs
     for (const fs::directory_entry& e : fs::directory_iterator(w.dir))
       EXPECT_EQ(e.path().filename().string().find(".tour"), std::string::npos) << e.path();
   }
+}
+
+TEST(TourBuild, ARoomsViewWinsOverTheDescriptionsAndTheBandIsTheDefault) {
+  startVips();
+  Workspace w;
+  markedPhoto(1200, 600, 0.5, 0.5).write_to_file(w.path("p.png").c_str());
+  const std::string point = "  [[room.point]]\n  photo = \"p.png\"\n  at = [0, 0]\n";
+  struct Case {
+    const char* top;                 // the description's own line, or ""
+    std::vector<const char*> rooms;  // each room's own line, or ""
+    std::vector<tourkit::RoomView> want;
+  };
+  using tourkit::RoomView;
+  const Case cases[] = {
+      {"", {"", ""}, {RoomView::Band, RoomView::Band}},
+      {"view = \"sphere\"\n", {"", "view = \"band\"\n"}, {RoomView::Sphere, RoomView::Band}},
+      {"view = \"band\"\n", {"view = \"sphere\"\n", ""}, {RoomView::Sphere, RoomView::Band}},
+  };
+  for (const Case& c : cases) {
+    std::string text = std::string("title = \"T\"\n") + c.top;
+    for (std::size_t i = 0; i < c.rooms.size(); ++i)
+      text += "[[room]]\nname = \"R" + std::to_string(i) + "\"\n" + c.rooms[i] + point;
+    SCOPED_TRACE(text);
+    writeFile(w.path("tour.toml"), text);
+    tourkit::TourDescriptionFile tour;
+    std::vector<tourkit::Finding> errors;
+    ASSERT_TRUE(tourkit::readTourDescription(w.path("tour.toml"), tour, errors));
+    for (std::size_t i = 0; i < c.want.size(); ++i) {
+      EXPECT_EQ(tour.rooms[i].view, c.want[i]) << "room " << i;
+      EXPECT_EQ(tour.rooms[i].viewGiven, *c.rooms[i] != '\0') << "room " << i;
+    }
+  }
+}
+
+namespace {
+// The whole sphere of one picture of a built sphere room, its tiles decoded and put together.
+Decoded wholeSphere(const std::string& room, int picture) {
+  LineSource lines;
+  std::string error;
+  EXPECT_TRUE(openLines(room + "/" + kSphereFileName, lines, error)) << error;
+  SphereFile file;
+  int line = 0;
+  EXPECT_TRUE(parseSphereFile(lines, file, line, error)) << line << ": " << error;
+  closeLines(lines);
+  Decoded whole;
+  if (static_cast<std::size_t>(picture) >= file.spheres.size()) return whole;
+  const Sphere& s = file.spheres[static_cast<std::size_t>(picture)];
+  whole.width = s.width;
+  whole.height = s.height;
+  whole.rgb.resize(static_cast<std::size_t>(s.width) * s.height * 3);
+  for (const SphereTile& t : s.tiles) {
+    const Decoded tile = decode(room + "/" + t.name);
+    EXPECT_EQ(tile.width, t.width) << t.name;
+    EXPECT_EQ(tile.height, t.height) << t.name;
+    EXPECT_LE(std::max(tile.width, tile.height), 2048) << t.name;
+    for (int y = 0; y < std::min(tile.height, t.height); ++y)
+      for (int x = 0; x < std::min(tile.width, t.width); ++x)
+        std::copy_n(tile.at(x, y), 3,
+                    &whole.rgb[(static_cast<std::size_t>(t.y + y) * s.width + t.x + x) * 3]);
+  }
+  return whole;
+}
+}  // namespace
+
+TEST(TourBuild, ASphereRoomsPointsAreWholeSpheresRolledToTheirHeadingInTilesBesideItsBand) {
+  startVips();
+  Workspace w;
+  markedPhoto(6400, 3200, 0.5, 0.5).jpegsave(w.path("big.jpg").c_str());  // 8192 around
+  markedPhoto(2000, 1000, 0.5, 0.4).jpegsave(w.path("high.jpg").c_str());
+  markedPhoto(1200, 900, 0.5, 0.5).jpegsave(w.path("plain.jpg").c_str());  // 4:3, a quarter turn
+  writeFile(w.path("tour.toml"), R"(title = "Spheres"
+[[room]]
+name = "Dome"
+view = "sphere"
+background = "#3366cc"
+links = [[0, 1], [1, 2]]
+  [[room.point]]
+  photo = "big.jpg"
+  at = [0, 0]
+  [[room.point]]
+  photo = "high.jpg"
+  at = [1, 0]
+  heading = 90
+  horizon = 0.4
+  [[room.point]]
+  photo = "plain.jpg"
+  at = [2, 0]
+  turn = 90
+[[room]]
+name = "Band"
+  [[room.point]]
+  photo = "high.jpg"
+  at = [0, 0]
+)");
+  const ToolRun run = w.build("tour.toml");
+  ASSERT_EQ(run.status, 0) << run.err;
+  // In perspective at 90 degrees, 4096 pixels around are sharp.
+  EXPECT_NE(run.err.find("11:11: warning: photo 'high.jpg' will be shown enlarged 2.0 times: its "
+                         "sphere is 2000 pixels around and the window shows a quarter of that "
+                         "across 1024 at the start; a photo 2048 pixels wide would be sharp"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("'big.jpg' will be shown enlarged"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("22:11: warning: photo 'high.jpg' will be shown enlarged 5.1 times"),
+            std::string::npos)
+      << run.err;
+  const std::string dome = w.path("tour/data/dome");
+  // The described room stays: its info.rm and a band panorama per point.
+  EXPECT_TRUE(fs::exists(dome + "/info.rm"));
+  EXPECT_EQ(decode(dome + "/big.jpg").height * 40, decode(dome + "/big.jpg").width * 3);
+  EXPECT_FALSE(fs::exists(w.path("tour/data/band/") + kSphereFileName));
+
+  // 6400 around becomes 8192 in tiles of 2048: the red column (the photo's centre, heading 0)
+  // on the middle column, the green horizon on the middle row.
+  const Decoded big = wholeSphere(dome, 0);
+  ASSERT_EQ(big.width, 8192);
+  EXPECT_EQ(big.height, 4096);
+  EXPECT_LE(ringDistance(reddestColumn(big), 4096, 8192), 24);  // the marks are 41 wide
+  EXPECT_NEAR(greenestRow(big), 2048, 24);
+  // Heading 90 puts the centre column a quarter from the left; the horizon written at 0.4 of
+  // the photo's height lands on the middle row. 2000 around takes 2048.
+  const Decoded high = wholeSphere(dome, 1);
+  ASSERT_EQ(high.width, 2048);
+  EXPECT_LE(ringDistance(reddestColumn(high), 512, 2048), 4);
+  EXPECT_NEAR(greenestRow(high), 512, 4);
+  // A 4:3 photo of a quarter turn covers 90 by 67.5 degrees around its horizon; the rest is the
+  // room's background.
+  const Decoded plain = wholeSphere(dome, 2);
+  ASSERT_EQ(plain.width, 4096);  // 4800 around
+  const std::uint8_t* back = plain.at(100, 1024);
+  EXPECT_NEAR(back[0], 0x33, 10);
+  EXPECT_NEAR(back[1], 0x66, 10);
+  EXPECT_NEAR(back[2], 0xcc, 10);
+  const double rowsPerDegree = 2048 / 180.0;
+  for (const auto& [row, covered] :
+       {std::pair<int, bool>{1024 - static_cast<int>(30 * rowsPerDegree), true},
+        {1024 - static_cast<int>(37 * rowsPerDegree), false},
+        {1024 + static_cast<int>(30 * rowsPerDegree), true},
+        {1024 + static_cast<int>(37 * rowsPerDegree), false}}) {
+    const std::uint8_t* p = plain.at(2048 + 300, row);
+    EXPECT_EQ(p[2] > 150, !covered) << "row " << row;
+  }
+  for (const auto& [column, covered] : {std::pair<int, bool>{2048 - 480, true},
+                                        {2048 - 560, false},
+                                        {2048 + 480, true},
+                                        {2048 + 560, false}}) {
+    const std::uint8_t* p = plain.at(column, 1024 + 100);
+    EXPECT_EQ(p[2] > 150, !covered) << "column " << column;
+  }
+}
+
+TEST(TourBuild, InitMakesARoomOfWholeSpheresASphereRoomAndNoOther) {
+  startVips();
+  Workspace w;
+  fs::create_directories(w.path("photos/Dome"));
+  fs::create_directories(w.path("photos/Hall"));
+  markedPhoto(2000, 1000, 0.5, 0.5).jpegsave(w.path("photos/Dome/a.jpg").c_str());
+  markedPhoto(2000, 1000, 0.5, 0.5).jpegsave(w.path("photos/Dome/b.jpg").c_str());
+  markedPhoto(2000, 1000, 0.5, 0.5).jpegsave(w.path("photos/Hall/a.jpg").c_str());
+  markedPhoto(3000, 500, 0.5, 0.5).jpegsave(w.path("photos/Hall/strip.jpg").c_str());
+  const ToolRun run = tool({"init", w.path("photos"), "-o", w.path("house.toml")}, w.dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string text = readFile(w.path("house.toml"));
+  const std::size_t dome = text.find("name = \"Dome\""), hall = text.find("name = \"Hall\"");
+  const std::size_t view = text.find("\nview = \"sphere\"");
+  ASSERT_NE(view, std::string::npos) << text;
+  EXPECT_GT(view, dome);
+  EXPECT_LT(view, hall);
+  EXPECT_EQ(text.find("\nview = ", view + 1), std::string::npos) << text;
+  const ToolRun build = w.build("house.toml");
+  ASSERT_EQ(build.status, 0) << build.err;
+  EXPECT_TRUE(fs::exists(w.path("tour/data/dome/") + kSphereFileName));
+  EXPECT_FALSE(fs::exists(w.path("tour/data/hall/") + kSphereFileName));
 }
 
 TEST(TourBuild, AFolderItDidNotMakeIsNeverReplaced) {

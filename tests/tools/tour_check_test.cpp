@@ -381,6 +381,56 @@ TEST(TourCheck, PlantedFaults) {
   }
 }
 
+TEST(TourCheck, ASphereRoomsTileFileAndTilesAreCheckedWithTheirLines) {
+  // The hall's two pictures as spheres of 64 by 32 in tiles of 32: lines 4-5 and 10-11.
+  const std::string good = "64\n32\n32\nn0.jpg\nn1.jpg\n-\n64\n32\n32\ns0.jpg\ns1.jpg\n-\neof\n";
+  const auto spheres = [](const std::string& dir, const std::string& text) {
+    for (const char* t : {"n0.jpg", "n1.jpg", "s0.jpg", "s1.jpg"})
+      writeSolidJpeg(dir + "/data/hall/" + t, 32, 32, kGrey);
+    writeFile(dir + "/data/hall/sphere.rm", text);
+  };
+  const std::string at = "data/hall/sphere.rm:";
+  const Case cases[] = {
+      {"a good sphere room", [&](const std::string& d) { spheres(d, good); }, {}},
+      {"a fault at its line",
+       [&](const std::string& d) { spheres(d, "64\n32\n32\nn0.jpg\n-\n"); },
+       {{at + "5", FindingKind::SphereFile}},
+       "the sphere's block ends after 1 of its 2 tiles; the program shows the room as its band"},
+      {"another count of spheres than pictures",
+       [&](const std::string& d) { spheres(d, "64\n32\n32\nn0.jpg\nn1.jpg\n-\neof\n"); },
+       {{at + "7", FindingKind::SphereFile}},
+       "it gives 1 spheres for the 2 pictures of its info.rm"},
+      {"a missing tile, a tile of another size",
+       [&](const std::string& d) {
+         spheres(d, good);
+         std::filesystem::remove(d + "/data/hall/n1.jpg");
+         writeSolidJpeg(d + "/data/hall/s0.jpg", 16, 32, kGrey);
+       },
+       {{at + "5", FindingKind::MissingFile}, {at + "10", FindingKind::SphereFile}},
+       "tile 'n1.jpg' cannot be opened"},
+      {"a tile that is no picture",
+       [&](const std::string& d) {
+         spheres(d, good);
+         writeFile(d + "/data/hall/s1.jpg", "text");
+       },
+       {{at + "11", FindingKind::BadPicture}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir folder("ostrivane-check");
+    const std::string& dir = folder.path();
+    writeGoodTour(dir);
+    c.plant(dir);
+    const std::vector<Finding> findings = checkDir(dir, true);
+    std::vector<Site> sites;
+    for (const Finding& f : findings) sites.push_back(site(f));
+    EXPECT_EQ(sites, c.expected) << describeAll(findings);
+    if (!c.message.empty() && !findings.empty()) {
+      EXPECT_NE(findings[0].message.find(c.message), std::string::npos) << findings[0].message;
+    }
+  }
+}
+
 TEST(TourCheck, PictureIndexOutOfRangeNamesTheListedPicturesRange) {
   const TempDir folder("ostrivane-check");
   const std::string& dir = folder.path();

@@ -43,6 +43,7 @@ enum class FindingKind {
   TextAfterEnd,
   OutsideTour,
   ExifOrientation,
+  SphereFile,
   // A tour description and its photos (build).
   DescriptionMistake,
   BadPhoto,
@@ -135,6 +136,11 @@ inline constexpr FindingKindInfo kFindingKinds[] = {
      "a JPEG whose EXIF orientation tag says it is to be shown turned or mirrored: the program "
      "shows its pixels as stored, ignoring the tag (build applies it); the message says what "
      "the tag means and, where it matters, the picture's shape once turned"},
+    {FindingKind::SphereFile, "sphere-file", Severity::Error,
+     "a sphere room's sphere.rm that cannot be read, has a fault at a line (a number that is "
+     "not one or out of range, a sphere not 2:1, a block cut short, a tile name that leaves the "
+     "room's folder), gives another count of spheres than info.rm has pictures, or names a tile "
+     "of another size than its place: the program shows the room as its band"},
     {FindingKind::DescriptionMistake, "description", Severity::Error,
      "a mistake in a tour description for build (an unknown key, a wrong type, a missing photo, "
      "a point number out of range, two rooms in one folder, ...): nothing is built while one "

@@ -90,10 +90,23 @@ bool takenAsItIs(const fs::path& photo) {
          readPhotoSphere(photo.string()).placed;
 }
 
+// Whether the photo is a whole sphere: 2:1 without Photo Sphere metadata, or placed by its
+// metadata in a full panorama of 2:1 that it covers whole.
+bool wholeSphere(const fs::path& photo) {
+  const PhotoSphere sphere = readPhotoSphere(photo.string());
+  if (sphere.placed)
+    return sphere.cropLeft == 0 && sphere.cropTop == 0 && sphere.cropWidth == sphere.fullWidth &&
+           sphere.cropHeight == sphere.fullHeight && sphere.fullWidth == 2 * sphere.fullHeight;
+  PhotoShape shape;
+  std::string probed;
+  return probePhoto(photo.string(), shape, probed) && photoKind(shape) == PhotoKind::Sphere;
+}
+
 // What build makes of a photo, the lines its point gets, and whether build would take it.
-// why, for a photo build cannot take as it is, says why in a few words.
+// why, for a photo build cannot take as it is, says why in a few words. In a sphere room
+// (sphereRoom) a whole sphere is shown whole.
 bool describePoint(const fs::path& photo, const std::string& relative, const PointPlace& place,
-                   std::string& text, std::string& why) {
+                   bool sphereRoom, std::string& text, std::string& why) {
   PhotoShape shape;
   std::string probed;
   probePhoto(photo.string(), shape, probed);
@@ -112,7 +125,9 @@ bool describePoint(const fs::path& photo, const std::string& relative, const Poi
   } else {
     switch (photoKind(shape)) {
       case PhotoKind::Sphere:
-        said = size + ": a full sphere (2:1); the 27° band around its horizon is shown";
+        said = size + (sphereRoom ? std::string(": a full sphere (2:1), shown whole")
+                                  : ": a full sphere (2:1); the 27° band around its horizon is "
+                                    "shown");
         break;
       case PhotoKind::Cylinder:
         said = size + ": a strip of a full turn; its band around the horizon is cut to 40:3";
@@ -226,6 +241,7 @@ void describeRoom(const Room& room, bool shown, const fs::path& base, std::strin
   std::string points, why;
   std::vector<std::string> taken;  // the ids of the points build takes
   const std::vector<std::string> ids = pointIds(room.photos);
+  const bool sphereRoom = std::all_of(room.photos.begin(), room.photos.end(), wholeSphere);
   int left = 0;  // photos left as comments so far
   for (std::size_t i = 0; i < room.photos.size(); ++i) {
     const std::string relative = room.photos[i].lexically_relative(base).generic_string();
@@ -235,8 +251,8 @@ void describeRoom(const Room& room, bool shown, const fs::path& base, std::strin
     const double x = kSpacing * static_cast<double>(taken.size());
     const PointPlace row{x, 0, ids[i]};
     const PointPlace below{kSpacing * left + kSpacing / 2, kSpacing, ids[i]};
-    if (describePoint(room.photos[i], relative, takenAsItIs(room.photos[i]) ? row : below, points,
-                      why)) {
+    if (describePoint(room.photos[i], relative, takenAsItIs(room.photos[i]) ? row : below,
+                      sphereRoom, points, why)) {
       taken.push_back(ids[i]);
     } else {
       ++left;
@@ -247,6 +263,9 @@ void describeRoom(const Room& room, bool shown, const fs::path& base, std::strin
   // The room's own keys come before its points' tables. Links name the points by id, so they
   // join the same photos whatever the points' order.
   std::string section = "\n[[room]]\nname = " + tomlString(room.name) + "\n";
+  if (sphereRoom)
+    section +=
+        "view = \"sphere\"                 # every photo is a whole sphere: look all round\n";
   if (taken.size() > 1) {
     section += "links = [";
     for (std::size_t k = 0; k + 1 < taken.size(); ++k)

@@ -363,6 +363,51 @@ bool makePanorama(const std::string& photo, const TurnCanvas& canvas, double hea
   });
 }
 
+int sphereWidthFor(double canvasWidth, int mostWidth) {
+  int width = kLeastSphereWidth;
+  while (width < mostWidth && canvasWidth >= width * 1.5) width *= 2;
+  return std::min(width, mostWidth);
+}
+
+int sphereTileSide(int sphereWidth) { return std::min(kMostTileBuildSide, sphereWidth / 2); }
+
+bool makeSphereTile(const std::string& photo, const TurnCanvas& canvas, double heading,
+                    double horizon, std::uint32_t background, int sphereWidth, int x, int y,
+                    int width, int height, const std::string& out, std::string& error) {
+  return withVips(error, [&] {
+    // The photo at the sphere's scale, or whole when the sphere enlarges it.
+    const double scale = sphereWidth / canvas.width;
+    const int loadWidth =
+        std::max(1, static_cast<int>(std::lround(canvas.photoWidth * std::min(1.0, scale))));
+    VImage image = toSrgb(loadShrunk(photo, loadWidth), background);
+    const double k = image.width() / canvas.photoWidth;  // as loaded, after rounding
+    const std::vector<double> fill = {double(background >> 16 & 0xff),
+                                      double(background >> 8 & 0xff), double(background & 0xff)};
+    // The full turn at this scale, twice as wide as high, the canvas's horizon row on its
+    // middle row.
+    const int around = std::max(2, static_cast<int>(std::lround(canvas.width * k)));
+    const int high = std::max(1, around / 2);
+    const double horizonRow = horizon * canvas.height * k;
+    const int left = static_cast<int>(std::lround(canvas.left * k));
+    const int top = static_cast<int>(std::lround(high / 2.0 - horizonRow + canvas.top * k));
+    image = image.embed(
+        left, top, around, high,
+        VImage::option()->set("extend", VIPS_EXTEND_BACKGROUND)->set("background", fill));
+    if (around != sphereWidth || high != sphereWidth / 2)
+      image = image.resize(static_cast<double>(sphereWidth) / around,
+                           VImage::option()->set("vscale", (sphereWidth / 2.0) / high));
+    if (image.width() != sphereWidth || image.height() != sphereWidth / 2)
+      image = image.embed(0, 0, sphereWidth, sphereWidth / 2,
+                          VImage::option()->set("extend", VIPS_EXTEND_COPY));
+    // The canvas's centre column, at width/2, moves to where its heading puts it.
+    const int centre = static_cast<int>(std::lround(centreColumnAt(heading) * sphereWidth));
+    int shift = (centre - sphereWidth / 2) % sphereWidth;
+    if (shift < 0) shift += sphereWidth;
+    if (shift != 0) image = image.wrap(VImage::option()->set("x", shift)->set("y", 0));
+    saveTo(image.crop(x, y, width, height), out);
+  });
+}
+
 bool coverPicture(const std::string& photo, int width, int height, std::uint32_t background,
                   RgbImage& out, std::string& error) {
   return withVips(error, [&] {

@@ -118,6 +118,26 @@ bool makePanorama(const std::string& photo, const TurnCanvas& canvas, double hea
                   double horizon, std::uint32_t background, const std::string& out,
                   std::string& error, int mostWidth = kMostPanoramaWidth);
 
+// A sphere room's sphere: its width for a canvas (a full turn) that wide: the power of two
+// nearest the canvas's width (from kLeastSphereWidth to kMostSphereBuildWidth; a canvas of
+// at least one and a half times a power of two takes the next), so that every driver can
+// take its tiles and make their mipmaps.
+inline constexpr int kMostSphereBuildWidth = 8192;
+inline constexpr int kLeastSphereWidth = 256;
+inline constexpr int kMostTileBuildSide = 2048;
+int sphereWidthFor(double canvasWidth, int mostWidth = kMostSphereBuildWidth);
+// Tiles are square, as large as the sphere is high but at most kMostTileBuildSide.
+int sphereTileSide(int sphereWidth);
+
+// Writes one tile of the photo's whole sphere to out (JPEG): the canvas (its full turn)
+// scaled to sphereWidth around and sphereWidth / 2 from straight up to straight down, its
+// horizon (a fraction of the canvas's height) on the middle row, rolled so that the canvas's
+// centre column looks along heading, and cut at x, y, width by height. What the photo does not
+// cover, and its transparent pixels, are background (0xRRGGBB).
+bool makeSphereTile(const std::string& photo, const TurnCanvas& canvas, double heading,
+                    double horizon, std::uint32_t background, int sphereWidth, int x, int y,
+                    int width, int height, const std::string& out, std::string& error);
+
 // The photo cut to fill width by height around its centre (as an icon's background, or the
 // title), its transparent pixels filled with background (0xRRGGBB).
 bool coverPicture(const std::string& photo, int width, int height, std::uint32_t background,

@@ -21,6 +21,7 @@
 #include "tour/picture.h"
 #include "tour/room_file.h"
 #include "tour/room_list.h"
+#include "tour/sphere_file.h"
 #include "tour/text.h"
 #include "tour/window_geometry.h"
 #include "tourkit/artwork/artwork.h"
@@ -59,7 +60,7 @@ std::string exact(double v) {
 }
 
 // One file of the tour to be.
-enum class ItemKind { Panorama, Icon, Title, Button };
+enum class ItemKind { Panorama, SphereTile, Icon, Title, Button };
 struct Item {
   ItemKind kind = ItemKind::Panorama;
   std::string path;        // relative to the tour folder, '/' between parts
@@ -69,6 +70,8 @@ struct Item {
   double heading = 0, horizon = 0.5;
   TurnCanvas canvas;             // where the photo lies in its full turn
   std::uint32_t background = 0;  // 0xRRGGBB under the photo's transparent pixels
+  int sphereWidth = 0;           // a sphere tile's: its sphere's width, and its place in it
+  SphereTile tile;
   int room = -1;
   std::string inputs;  // everything else the picture depends on, as text
   std::string key;     // filled in by the worker
@@ -175,6 +178,10 @@ bool makeItem(Item& item, const TourDescriptionFile& tour, ResultFolder& result,
     case ItemKind::Panorama:
       return makePanorama(item.photo, item.canvas, item.heading, item.horizon, item.background,
                           out.string(), error, panoramaWidth);
+    case ItemKind::SphereTile:
+      return makeSphereTile(item.photo, item.canvas, item.heading, item.horizon, item.background,
+                            item.sphereWidth, item.tile.x, item.tile.y, item.tile.width,
+                            item.tile.height, out.string(), error);
     case ItemKind::Icon: {
       const RoomDescriptionEntry& room = tour.rooms[item.room];
       RgbImage photo;
@@ -203,6 +210,7 @@ bool makeItem(Item& item, const TourDescriptionFile& tour, ResultFolder& result,
 // panorama, 8192, is shown at 1.25).
 void warnIfEnlarged(const std::string& path, const PointDescription& p, const TurnCanvas& canvas,
                     std::set<std::string>& warned, std::vector<Finding>& warnings) {
+  if (p.photoPath.empty()) return;
   constexpr double kShownAcross = 10 * kWindowWidth;  // panorama pixels shown 1:1
   static_assert(kShownAcross == 10240);
   const double panorama = std::min<double>(std::lround(canvas.width), kMostPanoramaWidth);
@@ -218,6 +226,28 @@ void warnIfEnlarged(const std::string& path, const PointDescription& p, const Tu
                               std::to_string(kWindowWidth) + "; a photo " + std::to_string(sharp) +
                               " pixels wide would be as sharp as the viewer shows";
   warnings.push_back(descriptionFinding(FindingKind::EnlargedPhoto, path, p.photoPlace, message));
+}
+
+// In a sphere room the window shows a quarter of the sphere across its 1024 pixels at the
+// start (90 degrees), so a sphere narrower than 4096 pixels is shown enlarged; past twice, the
+// author hears of it, once a photo.
+void warnIfSphereEnlarged(const std::string& path, const PointDescription& p,
+                          const TurnCanvas& canvas, std::set<std::string>& warned,
+                          std::vector<Finding>& warnings) {
+  constexpr double kShownAcross = 4 * kWindowWidth;  // sphere pixels shown 1:1 at 90 degrees
+  const double sphere = std::min<double>(std::lround(canvas.width), kMostSphereBuildWidth);
+  const double enlarged = kShownAcross / sphere;
+  if (enlarged <= 2 || !warned.insert(p.photoPath + "\n(sphere)").second) return;
+  const long sharp = std::lround(kShownAcross / 2 * canvas.photoWidth / canvas.width);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f", enlarged);
+  warnings.push_back(
+      descriptionFinding(FindingKind::EnlargedPhoto, path, p.photoPlace,
+                         "photo " + ::quoted(p.photo) + " will be shown enlarged " + text +
+                             " times: its sphere is " + std::to_string(std::lround(sphere)) +
+                             " pixels around and the window shows a quarter of that across " +
+                             std::to_string(kWindowWidth) + " at the start; a photo " +
+                             std::to_string(sharp) + " pixels wide would be sharp"));
 }
 
 // The point's plan coordinate as the room file states it: the shortest decimal that reads
@@ -261,10 +291,13 @@ void sortByPlace(std::vector<Finding>& findings) {
 struct BuildPlan {
   std::vector<Item> items;
   std::vector<std::vector<std::string>> roomPictures;  // per room, per point
-  int compassHeadings = 0;                             // headings taken from the photos' compass
-  std::map<std::string, PhotoSphere> spheres;          // by photo, read once
-  std::set<std::string> warned;                        // photos already said to be shown enlarged
-  std::vector<Finding> warnings;                       // in the order of the points
+  // By the folder of each room of view "sphere", by picture name: that picture's sphere.
+  std::map<std::string, std::map<std::string, Sphere>> roomSpheres;
+  int mostSphereWidth = kMostSphereBuildWidth;
+  int compassHeadings = 0;                     // headings taken from the photos' compass
+  std::map<std::string, PhotoSphere> spheres;  // by photo, read once
+  std::set<std::string> warned;                // photos already said to be shown enlarged
+  std::vector<Finding> warnings;               // in the order of the points
   // By room folder, each point's heading as the description or the compass gives it (the way
   // its canvas's centre column faces), for the about file.
   std::map<std::string, std::vector<double>> headings;
@@ -294,6 +327,39 @@ TurnCanvas placePhoto(const std::string& description, const PointDescription& p,
   return canvasFor(shape, sphere, p.turn);
 }
 
+// The tiles of a sphere room's panorama item: its whole sphere, cut into tiles named after the
+// panorama (STEM.sphere-ROW-COLUMN.jpg), each made from the photo on its own.
+void planSphere(const Item& panorama, const std::string& stem, const RoomDescriptionEntry& room,
+                BuildPlan& plan, std::set<std::string>& taken) {
+  Sphere sphere;
+  sphere.width = sphereWidthFor(panorama.canvas.width, plan.mostSphereWidth);
+  sphere.height = sphere.width / 2;
+  sphere.tileSide = sphereTileSide(sphere.width);
+  sphere.tiles = sphereTiles(sphere.width, sphere.height, sphere.tileSide);
+  for (SphereTile& tile : sphere.tiles) {
+    tile.name = stem + ".sphere-" + std::to_string(tile.y / sphere.tileSide) + "-" +
+                std::to_string(tile.x / sphere.tileSide) + ".jpg";
+    for (int n = 2; taken.count(tile.name); ++n)
+      tile.name = stem + ".sphere-" + std::to_string(n) + "-" +
+                  std::to_string(tile.y / sphere.tileSide) + "-" +
+                  std::to_string(tile.x / sphere.tileSide) + ".jpg";
+    taken.insert(tile.name);
+    Item item = panorama;
+    item.kind = ItemKind::SphereTile;
+    item.path = roomDirectory(room.folder) + tile.name;
+    item.sphereWidth = sphere.width;
+    item.tile = tile;
+    item.inputs = "sphere|" + exact(panorama.heading) + "|" + exact(panorama.horizon) + "|" +
+                  exact(panorama.canvas.width) + "," + exact(panorama.canvas.height) + "," +
+                  exact(panorama.canvas.left) + "," + exact(panorama.canvas.top) + "|" +
+                  std::to_string(sphere.width) + "|" + std::to_string(tile.x) + "," +
+                  std::to_string(tile.y) + "," + std::to_string(tile.width) + "," +
+                  std::to_string(tile.height) + "|" + std::to_string(kJpegQuality);
+    plan.items.push_back(item);
+  }
+  plan.roomSpheres[room.folder][panorama.path.substr(panorama.path.rfind('/') + 1)] = sphere;
+}
+
 // The panorama of one point: where the photo lies in its turn (placePhoto) and its heading
 // (as written, else from its compass and the room's north). A point whose photo and settings
 // an earlier point of the room has shares its picture; returns the picture's name.
@@ -314,7 +380,10 @@ std::string planPanorama(const std::string& description, const RoomDescriptionEn
   plan.headings[room.folder].push_back(heading);
   const TurnCanvas canvas =
       placePhoto(description, p, sphere->second, shape, heading, plan.warnings);
-  warnIfEnlarged(description, p, canvas, plan.warned, plan.warnings);
+  if (room.view == RoomView::Sphere)
+    warnIfSphereEnlarged(description, p, canvas, plan.warned, plan.warnings);
+  else
+    warnIfEnlarged(description, p, canvas, plan.warned, plan.warnings);
   const std::string placing = exact(canvas.width) + "," + exact(canvas.height) + "," +
                               exact(canvas.left) + "," + exact(canvas.top);
   const std::string settingsKey =
@@ -340,6 +409,7 @@ std::string planPanorama(const std::string& description, const RoomDescriptionEn
                 (whole ? std::string() : "canvas " + placing + "|") +
                 std::to_string(kMostPanoramaWidth) + "|" + std::to_string(kJpegQuality);
   plan.items.push_back(item);
+  if (room.view == RoomView::Sphere) planSphere(item, stem, room, plan, taken);
   return name;
 }
 
@@ -361,8 +431,12 @@ void planRoom(const std::string& description, const RoomDescriptionEntry& room, 
   icon.inputs =
       "icon|" + room.name + "|" + iconCaption(room.points.size()) + "|" + std::to_string(r);
   plan.items.push_back(icon);
-  for (std::size_t i = first; i < plan.items.size(); ++i)
+  for (std::size_t i = first; i < plan.items.size(); ++i) {
     plan.items[i].background = room.background;
+    // What a sphere's photo leaves uncovered takes the colour too.
+    if (plan.items[i].kind == ItemKind::SphereTile)
+      plan.items[i].inputs += "|fill " + colourText(room.background);
+  }
 }
 
 // The title picture, made from the title, the subtitle and every room's plan, or cut from the
@@ -391,8 +465,10 @@ Item titleItem(const TourDescriptionFile& tour) {
   return title;
 }
 
-BuildPlan planBuild(const std::string& description, const TourDescriptionFile& tour) {
+BuildPlan planBuild(const std::string& description, const TourDescriptionFile& tour,
+                    int mostSphereWidth) {
   BuildPlan plan;
+  plan.mostSphereWidth = mostSphereWidth;
   plan.roomPictures.resize(tour.rooms.size());
   for (std::size_t r = 0; r < tour.rooms.size(); ++r)
     planRoom(description, tour.rooms[r], static_cast<int>(r), plan);
@@ -514,9 +590,17 @@ bool writeTexts(const TourDescriptionFile& tour, const BuildPlan& plan, const fs
   std::vector<std::string> folders;
   for (std::size_t r = 0; r < tour.rooms.size(); ++r) {
     const std::string path = tour.rooms[r].folder + "/" + kRoomFileName;
-    if (!writeFile(staging / path,
-                   roomFileText(roomFileContent(tour.rooms[r], plan.roomPictures[r])), error))
-      return false;
+    const RoomFileContent content = roomFileContent(tour.rooms[r], plan.roomPictures[r]);
+    if (!writeFile(staging / path, roomFileText(content), error)) return false;
+    if (const auto spheres = plan.roomSpheres.find(tour.rooms[r].folder);
+        spheres != plan.roomSpheres.end()) {
+      SphereFile file;
+      for (const std::string& picture : content.pictures)
+        file.spheres.push_back(spheres->second.at(picture));
+      if (!writeFile(staging / (tour.rooms[r].folder + "/" + kSphereFileName), sphereFileText(file),
+                     error))
+        return false;
+    }
     folders.push_back(tour.rooms[r].folder);
   }
   if (!writeFile(staging / kRoomListName, roomListText(folders), error)) return false;
@@ -704,7 +788,7 @@ CheckedDescription checkedDescription(const std::string& description, bool previ
   checkReachable(description, c.tour, c.errors, c.warnings);
   sortByPlace(c.errors);
   if (c.errors.empty() || (preview && onlyUnreached(c.errors))) {
-    c.plan = planBuild(description, c.tour);
+    c.plan = planBuild(description, c.tour, preview ? kPreviewWidth : kMostSphereBuildWidth);
     fillTransparentPhotos(description, jobs, c.plan);
     c.warnings.insert(c.warnings.end(), c.plan.warnings.begin(), c.plan.warnings.end());
   }

@@ -54,7 +54,7 @@ void pictureSite(const TourRead& tour, const PictureRead& p, std::string& path, 
   if (p.role == PictureRole::Icon) {
     path = kRoomListPath;
     line = tour.rooms[p.room].listLine;
-  } else if (p.role == PictureRole::Panorama) {
+  } else if (p.role == PictureRole::Panorama || p.role == PictureRole::SphereTile) {
     path = p.listedIn;
     line = p.line;
   } else {
@@ -72,6 +72,8 @@ std::string pictureSubject(const TourRead& tour, const PictureRead& p) {
     case PictureRole::Icon:
       return "the icon of room " + ::quoted(tour.rooms[p.room].name) + ", " + ::quoted(p.path) +
              ",";
+    case PictureRole::SphereTile:
+      return "tile " + ::quoted(p.name);
     case PictureRole::Panorama:
       break;
   }
@@ -91,6 +93,7 @@ bool shownSize(PictureRole role, int& w, int& h) {
       w = kMenuIconPixelsWide, h = kMenuIconPixelsHigh;
       return true;
     case PictureRole::Panorama:
+    case PictureRole::SphereTile:
       break;
   }
   return false;
@@ -500,6 +503,42 @@ void keepOnlyTheCause(int brokenFrom, std::vector<Finding>& out) {
   out.swap(kept);
 }
 
+// A sphere room's tile file: its first fault, the count of its spheres against the room's
+// pictures, and each tile, which must be of its place's size.
+void checkSphereFile(const TourRead& tour, const RoomRead& room, std::vector<Finding>& out) {
+  if (!room.sphereFound) return;
+  const std::string& path = room.spherePath;
+  const std::string band = "; the program shows the room as its band";
+  if (!room.sphereError.empty()) {
+    out.push_back(make(FindingKind::SphereFile, path, 0,
+                       "the tile file cannot be opened: " + room.sphereError + band));
+    return;
+  }
+  if (room.sphereFaultLine) {
+    out.push_back(
+        make(FindingKind::SphereFile, path, room.sphereFaultLine, room.sphereFault + band));
+    return;
+  }
+  if (room.sphere.spheres.size() != room.description.pictures.size())
+    out.push_back(make(FindingKind::SphereFile, path, room.sphereLastLine,
+                       "it gives " + str(room.sphere.spheres.size()) + " spheres for the " +
+                           str(room.description.pictures.size()) + " pictures of its info.rm" +
+                           band));
+  std::size_t k = 0;
+  for (const Sphere& sphere : room.sphere.spheres)
+    for (const SphereTile& tile : sphere.tiles) {
+      if (k >= room.tiles.size()) return;
+      const PictureRead& p = tour.pictures[room.tiles[k++]];
+      const std::size_t before = out.size();
+      checkPicture(tour, p, out);
+      if (out.size() == before && p.sized && (p.width != tile.width || p.height != tile.height))
+        out.push_back(make(FindingKind::SphereFile, path, tile.line,
+                           "tile " + ::quoted(tile.name) + " is " + str(p.width) + " by " +
+                               str(p.height) + " pixels, not the " + str(tile.width) + " by " +
+                               str(tile.height) + " of its place in the sphere" + band));
+    }
+}
+
 }  // namespace
 
 std::vector<Finding> checkRoom(const TourRead& tour, std::size_t index, Reachability* reach) {
@@ -540,6 +579,11 @@ std::vector<Finding> checkRoom(const TourRead& tour, std::size_t index, Reachabi
   }
   std::stable_sort(out.begin(), out.end(),
                    [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  std::vector<Finding> sphere;
+  checkSphereFile(tour, room, sphere);
+  std::stable_sort(sphere.begin(), sphere.end(),
+                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  out.insert(out.end(), sphere.begin(), sphere.end());
   return out;
 }
 

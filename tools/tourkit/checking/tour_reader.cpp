@@ -144,6 +144,26 @@ int addPicture(TourRead& tour, PictureRole role, int room, const std::string& na
   return static_cast<int>(tour.pictures.size()) - 1;
 }
 
+// A sphere room's tile file, and each tile it names as a picture to read.
+void readSphereFile(const std::string& root, int index, TourRead& tour) {
+  RoomRead& room = tour.rooms[index];
+  room.spherePath = room.directory + kSphereFileName;
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(joinRoot(root, room.spherePath), ec))) return;
+  room.sphereFound = true;
+  LineSource lines;
+  if (!openLines(joinRoot(root, room.spherePath), lines, room.sphereError)) return;
+  if (!parseSphereFile(lines, room.sphere, room.sphereFaultLine, room.sphereFault) &&
+      room.sphereFaultLine == 0)
+    room.sphereFaultLine = 1;
+  room.sphereLastLine = lines.lineNumber;
+  closeLines(lines);
+  for (const Sphere& sphere : room.sphere.spheres)
+    for (const SphereTile& tile : sphere.tiles)
+      room.tiles.push_back(addPicture(tour, PictureRole::SphereTile, index, tile.name,
+                                      room.directory + tile.name, room.spherePath, tile.line));
+}
+
 void readRoom(const std::string& root, int index, TourRead& tour, DirectoryCache& cache) {
   RoomRead& room = tour.rooms[index];
   room.directory = roomDirectory(room.name);
@@ -183,6 +203,7 @@ void readRoom(const std::string& root, int index, TourRead& tour, DirectoryCache
     room.panoramas.push_back(addPicture(tour, PictureRole::Panorama, index, d.pictures[i],
                                         room.directory + d.pictures[i], room.infoPath,
                                         d.pictureLines[i]));
+  readSphereFile(root, index, tour);
 }
 
 // Every file read whose real place lies outside the tour (and outside its data/, which may

@@ -13,11 +13,12 @@
 #include "tour/files.h"
 #include "tour/room_file.h"
 #include "tour/room_list.h"
+#include "tour/sphere_file.h"
 #include "tour/text.h"
 
 namespace tourkit {
 
-enum class PictureRole { Title, Button, Icon, Panorama };
+enum class PictureRole { Title, Button, Icon, Panorama, SphereTile };
 
 // One picture file the program opens, once per place that names it.
 struct PictureRead {
@@ -72,6 +73,16 @@ struct RoomRead {
 
   int icon = -1;               // index into TourRead::pictures
   std::vector<int> panoramas;  // index into TourRead::pictures of each listed picture
+
+  // A sphere room's tile file (directory + "sphere.rm"), where there is one.
+  bool sphereFound = false;
+  std::string spherePath;
+  std::string sphereError;  // it is there but cannot be opened
+  SphereFile sphere;        // the blocks read whole
+  int sphereFaultLine = 0;  // the first fault's line, 0 for none
+  std::string sphereFault;
+  int sphereLastLine = 0;
+  std::vector<int> tiles;  // index into TourRead::pictures of each tile, block after block
 };
 
 // What build keeps in a tour's data/ beside the program's files, which the program never

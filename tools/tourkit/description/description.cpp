@@ -144,6 +144,34 @@ void readBackground(Reader& r, const toml::table& table, const std::string& wher
   out = static_cast<std::uint32_t>(std::stoul(text.substr(1), nullptr, 16));
 }
 
+// 'view' as "band" or "sphere" into out, with placeOut at its value; false when the key is not
+// given or is not one of them (then with an error at its value, and out as it was).
+bool readView(Reader& r, const toml::table& table, RoomView& out, SourcePlace& placeOut) {
+  const toml::node* node = table.get("view");
+  if (!node) return false;
+  const SourcePlace place = placeOf(*node);
+  std::string message = "'view' must be \"band\" (the default) or \"sphere\", not ";
+  if (!node->is_string()) {
+    r.error(place, message + typeName(*node));
+    return false;
+  }
+  const std::string& text = node->as_string()->get();
+  for (RoomView v : {RoomView::Band, RoomView::Sphere})
+    if (text == viewText(v)) {
+      out = v;
+      placeOut = place;
+      return true;
+    }
+  message += ::quoted(text);
+  std::string why;
+  if (const std::string meant =
+          suggestName({viewText(RoomView::Band), viewText(RoomView::Sphere)}, text, why);
+      !meant.empty())
+    message += "; did you mean " + ::quoted(meant) + "? (" + why + ")";
+  r.error(place, message);
+  return false;
+}
+
 // The tables of an array of tables ([[key]]), or none with an error.
 std::vector<const toml::table*> tablesOf(Reader& r, const toml::node& node,
                                          const std::string& key) {
@@ -452,13 +480,17 @@ RoomDescriptionEntry readRoom(Reader& r, const toml::table& table, int index,
   RoomDescriptionEntry room;
   if (index == kMostRooms)
     r.error(place, "too many rooms: the menu shows at most " + std::to_string(kMostRooms));
-  unknownKeys(r, table, {"name", "folder", "icon", "links", "north", "background", "point"}, where);
+  unknownKeys(r, table, {"name", "folder", "icon", "links", "north", "background", "view", "point"},
+              where);
   room.north = tour.north;
   room.northGiven = tour.northGiven;
   if (const toml::node* n = table.get("north"))
     room.northGiven = readNumber(r, *n, "'north'", room.north) || room.northGiven;
   room.background = tour.background;
   readBackground(r, table, where, room.background);
+  room.view = tour.view;
+  room.viewPlace = tour.viewPlace;
+  room.viewGiven = readView(r, table, room.view, room.viewPlace);
   if (readString(r, table, "name", place, where, true, room.name, nullptr) && room.name.empty())
     r.error(placeOf(*table.get("name")), "'name' is empty");
   readRoomFolder(r, table, index, place, room, folders);
@@ -475,6 +507,8 @@ Finding descriptionFinding(FindingKind kind, const std::string& path, SourcePlac
                            std::string message) {
   return makeFinding(kind, path, place.line, std::move(message), place.column);
 }
+
+const char* viewText(RoomView view) { return view == RoomView::Sphere ? "sphere" : "band"; }
 
 std::string colourText(std::uint32_t rgb) {
   char text[8];
@@ -510,13 +544,15 @@ bool readTourDescription(const std::string& path, TourDescriptionFile& out,
   if (!readDescriptionText(r, text) || !parseDescription(r, text, root)) return false;
 
   const SourcePlace top{1, 1};
-  unknownKeys(r, root, {"title", "subtitle", "north", "background", "title-picture", "room"},
+  unknownKeys(r, root,
+              {"title", "subtitle", "north", "background", "title-picture", "view", "room"},
               "the description");
   readString(r, root, "title", top, "the description", true, out.title, nullptr);
   readString(r, root, "subtitle", top, "the description", false, out.subtitle, nullptr);
   if (const toml::node* n = root.get("north"))
     out.northGiven = readNumber(r, *n, "'north'", out.north);
   readBackground(r, root, "the description", out.background);
+  out.viewGiven = readView(r, root, out.view, out.viewPlace);
   if (readString(r, root, "title-picture", top, "the description", false, out.titlePicture,
                  &out.titlePicturePlace))
     readPhoto(r, out.titlePicture, out.titlePicturePlace, out.titlePicturePath, "title picture");

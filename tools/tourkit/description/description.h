@@ -33,6 +33,13 @@ struct PointDescription {
   SourcePlace idPlace;
 };
 
+// How the viewer shows a room: the band around the horizon (the default, today's viewer), or
+// the whole sphere in perspective, looking up, down and closer.
+enum class RoomView { Band, Sphere };
+
+// The value the description writes for a view: "band" or "sphere".
+const char* viewText(RoomView view);
+
 struct RoomDescriptionEntry {
   std::string name;
   std::string folder;  // given or made from the name
@@ -48,6 +55,10 @@ struct RoomDescriptionEntry {
   // 0xRRGGBB under the transparent pixels of its photos; the description's own when the room
   // gives none.
   std::uint32_t background = 0;
+  // 'view': the room's own, else the description's, else the band.
+  RoomView view = RoomView::Band;
+  bool viewGiven = false;  // the room writes its own 'view'
+  SourcePlace viewPlace;   // of the room's own value, or of the description's it took
 };
 
 struct TourDescriptionFile {
@@ -60,6 +71,9 @@ struct TourDescriptionFile {
   std::string titlePicture;      // as written, relative to the description's folder
   std::string titlePicturePath;  // the path to open
   SourcePlace titlePicturePlace;
+  RoomView view = RoomView::Band;  // for every room that gives none
+  bool viewGiven = false;
+  SourcePlace viewPlace;
   std::vector<RoomDescriptionEntry> rooms;
 };
 
