@@ -399,6 +399,21 @@ test("a photo init left as a comment, taken in from the strip, keeps its id and 
   assert.ok(!text.includes("narrower than 2:1"), "and its words");
 });
 
+test("the room's switch writes its view, and undo takes it back", async ({ page, description, api }) => {
+  await showRoom(page, 1);
+  const before = fs.readFileSync(description, "utf8");
+  await page.click("[data-room-view]");
+  const after = await fileChanges(description, before);
+  assert.equal(changedLines(before.split("\n"), after.split("\n").filter((l) => l !== 'view = "sphere"')).length, 0);
+  assert.match(after, /name = "Cellar"\nview = "sphere"\n/);
+  assert.equal((await api("/api/description")).description.rooms[1].view, "sphere");
+  assert.equal(await page.$eval("[data-room-view]", (s) => s.getAttribute("aria-checked")), "true");
+  await waitUntil("undo named", () => page.$eval("[data-undo]", (b) => b.textContent === "Undo: sphere view"));
+  await page.click("[data-undo]");
+  await waitUntil("undo", () => fs.readFileSync(description, "utf8") === before);
+  await waitUntil("the switch off", () => page.$eval("[data-room-view]", (s) => !s.checked));
+});
+
 async function main() {
   const { dir, description } = writeWorkspace([["Foyer", 3], ["Cellar", 1]]);
   const editor = await startEditor(tool, description);

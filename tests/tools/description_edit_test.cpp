@@ -554,7 +554,7 @@ TEST(DescriptionEdit, RefusalsNameTheEditAndWhy) {
   } cases[] = {
       {kLibrary,
        {fly},
-       "edit 0 ('fly'): no such edit; the edits are move heading horizon turn north title "
+       "edit 0 ('fly'): no such edit; the edits are move heading horizon turn north view title "
        "subtitle link unlink add-point remove-point add-room remove-room rename-room move-room "
        "restore"},
       {kLibrary,
@@ -703,6 +703,8 @@ TEST(DescriptionEdit, EveryEditUndoneGivesTheBytesBack) {
       {"turn not written before", kLibrary, {pointNumber("turn", 0, 1, 90)}},
       {"horizon", kInline, {pointNumber("horizon", 0, 1, 0.4)}},
       {"a room's north", kLibrary, {roomNorth}},
+      {"a room's view, not written before", kMill, {words("view", 1, "sphere")}},
+      {"the description's view", kInline, {words("view", -1, "sphere")}},
       {"the description's north", kMill, {topNorth}},
       {"title", kMill, {words("title", -1, "Old Mill")}},
       {"subtitle not written before", kBare, {words("subtitle", -1, "Ground floor")}},
@@ -735,6 +737,21 @@ TEST(DescriptionEdit, EveryEditUndoneGivesTheBytesBack) {
     ASSERT_TRUE(applyEdits(undone, {tourkit::undoOf(edited, undone)}, redone, error)) << error;
     EXPECT_EQ(redone, edited);
   }
+}
+
+// A room's view written as the reader takes it, beside the room's other keys; a view that is
+// neither refused.
+TEST(DescriptionEdit, AViewIsWrittenOnTheRoomOrTheDescription) {
+  std::string out, error;
+  ASSERT_TRUE(applyEdits(kLibrary, {words("view", 0, "sphere")}, out, error)) << error;
+  EXPECT_EQ(out, replaced(kLibrary, "links = [[0, 1], [1, 2]]\n",
+                          "links = [[0, 1], [1, 2]]\nview = \"sphere\"\n"));
+  ASSERT_TRUE(applyEdits(out, {words("view", 0, "band")}, out, error)) << error;
+  EXPECT_NE(out.find("view = \"band\"\n"), std::string::npos);
+  ASSERT_TRUE(applyEdits(kMill, {words("view", -1, "sphere")}, out, error)) << error;
+  EXPECT_EQ(out, replaced(kMill, "title = 'Mill'\r\n", "title = 'Mill'\r\nview = \"sphere\"\r\n"));
+  EXPECT_FALSE(applyEdits(kMill, {words("view", 0, "dome")}, out, error));
+  EXPECT_NE(error.find("'view' is \"band\" or \"sphere\", not 'dome'"), std::string::npos) << error;
 }
 
 // An undo still finds its lines after a change elsewhere in the file, and refuses when its

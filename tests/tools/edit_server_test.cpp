@@ -214,6 +214,8 @@ TEST_F(EditServer, EachEditKindChangesOnlyWhatItSays) {
       {{{"op", "north"}, {"room", 1}, {"north", 45}},
        {{"name = \"Cellar\"\n", "name = \"Cellar\"\nnorth = 45\n"}}},
       {{{"op", "title"}, {"title", "Larkspur"}}, {{"\"Larkspur Library\"", "\"Larkspur\""}}},
+      {{{"op", "view"}, {"room", 1}, {"view", "sphere"}},
+       {{"name = \"Cellar\"\n", "name = \"Cellar\"\nview = \"sphere\"\n"}}},
       {{{"op", "subtitle"}, {"subtitle", "Ground floor"}},
        {{"# on the title picture\n", "# on the title picture\nsubtitle = \"Ground floor\"\n"}}},
       {{{"op", "unlink"}, {"room", 0}, {"a", 0}, {"b", 1}}, {{"links = [[0, 1]]", "links = []"}}},
@@ -553,7 +555,11 @@ TEST_F(EditServer, HearsAFileWrittenByAnotherProgramWithinTwoSeconds) {
 // and built, with no change to the description.
 TEST_F(EditServer, WatchesThePhotosAndTheirFolders) {
   EventStream stream(*server);
-  ASSERT_GE(stream.await("built", json::object(), 0, 60), 0);  // the first build, at the start
+  ASSERT_GE(stream.await("state"), 0);
+  // The first build, at the start, over before the photos change.
+  for (int i = 0; i < 600 && get()["build"]["state"] != "built"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(get()["build"]["state"], "built");
   std::size_t from = stream.count();
   writeSolidJpeg(work.folder + "/photos/foyer-2.jpg.tmp", 80, 6, {200, 20, 20});
   std::filesystem::rename(work.folder + "/photos/foyer-2.jpg.tmp",

@@ -88,7 +88,7 @@ function labelOf(edits) {
     link: `link ${e.a}–${e.b}`, unlink: `unlink ${e.a}–${e.b}`, "add-point": "add a point",
     "remove-point": `remove ${point}`, "add-room": `add room ${e.name || ""}`.trim(),
     "remove-room": "remove a room", "rename-room": "rename a room", "move-room": "move a room",
-    view: "view",
+    view: `${e.view} view`,
   };
   return names[e.op] || e.op;
 }
@@ -337,6 +337,10 @@ function renderRooms() {
   const room = state.description.rooms[state.room];
   const name = $("[data-room-name]");
   if (document.activeElement !== name) name.value = room ? room.name : "";
+  const view = $("[data-room-view]");
+  view.disabled = !room;
+  view.checked = Boolean(room && room.view === "sphere");
+  view.setAttribute("aria-checked", String(view.checked));
   // Only the folders no room takes its photos from yet: one folder, one room.
   const used = new Set(state.description.rooms.flatMap((room) => room.points.map((p) => folderOf(p.photo))));
   const all = [...new Set((state.photos || []).map(folderOf))].sort();
@@ -681,6 +685,10 @@ function wireControls() {
     if (state.description.rooms.length) send([{ op: "remove-room", room: state.room }]);
   });
   $("[data-add-room-button]").addEventListener("click", addRoomFromFolder);
+  $("[data-room-view]").addEventListener("change", (event) => {
+    if (!state.description.rooms[state.room]) return;
+    send([{ op: "view", room: state.room, view: event.target.checked ? "sphere" : "band" }]);
+  });
   $("[data-link-mode]").addEventListener("click", () => {
     state.linking = !state.linking;
     state.linkFrom = null;

@@ -246,6 +246,17 @@ bool editNorth(TextChange& c, TomlText& doc, const DescriptionEdit& e) {
   return true;
 }
 
+// How a room is shown: the band or the whole sphere, written as the reader takes it.
+bool editView(TextChange& c, TomlText& doc, const DescriptionEdit& e) {
+  if (e.text != viewText(RoomView::Band) && e.text != viewText(RoomView::Sphere))
+    return c.refuse("'view' is \"band\" or \"sphere\", not " + ::quoted(e.text));
+  toml::table* table = &doc.root;
+  if (e.room != -1 && !roomAt(c, doc, e.room, table)) return false;
+  setKey(c, doc, *table, "view", tomlString(e.text));
+  table->insert_or_assign("view", e.text);
+  return true;
+}
+
 // title and subtitle.
 bool editTitle(TextChange& c, TomlText& doc, const DescriptionEdit& e) {
   if (!textOk(c, e.text, "the " + e.op)) return false;
@@ -738,6 +749,7 @@ constexpr EditKind kEditKinds[] = {
     {"horizon", editPointNumber},
     {"turn", editPointNumber},
     {"north", editNorth},
+    {"view", editView},
     {"title", editTitle},
     {"subtitle", editTitle},
     {"link", editLink},

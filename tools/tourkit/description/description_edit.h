@@ -14,6 +14,8 @@ namespace tourkit {
 //   heading, horizon, turn  room, point, value
 //   north                   room, value; room -1 for the description's own, which every room
 //                           that gives none takes
+//   view                    room, text: "band" or "sphere"; room -1 for the description's
+//                           own, which every room that gives none takes
 //   title, subtitle         text
 //   link, unlink            room, a, b: the link between points a and b; a new link names
 //                           its points by id, each point without one given one from its

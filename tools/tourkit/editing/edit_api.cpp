@@ -81,16 +81,15 @@ json descriptionJson(const TourDescriptionFile& d) {
     for (const PointDescription& p : r.points) points.push_back(pointJson(p));
     rooms.push_back({{"name", r.name},
                      {"folder", r.folder},
+                     {"view", viewText(r.view)},
+                     {"viewGiven", r.viewGiven},
                      {"north", r.north},
                      {"northGiven", r.northGiven},
                      {"links", links},
                      {"points", points}});
   }
-  return {{"title", d.title},
-          {"subtitle", d.subtitle},
-          {"north", d.north},
-          {"northGiven", d.northGiven},
-          {"rooms", rooms}};
+  return {{"title", d.title},           {"subtitle", d.subtitle},   {"north", d.north},
+          {"northGiven", d.northGiven}, {"view", viewText(d.view)}, {"rooms", rooms}};
 }
 
 }  // namespace
@@ -191,6 +190,7 @@ const FieldRow kFields[] = {
     {"name", "a string", [](const json& v, DescriptionEdit& e) { return textField(v, e.text); }},
     {"photo", "a string", [](const json& v, DescriptionEdit& e) { return textField(v, e.photo); }},
     {"id", "a string", [](const json& v, DescriptionEdit& e) { return textField(v, e.id); }},
+    {"view", "a string", [](const json& v, DescriptionEdit& e) { return textField(v, e.text); }},
     {"offset", "a byte offset, an integer from 0",
      [](const json& v, DescriptionEdit& e) {
        int at = -1;
@@ -213,6 +213,7 @@ const OpRow kOps[] = {
     {"horizon", {"room", "point", "horizon"}, {}},
     {"turn", {"room", "point", "turn"}, {}},
     {"north", {"north"}, {"room"}},
+    {"view", {"view"}, {"room"}},
     {"title", {"title"}, {}},
     {"subtitle", {"subtitle"}, {}},
     {"link", {"room", "a", "b"}, {}},
