@@ -173,6 +173,14 @@ DescriptionEdit removePoint(int room, int point) {
   return e;
 }
 
+DescriptionEdit floorPlan(int room, std::string picture, double x, double y, double width) {
+  DescriptionEdit e = moveTo(room, -1, x, y);
+  e.op = "floor-plan";
+  e.photo = std::move(picture);
+  e.value = width;
+  return e;
+}
+
 // The text with from replaced by to, which must be there once.
 std::string replaced(const std::string& text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
@@ -554,8 +562,10 @@ TEST(DescriptionEdit, RefusalsNameTheEditAndWhy) {
   } cases[] = {
       {kLibrary,
        {fly},
-       "edit 0 ('fly'): no such edit; the edits are move heading horizon turn north view title "
-       "subtitle link unlink add-point remove-point add-room remove-room rename-room move-room "
+       "edit 0 ('fly'): no such edit; the edits are move heading horizon turn north view "
+       "floor-plan "
+       "title subtitle link unlink add-point remove-point add-room remove-room rename-room "
+       "move-room "
        "restore"},
       {kLibrary,
        {pointNumber("heading", 2, 0, 1)},
@@ -705,6 +715,7 @@ TEST(DescriptionEdit, EveryEditUndoneGivesTheBytesBack) {
       {"a room's north", kLibrary, {roomNorth}},
       {"a room's view, not written before", kMill, {words("view", 1, "sphere")}},
       {"the description's view", kInline, {words("view", -1, "sphere")}},
+      {"a floor plan placed", kMill, {floorPlan(0, "plans/mill.png", -2, -1.5, 12)}},
       {"the description's north", kMill, {topNorth}},
       {"title", kMill, {words("title", -1, "Old Mill")}},
       {"subtitle not written before", kBare, {words("subtitle", -1, "Ground floor")}},
@@ -752,6 +763,25 @@ TEST(DescriptionEdit, AViewIsWrittenOnTheRoomOrTheDescription) {
   EXPECT_EQ(out, replaced(kMill, "title = 'Mill'\r\n", "title = 'Mill'\r\nview = \"sphere\"\r\n"));
   EXPECT_FALSE(applyEdits(kMill, {words("view", 0, "dome")}, out, error));
   EXPECT_NE(error.find("'view' is \"band\" or \"sphere\", not 'dome'"), std::string::npos) << error;
+}
+
+// A floor plan's picture and place written beside the room's keys, its place again where it
+// stands; one placed before it has a picture is refused.
+TEST(DescriptionEdit, AFloorPlanIsPlacedOnItsRoom) {
+  std::string out, error;
+  ASSERT_TRUE(applyEdits(kLibrary, {floorPlan(1, "plans/cellar.png", -2, -1.5, 12)}, out, error))
+      << error;
+  EXPECT_EQ(out, replaced(kLibrary, "name = \"Cellar\"  # no photos yet\n",
+                          "name = \"Cellar\"  # no photos yet\nfloor-plan = \"plans/cellar.png\"\n"
+                          "floor-plan-at = [-2, -1.5]\nfloor-plan-width = 12\n"));
+  ASSERT_TRUE(applyEdits(out, {floorPlan(1, "", 0.5, 0, 9.5)}, out, error)) << error;
+  EXPECT_NE(out.find("floor-plan = \"plans/cellar.png\"\nfloor-plan-at = [0.5, 0]\n"
+                     "floor-plan-width = 9.5\n"),
+            std::string::npos)
+      << out;
+  EXPECT_FALSE(applyEdits(kLibrary, {floorPlan(0, "", 0, 0, 5)}, out, error));
+  EXPECT_NE(error.find("has no floor plan yet"), std::string::npos) << error;
+  EXPECT_FALSE(applyEdits(kLibrary, {floorPlan(0, "p.png", 0, 0, 0)}, out, error));
 }
 
 // An undo still finds its lines after a change elsewhere in the file, and refuses when its

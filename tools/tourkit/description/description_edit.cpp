@@ -257,6 +257,33 @@ bool editView(TextChange& c, TomlText& doc, const DescriptionEdit& e) {
   return true;
 }
 
+// Where a room's floor plan lies ('floor-plan-at', 'floor-plan-width'), and its picture.
+bool editFloorPlan(TextChange& c, TomlText& doc, const DescriptionEdit& e) {
+  toml::table* room = nullptr;
+  if (!roomAt(c, doc, e.room, room) || !placeOk(c, e.x, e.y) || !textOk(c, e.photo, "the picture"))
+    return false;
+  if (!(e.value > 0 && e.value <= kFarthest))
+    return c.refuse("the floor plan's width is more than 0 and at most 1000000 plan units");
+  if (e.photo.empty() && !room->get("floor-plan"))
+    return c.refuse("room " + std::to_string(e.room) +
+                    " has no floor plan yet: give its picture as 'picture'");
+  if (!e.photo.empty()) {
+    setKey(c, doc, *room, "floor-plan", tomlString(e.photo));
+    room->insert_or_assign("floor-plan", e.photo);
+  }
+  const Number x = numberOf(e.x), y = numberOf(e.y), width = numberOf(e.value);
+  const toml::node* at = room->get("floor-plan-at");
+  const std::string pair = pairLike(doc, at, x.text, y.text);
+  if (at)
+    c.replace(rangeOf(doc, *at), pair);
+  else
+    insertKey(c, doc, *room, "floor-plan-at", pair);
+  room->insert_or_assign("floor-plan-at", pairOf(x, y));
+  setKey(c, doc, *room, "floor-plan-width", width.text);
+  assign(*room, "floor-plan-width", width);
+  return true;
+}
+
 // title and subtitle.
 bool editTitle(TextChange& c, TomlText& doc, const DescriptionEdit& e) {
   if (!textOk(c, e.text, "the " + e.op)) return false;
@@ -750,6 +777,7 @@ constexpr EditKind kEditKinds[] = {
     {"turn", editPointNumber},
     {"north", editNorth},
     {"view", editView},
+    {"floor-plan", editFloorPlan},
     {"title", editTitle},
     {"subtitle", editTitle},
     {"link", editLink},

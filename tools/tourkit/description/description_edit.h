@@ -16,6 +16,8 @@ namespace tourkit {
 //                           that gives none takes
 //   view                    room, text: "band" or "sphere"; room -1 for the description's
 //                           own, which every room that gives none takes
+//   floor-plan              room, x, y, value: the room's floor plan's top-left corner and
+//                           width in plan units; photo, when given, its picture
 //   title, subtitle         text
 //   link, unlink            room, a, b: the link between points a and b; a new link names
 //                           its points by id, each point without one given one from its

@@ -79,6 +79,11 @@ json descriptionJson(const TourDescriptionFile& d) {
     json links = json::array(), points = json::array();
     for (const auto& [a, b] : r.links) links.push_back({a, b});
     for (const PointDescription& p : r.points) points.push_back(pointJson(p));
+    json floorPlan = nullptr;
+    if (!r.floorPlan.empty())
+      floorPlan = {{"picture", r.floorPlan},
+                   {"at", {r.floorPlanX, r.floorPlanY}},
+                   {"width", r.floorPlanWidth}};
     rooms.push_back({{"name", r.name},
                      {"folder", r.folder},
                      {"view", viewText(r.view)},
@@ -86,6 +91,7 @@ json descriptionJson(const TourDescriptionFile& d) {
                      {"north", r.north},
                      {"northGiven", r.northGiven},
                      {"links", links},
+                     {"floorPlan", floorPlan},
                      {"points", points}});
   }
   return {{"title", d.title},           {"subtitle", d.subtitle},   {"north", d.north},
@@ -191,6 +197,10 @@ const FieldRow kFields[] = {
     {"photo", "a string", [](const json& v, DescriptionEdit& e) { return textField(v, e.photo); }},
     {"id", "a string", [](const json& v, DescriptionEdit& e) { return textField(v, e.id); }},
     {"view", "a string", [](const json& v, DescriptionEdit& e) { return textField(v, e.text); }},
+    {"width", "a number",
+     [](const json& v, DescriptionEdit& e) { return numberField(v, e.value); }},
+    {"picture", "a string",
+     [](const json& v, DescriptionEdit& e) { return textField(v, e.photo); }},
     {"offset", "a byte offset, an integer from 0",
      [](const json& v, DescriptionEdit& e) {
        int at = -1;
@@ -214,6 +224,7 @@ const OpRow kOps[] = {
     {"turn", {"room", "point", "turn"}, {}},
     {"north", {"north"}, {"room"}},
     {"view", {"view"}, {"room"}},
+    {"floor-plan", {"room", "at", "width"}, {"picture"}},
     {"title", {"title"}, {}},
     {"subtitle", {"subtitle"}, {}},
     {"link", {"room", "a", "b"}, {}},
