@@ -17,10 +17,10 @@
 namespace {
 
 // In the writer's own order, and one it does not know.
-const char* const kOps[] = {"move",        "heading",     "horizon",      "turn",
-                            "north",       "title",       "subtitle",     "link",
-                            "unlink",      "add-point",   "remove-point", "add-room",
-                            "remove-room", "rename-room", "move-room",    "fly"};
+const char* const kOps[] = {"move",        "heading",    "horizon",      "turn",     "north",
+                            "view",        "floor-plan", "title",        "subtitle", "link",
+                            "unlink",      "add-point",  "remove-point", "add-room", "remove-room",
+                            "rename-room", "move-room",  "fly"};
 constexpr int kOpCount = sizeof kOps / sizeof kOps[0];
 
 // Numbers that sit on the writer's limits and forms.
@@ -48,6 +48,8 @@ tourkit::DescriptionEdit decodeEdit(const std::uint8_t* b) {
   e.text = kWords[b[6] & 7];
   e.photo = kWords[(b[6] >> 3) & 7];
   e.id = kWords[b[6] >> 6];
+  // A view is mostly one of the two the writer takes, sometimes any word.
+  if (e.op == "view" && (b[6] & 3) != 3) e.text = b[6] & 1 ? "sphere" : "band";
   return e;
 }
 
@@ -112,6 +114,9 @@ void checkLastValue(const tourkit::DescriptionEdit& e, const toml::table& root) 
     check(number(e.room == -1 ? &root : room, "north") == e.value, "north is the edit's");
   if (e.op == "title" || e.op == "subtitle")
     check(root.get(e.op)->value<std::string>() == e.text, "the title is the edit's");
+  if (e.op == "view")
+    check((e.room == -1 ? &root : room)->get("view")->value<std::string>() == e.text,
+          "the view is the edit's");
   if (e.op == "rename-room")
     check(room->get("name")->value<std::string>() == e.text, "the name is the edit's");
 }

@@ -253,7 +253,7 @@ test("quick arrow presses each count, from the latest place, as one PATCH", asyn
     Math.abs((await api("/api/description")).description.rooms[0].points[2].at[1] - y0 - 1) < 1e-9);
   await new Promise((r) => setTimeout(r, 600));
   page.off("request", count);
-  assert.equal(patches.length, 1, "one PATCH for the burst");
+  assert.equal(patches.length, 1, `one PATCH for the burst: ${patches.map((r) => r.postData()).join("\n")}`);
   assert.equal(await page.evaluate(() => document.activeElement.dataset.point), "2", "focus stays on the point");
 
   // Five Left presses on the band 100 ms apart turn the heading five degrees.
@@ -412,6 +412,47 @@ test("the room's switch writes its view, and undo takes it back", async ({ page,
   await page.click("[data-undo]");
   await waitUntil("undo", () => fs.readFileSync(description, "utf8") === before);
   await waitUntil("the switch off", () => page.$eval("[data-room-view]", (s) => !s.checked));
+});
+
+test("a floor plan given by its picture lies under the points; its corner scales it", async ({ page, description, api }) => {
+  const dir = description.replace(/tour\.toml$/, "");
+  fs.mkdirSync(`${dir}plans`, { recursive: true });
+  fs.copyFileSync(`${dir}photos/foyer/foyer-1.png`, `${dir}plans/ground.png`);
+  await showRoom(page, 0);
+  const points = (await api("/api/description")).description.rooms[0].points;
+  const xs = points.map((p) => p.at[0]), ys = points.map((p) => p.at[1]);
+  const round = (v) => Math.round(v * 100) / 100;
+  const at = [round(Math.min(...xs) - 2), round(Math.min(...ys) - 2)];
+  const wide = round(Math.max(...xs) - Math.min(...xs) + 4);
+  const before = fs.readFileSync(description, "utf8");
+  await page.click("[data-floor-plan]");
+  await page.keyboard.type("plans/ground.png");
+  await page.keyboard.press("Enter");
+  const after = await fileChanges(description, before);
+  assert.ok(after.includes(`floor-plan = "plans/ground.png"\nfloor-plan-at = [${at.join(", ")}]\n` +
+                           `floor-plan-width = ${wide}\n`), after);
+  // Drawn first, under the grid, the links and the points, at its place.
+  const drawn = await waitUntil("the floor plan drawn", () => page.$eval("[data-plan]", (svg) => {
+    const image = svg.querySelector(".floor-plan image");
+    return image && Number(image.getAttribute("height")) === Number(image.getAttribute("width")) / 2 &&
+      { first: svg.firstElementChild.classList.contains("floor-plan"), x: image.getAttribute("x"),
+        width: image.getAttribute("width") };
+  }));
+  assert.deepEqual(drawn, { first: true, x: String(at[0]), width: String(wide) });
+  // Its bottom-right corner dragged right by two plan units: 10 wide.
+  const corner = '[data-floor-plan-corner="bottom-right"]';
+  const [x, y] = await centre(page, corner);
+  const unit = await page.$eval("[data-plan]", (svg) => svg.getScreenCTM().a);
+  const now = fs.readFileSync(description, "utf8");
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.move(x + unit, y, { steps: 3 });
+  await page.mouse.move(x + 2 * unit, y, { steps: 3 });
+  await page.mouse.up();
+  await fileChanges(description, now);
+  const plan = (await api("/api/description")).description.rooms[0].floorPlan;
+  assert.deepEqual(plan.at, at);
+  assert.ok(Math.abs(plan.width - wide - 2) < 0.1, String(plan.width));
 });
 
 async function main() {

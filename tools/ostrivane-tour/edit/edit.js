@@ -88,7 +88,7 @@ function labelOf(edits) {
     link: `link ${e.a}–${e.b}`, unlink: `unlink ${e.a}–${e.b}`, "add-point": "add a point",
     "remove-point": `remove ${point}`, "add-room": `add room ${e.name || ""}`.trim(),
     "remove-room": "remove a room", "rename-room": "rename a room", "move-room": "move a room",
-    view: `${e.view} view`,
+    view: `${e.view} view`, "floor-plan": "floor plan",
   };
   return names[e.op] || e.op;
 }
@@ -337,6 +337,9 @@ function renderRooms() {
   const room = state.description.rooms[state.room];
   const name = $("[data-room-name]");
   if (document.activeElement !== name) name.value = room ? room.name : "";
+  const plan = $("[data-floor-plan]");
+  if (document.activeElement !== plan) plan.value = room && room.floorPlan ? room.floorPlan.picture : "";
+  plan.disabled = !room;
   const view = $("[data-room-view]");
   view.disabled = !room;
   view.checked = Boolean(room && room.view === "sphere");
@@ -382,14 +385,36 @@ function renderPlan() {
   const had = document.activeElement && document.activeElement.closest && document.activeElement.closest("[data-point]");
   const room = state.description.rooms[state.room];
   drawPlan(svg, { room, r: state.room, selected: state.point, unreachable: unreachable(state.room),
-                  linkFrom: state.linkFrom, linking: state.linking }, planHandlers);
+                  linkFrom: state.linkFrom, linking: state.linking,
+                  floorPlan: room && floorPlanView(room) }, planHandlers);
   if (had) {
     const again = svg.querySelector(`[data-point="${state.point}"]`);
     if (again) again.focus({ preventScroll: true });
   }
 }
 
+// The room's floor plan as the plan draws it, its picture's proportion once it has loaded.
+const aspects = new Map();
+function floorPlanView(room) {
+  const plan = room.floorPlan;
+  if (!plan) return null;
+  const src = photoAddress(plan.picture);
+  if (!aspects.has(src)) {
+    aspects.set(src, null);
+    const image = new Image();
+    image.onload = () => {
+      aspects.set(src, image.naturalHeight / image.naturalWidth);
+      renderPlan();
+    };
+    image.src = src;
+  }
+  return { src, at: plan.at, width: plan.width, aspect: aspects.get(src) };
+}
+
 const planHandlers = {
+  placePlan(at, width) {
+    send([{ op: "floor-plan", room: state.room, at, width }]);
+  },
   select(p) {
     if (p === state.point) return;
     flushAll();
@@ -685,6 +710,22 @@ function wireControls() {
     if (state.description.rooms.length) send([{ op: "remove-room", room: state.room }]);
   });
   $("[data-add-room-button]").addEventListener("click", addRoomFromFolder);
+  // A floor plan's picture: where the room had one, in its place; else laid over the room's
+  // points with a margin, to be placed by its corners.
+  onChange("[data-floor-plan]", (picture) => {
+    const room = state.description.rooms[state.room];
+    if (!room) return null;
+    if (!picture) return "A floor plan is a picture beside the description, such as plans/ground.png";
+    const had = room.floorPlan;
+    const xs = room.points.map((p) => p.at[0]), ys = room.points.map((p) => p.at[1]);
+    const round = (v) => Math.round(v * 100) / 100;
+    const at = had ? had.at : xs.length ? [Math.min(...xs) - 2, Math.min(...ys) - 2].map(round) : [0, 0];
+    const width = had ? had.width : xs.length ? round(Math.max(...xs) - Math.min(...xs) + 4) : 20;
+    return [{ op: "floor-plan", room: state.room, picture, at, width }];
+  }, () => {
+    const room = state.description.rooms[state.room];
+    return room && room.floorPlan ? room.floorPlan.picture : "";
+  });
   $("[data-room-view]").addEventListener("change", (event) => {
     if (!state.description.rooms[state.room]) return;
     send([{ op: "view", room: state.room, view: event.target.checked ? "sphere" : "band" }]);

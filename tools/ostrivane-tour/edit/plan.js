@@ -165,6 +165,7 @@ export function drawPlan(svg, view, on) {
   const points = view.room.points;
   const box = planBox(points, view.unreachable.size > 0);
   svg.setAttribute("viewBox", box.join(" "));
+  const corners = view.floorPlan ? drawFloorPlan(svg, view.floorPlan, on) : null;
   drawGrid(svg, box);
   const s = points[view.selected];
   if (s) {
@@ -178,6 +179,71 @@ export function drawPlan(svg, view, on) {
                       x2: points[b].at[0], y2: points[b].at[1] }, svg);
   }
   for (let p = 0; p < points.length; ++p) drawPoint(svg, view, p, on);
+  if (corners) svg.appendChild(corners);  // over the points, to be reached wherever they are
+}
+
+// The room's floor plan under everything ({src, at, width, aspect}: its height over its width,
+// once its picture is known), with a handle at its top-left corner that moves it and one at
+// its bottom-right corner that scales it about the other; on.placePlan(at, width) at a drop.
+// Returns the handles, for the caller to put over everything else.
+function drawFloorPlan(svg, plan, on) {
+  const height = plan.width * (plan.aspect || 1);
+  const g = element("g", { class: "floor-plan" }, svg);
+  const image = element("image", { href: plan.src, x: plan.at[0], y: plan.at[1], width: plan.width,
+                                   height, preserveAspectRatio: "none" }, g);
+  element("title", {}, image).textContent = "The room's floor plan";
+  let at = plan.at, width = plan.width;
+  const place = () => {
+    const h = width * (plan.aspect || 1);
+    image.setAttribute("x", at[0]);
+    image.setAttribute("y", at[1]);
+    image.setAttribute("width", width);
+    image.setAttribute("height", h);
+    corners[0].setAttribute("transform", `translate(${at[0]} ${at[1]})`);
+    corners[1].setAttribute("transform", `translate(${at[0] + width} ${at[1] + h})`);
+  };
+  const handles = element("g", { class: "floor-plan-corners" });
+  const corners = ["top-left", "bottom-right"].map((which) => {
+    const handle = element("g", { class: `corner ${which}`, tabindex: "0", role: "slider",
+                                  "data-floor-plan-corner": which,
+                                  "aria-label": which === "top-left"
+                                    ? "The floor plan's top-left corner: drag, or the arrow keys, to move the plan"
+                                    : "The floor plan's bottom-right corner: drag, or Left and Right, to scale the plan" }, handles);
+    element("rect", { x: -0.3, y: -0.3, width: 0.6, height: 0.6 }, handle);
+    const moved = (x, y) => {
+      if (which === "top-left") at = [x, y].map((v) => Math.round(v * 100) / 100);
+      else width = Math.max(0.5, Math.round((x - at[0]) * 100) / 100);
+      place();
+    };
+    handle.addEventListener("pointerdown", (event) => {
+      if (event.button !== 0) return;
+      event.preventDefault();
+      handle.setPointerCapture(event.pointerId);
+      pressed = true;
+      const move = (e) => { const p = planPoint(svg, e); moved(p.x, p.y); };
+      const up = () => {
+        handle.removeEventListener("pointermove", move);
+        handle.removeEventListener("pointerup", up);
+        pressed = false;
+        pending = null;
+        on.placePlan(at, width);
+      };
+      handle.addEventListener("pointermove", move);
+      handle.addEventListener("pointerup", up);
+    });
+    handle.addEventListener("keydown", (event) => {
+      const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+      if (!steps[event.key]) return;
+      event.preventDefault();
+      const [dx, dy] = steps[event.key].map((v) => v * kKeyStep * 5);
+      if (which === "top-left") moved(at[0] + dx, at[1] + dy);
+      else moved(at[0] + width + dx, 0);
+      on.placePlan(at, width);
+    });
+    return handle;
+  });
+  place();
+  return handles;
 }
 
 // A photo dragged from the strip and dropped on the plan adds a point where it falls.
