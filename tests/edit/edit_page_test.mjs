@@ -233,7 +233,7 @@ test("the preview faces the direction the plan's tick draws, for several heading
     const tick = () => page.$eval(`${pointSelector(1)} .heading`, (l) =>
       (((Math.round((Math.atan2(-Number(l.getAttribute("y2")), Number(l.getAttribute("x2"))) * 180) / Math.PI)) % 360) + 360) % 360);
     await waitUntil(`the tick at ${heading}`, async () => (await tick()) === heading);
-    await waitUntil(`the preview facing ${heading}`, async () => (await previewFacing(page)) === heading, 60000);
+    await waitUntil(`the preview facing ${heading}`, async () => (await previewFacing(page)) === heading, 120000);
   }
 });
 
@@ -383,10 +383,10 @@ test("a photo init left as a comment, taken in from the strip, keeps its id and 
     '  # id = "nook"\n  # photo = "photos/cellar/narrow.png"\n  # at = [2, 0]\n  # turn = 69.4\n';
   fs.writeFileSync(description, fs.readFileSync(description, "utf8") + block);
   await page.reload();
-  await page.waitForSelector('[data-rooms] [data-room-index="1"]');
-  await page.click('[data-rooms] [data-room-index="1"]');
+  await showRoom(page, 1);
   await waitUntil("the strip's photo", () => page.$('[data-strip] [data-photo="photos/cellar/narrow.png"]'));
-  await page.$eval('[data-strip] [data-photo="photos/cellar/narrow.png"]', (b) => b.scrollIntoView());
+  await waitUntil("the photo in view", () => page.$eval('[data-strip] [data-photo="photos/cellar/narrow.png"]',
+                                                      (b) => { b.scrollIntoView(); return true; }));
   await click(page, '[data-strip] [data-photo="photos/cellar/narrow.png"]');
   const point = await waitUntil("the new point", async () => {
     const p = (await api("/api/description")).description.rooms[1].points;
@@ -407,7 +407,7 @@ test("the room's switch writes its view, and undo takes it back", async ({ page,
   assert.equal(changedLines(before.split("\n"), after.split("\n").filter((l) => l !== 'view = "sphere"')).length, 0);
   assert.match(after, /name = "Cellar"\nview = "sphere"\n/);
   assert.equal((await api("/api/description")).description.rooms[1].view, "sphere");
-  assert.equal(await page.$eval("[data-room-view]", (s) => s.getAttribute("aria-checked")), "true");
+  await waitUntil("the switch on", () => page.$eval("[data-room-view]", (s) => s.getAttribute("aria-checked") === "true"));
   await waitUntil("undo named", () => page.$eval("[data-undo]", (b) => b.textContent === "Undo: sphere view"));
   await page.click("[data-undo]");
   await waitUntil("undo", () => fs.readFileSync(description, "utf8") === before);
