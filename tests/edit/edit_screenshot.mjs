@@ -26,10 +26,22 @@ async function main() {
     const built = () => page.waitForFunction(
       () => document.querySelector("[data-build-state]").classList.contains("built"), { timeout: 120000 });
     await built();
-    await page.waitForSelector('[data-rooms] [data-room-index="1"]');
-    await page.click('[data-rooms] [data-room-index="1"]');
+    // The rooms' list and the plan are drawn again as events come: each press is the
+    // element's own, found afresh.
+    const press = (selector) => page.waitForFunction((s) => {
+      const e = document.querySelector(s);
+      if (e) e.dispatchEvent(new MouseEvent("click", { bubbles: true }));
+      return Boolean(e);
+    }, { timeout: 60000 }, selector);
+    await press('[data-rooms] [data-room-index="1"]');
     await page.waitForSelector('[data-plan] [data-room="1"][data-point="1"]');
-    await page.click('[data-plan] [data-room="1"][data-point="1"]');
+    const box = await page.waitForFunction(() => {
+      const e = document.querySelector('[data-plan] [data-room="1"][data-point="1"]');
+      const r = e && e.getBoundingClientRect();
+      return r && { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    });
+    const { x, y } = await box.jsonValue();
+    await page.mouse.click(x, y);
     // A heading typed in, saved and built; the preview follows, facing it.
     await page.click("[data-heading]", { clickCount: 3 });
     await page.keyboard.type("160");

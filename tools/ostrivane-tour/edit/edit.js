@@ -54,6 +54,7 @@ async function load() {
   take(body);
   // The build's state in the reply is older than any build event heard while it was on its way.
   if (body.build && heard === state.buildEvents) showBuild(body.build);
+  else showStatus();  // the build heard of may be of the version just read
   render();
 }
 
