@@ -36,11 +36,16 @@ function planPoint(svg, event) {
   return p.matrixTransform(svg.getScreenCTM().inverse());
 }
 
-// The box, in plan units, that holds every point with the mini-map's window around it, and
-// room for the words beside red points where there are any. It does not depend on which
-// point is selected, so the plan stays still as points are chosen.
-function planBox(points, words) {
+// The box, in plan units, that holds every point with the mini-map's window around it, the
+// floor plan where there is one, and room for the words beside red points where there are
+// any. It does not depend on which point is selected, so the plan stays still as points are
+// chosen.
+function planBox(points, words, floorPlan) {
   const xs = [], ys = [];
+  if (floorPlan) {  // and the floor plan, its corners' handles within reach
+    xs.push(floorPlan.at[0], floorPlan.at[0] + floorPlan.width);
+    ys.push(floorPlan.at[1], floorPlan.at[1] + floorPlan.width * (floorPlan.aspect || 1));
+  }
   for (const p of points) {
     xs.push(p.at[0] - kWindowHalfWidth / 2, p.at[0] + kWindowHalfWidth / 2);
     ys.push(p.at[1] - kWindowHalfHeight / 2, p.at[1] + kWindowHalfHeight / 2);
@@ -163,7 +168,7 @@ export function drawPlan(svg, view, on) {
   svg.classList.toggle("linking", view.linking);
   if (!view.room) return;
   const points = view.room.points;
-  const box = planBox(points, view.unreachable.size > 0);
+  const box = planBox(points, view.unreachable.size > 0, view.floorPlan);
   svg.setAttribute("viewBox", box.join(" "));
   const corners = view.floorPlan ? drawFloorPlan(svg, view.floorPlan, on) : null;
   drawGrid(svg, box);
