@@ -1,7 +1,8 @@
 // Fuzzes the description writer: a description and a few edits, decoded from the input, must
 // either be written into a text that reads back as the edits say, or be refused cleanly with
-// a message and nothing written. Input: one byte for the number of edits (0 to 4), seven bytes
-// an edit (see decodeEdit), then the description's text.
+// a message and nothing written; and its undo must give the text back byte for byte. Input: one
+// byte for the number of edits (0 to 4), seven bytes an edit (see decodeEdit), then the
+// description's text.
 #include <toml++/toml.h>
 
 #include <cmath>
@@ -16,10 +17,10 @@
 namespace {
 
 // In the writer's own order, and one it does not know.
-const char* const kOps[] = {"move",        "heading",     "horizon",      "turn",
-                            "north",       "title",       "subtitle",     "link",
-                            "unlink",      "add-point",   "remove-point", "add-room",
-                            "remove-room", "rename-room", "move-room",    "fly"};
+const char* const kOps[] = {"move",        "heading",    "horizon",      "turn",     "north",
+                            "view",        "floor-plan", "title",        "subtitle", "link",
+                            "unlink",      "add-point",  "remove-point", "add-room", "remove-room",
+                            "rename-room", "move-room",  "fly"};
 constexpr int kOpCount = sizeof kOps / sizeof kOps[0];
 
 // Numbers that sit on the writer's limits and forms.
@@ -47,6 +48,8 @@ tourkit::DescriptionEdit decodeEdit(const std::uint8_t* b) {
   e.text = kWords[b[6] & 7];
   e.photo = kWords[(b[6] >> 3) & 7];
   e.id = kWords[b[6] >> 6];
+  // A view is mostly one of the two the writer takes, sometimes any word.
+  if (e.op == "view" && (b[6] & 3) != 3) e.text = b[6] & 1 ? "sphere" : "band";
   return e;
 }
 
@@ -111,6 +114,9 @@ void checkLastValue(const tourkit::DescriptionEdit& e, const toml::table& root) 
     check(number(e.room == -1 ? &root : room, "north") == e.value, "north is the edit's");
   if (e.op == "title" || e.op == "subtitle")
     check(root.get(e.op)->value<std::string>() == e.text, "the title is the edit's");
+  if (e.op == "view")
+    check((e.room == -1 ? &root : room)->get("view")->value<std::string>() == e.text,
+          "the view is the edit's");
   if (e.op == "rename-room")
     check(room->get("name")->value<std::string>() == e.text, "the name is the edit's");
 }
@@ -152,5 +158,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!edits.empty()) checkLastValue(edits.back(), after);
   if (edits.empty()) check(out == text, "no edits, the same text");
+  // Undone, the text is the one given, byte for byte.
+  if (out != text) {
+    std::string undone;
+    check(tourkit::applyEdits(out, {tourkit::undoOf(text, out)}, undone, error) && undone == text,
+          "the undo gives the text back");
+  }
   return 0;
 }

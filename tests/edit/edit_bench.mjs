@@ -27,7 +27,7 @@ async function main() {
     const page = await browser.newPage();
     await page.goto(editor.url);
     await page.waitForSelector('[data-plan] [data-point="3"]');
-    await page.waitForFunction(() => document.querySelector("[data-build-state]").textContent === "built",
+    await page.waitForFunction(() => document.querySelector("[data-build-state]").classList.contains("built"),
                                { timeout: 60000 });
     const toPreview = [], toBuilt = [], patches = [], floor = [];
     for (let k = 0; k < rounds; ++k) {

@@ -24,11 +24,24 @@ async function main() {
     await page.setViewport({ width: 1600, height: 1000 });
     await page.goto(editor.url);
     const built = () => page.waitForFunction(
-      () => document.querySelector("[data-build-state]").textContent === "built", { timeout: 120000 });
+      () => document.querySelector("[data-build-state]").classList.contains("built"), { timeout: 120000 });
     await built();
-    await page.click('[data-rooms] [data-room-index="1"]');
+    // The rooms' list and the plan are drawn again as events come: each press is the
+    // element's own, found afresh.
+    const press = (selector) => page.waitForFunction((s) => {
+      const e = document.querySelector(s);
+      if (e) e.dispatchEvent(new MouseEvent("click", { bubbles: true }));
+      return Boolean(e);
+    }, { timeout: 60000 }, selector);
+    await press('[data-rooms] [data-room-index="1"]');
     await page.waitForSelector('[data-plan] [data-room="1"][data-point="1"]');
-    await page.click('[data-plan] [data-room="1"][data-point="1"]');
+    const box = await page.waitForFunction(() => {
+      const e = document.querySelector('[data-plan] [data-room="1"][data-point="1"]');
+      const r = e && e.getBoundingClientRect();
+      return r && { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    });
+    const { x, y } = await box.jsonValue();
+    await page.mouse.click(x, y);
     // A heading typed in, saved and built; the preview follows, facing it.
     await page.click("[data-heading]", { clickCount: 3 });
     await page.keyboard.type("160");
@@ -36,7 +49,8 @@ async function main() {
     await page.waitForFunction(() => {
       const frame = document.querySelector("[data-preview]");
       const w = frame && frame.contentWindow;
-      return w && /point=1&heading=160/.test(w.location.hash) && w.Module && w.Module.firstFrameTime;
+      // The address counts from the panorama's column 0: heading 160 on the plan is 20 there.
+      return w && /point=1&heading=20$/.test(w.location.hash) && w.Module && w.Module.firstFrameTime;
     }, { timeout: 60000 });
     await new Promise((done) => setTimeout(done, 1500));
     await page.screenshot({ path: out });

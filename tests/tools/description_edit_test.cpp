@@ -173,6 +173,14 @@ DescriptionEdit removePoint(int room, int point) {
   return e;
 }
 
+DescriptionEdit floorPlan(int room, std::string picture, double x, double y, double width) {
+  DescriptionEdit e = moveTo(room, -1, x, y);
+  e.op = "floor-plan";
+  e.photo = std::move(picture);
+  e.value = width;
+  return e;
+}
+
 // The text with from replaced by to, which must be there once.
 std::string replaced(const std::string& text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
@@ -330,11 +338,16 @@ TEST(DescriptionEdit, ValuesAreWrittenInPlaceOrOnANewLineInTheirNeighboursStyle)
 
 TEST(DescriptionEdit, LinksAreAddedAndRemovedInTheArraysStyle) {
   const Case cases[] = {
-      {"by number, on one line",
+      {"by id beside links by number, its points given ids",
        kLibrary,
        {link("link", 0, 0, 2)},
-       replaced(kLibrary, "[[0, 1], [1, 2]]", "[[0, 1], [1, 2], [0, 2]]"),
-       1},
+       replaced(replaced(replaced(kLibrary, "[[0, 1], [1, 2]]",
+                                  "[[0, 1], [1, 2], [\"foyer-1\", \"foyer-3\"]]"),
+                         "  [[room.point]]\n  photo = \"photos/foyer-1.jpg\"",
+                         "  [[room.point]]\n  id = \"foyer-1\"\n  photo = \"photos/foyer-1.jpg\""),
+                "  [[room.point]]\n  at = [4, 3]",
+                "  [[room.point]]\n  id = \"foyer-3\"\n  at = [4, 3]"),
+       13},  // from the links to point 2's header
       {"by id, on a line of its own",
        kMill,
        {link("link", 0, 2, 0)},
@@ -344,8 +357,13 @@ TEST(DescriptionEdit, LinksAreAddedAndRemovedInTheArraysStyle) {
       {"to a room without links",
        kMill,
        {link("link", 1, 1, 0)},
-       replaced(kMill, "name = \"Loft\"\r\n", "name = \"Loft\"\r\nlinks = [[1, 0]]\r\n"),
-       0},
+       replaced(replaced(replaced(kMill, "name = \"Loft\"\r\n",
+                                  "name = \"Loft\"\r\nlinks = [[\"l2\", \"l1\"]]\r\n"),
+                         "  [[room.point]]\r\n  photo = \"l1.jpg\"",
+                         "  [[room.point]]\r\n  id = \"l1\"\r\n  photo = \"l1.jpg\""),
+                "  [[room.point]]\r\n  photo = \"l2.jpg\"",
+                "  [[room.point]]\r\n  id = \"l2\"\r\n  photo = \"l2.jpg\""),
+       4},
       {"unlink either way round",
        kLibrary,
        {link("unlink", 0, 1, 0)},
@@ -369,7 +387,9 @@ TEST(DescriptionEdit, LinksAreAddedAndRemovedInTheArraysStyle) {
       {"link into an emptied array",
        kInline,
        {link("unlink", 0, 0, 1), link("link", 0, 1, 0)},
-       replaced(kInline, "links=[[0,1]]", "links=[[1, 0]]"),
+       replaced(replaced(replaced(kInline, "links=[[0,1]]", "links=[[\"k2\", \"k\"]]"),
+                         "photo=\"k.jpg\"}", "photo=\"k.jpg\", id = \"k\"}"),
+                "heading=1.5e2}", "heading=1.5e2, id = \"k2\"}"),
        1},
   };
   for (const Case& c : cases) expectCase(c);
@@ -381,7 +401,7 @@ TEST(DescriptionEdit, PointsAreAddedAndRemovedWithTheirLinks) {
        kLibrary,
        {addPoint(0, "photos/foyer-4.jpg", 6, 0.5)},
        replaced(kLibrary, "foyer-3.jpg\"\n",
-                "foyer-3.jpg\"\n\n  [[room.point]]\n  at = [6, 0.5]\n  photo = "
+                "foyer-3.jpg\"\n\n  [[room.point]]\n  id = \"foyer-4\"\n  at = [6, 0.5]\n  photo = "
                 "\"photos/foyer-4.jpg\"\n"),
        0},
       {"with an id, in CRLF and without blank lines",
@@ -394,12 +414,13 @@ TEST(DescriptionEdit, PointsAreAddedAndRemovedWithTheirLinks) {
       {"to a room with none, like the room before",
        kLibrary,
        {addPoint(1, "c.jpg", 0, 0)},
-       kLibrary + "\n  [[room.point]]\n  at = [0, 0]\n  photo = \"c.jpg\"\n",
+       kLibrary + "\n  [[room.point]]\n  id = \"c\"\n  at = [0, 0]\n  photo = \"c.jpg\"\n",
        0},
       {"to an inline array",
        kInline,
        {addPoint(0, "k3.jpg", 5, 6)},
-       replaced(kInline, "heading=1.5e2}]", "heading=1.5e2}, { photo = \"k3.jpg\", at = [5, 6] }]"),
+       replaced(kInline, "heading=1.5e2}]",
+                "heading=1.5e2}, { id = \"k3\", photo = \"k3.jpg\", at = [5, 6] }]"),
        1},
       {"to an inline room with none",
        kInline,
@@ -432,17 +453,22 @@ TEST(DescriptionEdit, PointsAreAddedAndRemovedWithTheirLinks) {
       {"remove the last point, then add one",
        kMill,
        {removePoint(1, 1), removePoint(1, 0), addPoint(1, "l3.jpg", 1, 1)},
-       replaced(kMill,
-                "  [[room.point]]\r\n  photo = \"l1.jpg\"\r\n  at = [0, 0]\r\n  [[room.point]]\r\n"
-                "  photo = \"l2.jpg\"\r\n  at = [2, 0]\r\n",
-                "  [[room.point]]\r\n  photo = \"l3.jpg\"\r\n  at = [ 1 , 1 ]\r\n"),
+       replaced(
+           kMill,
+           "  [[room.point]]\r\n  photo = \"l1.jpg\"\r\n  at = [0, 0]\r\n  [[room.point]]\r\n"
+           "  photo = \"l2.jpg\"\r\n  at = [2, 0]\r\n",
+           "  [[room.point]]\r\n  id = \"l3\"\r\n  photo = \"l3.jpg\"\r\n  at = [ 1 , 1 ]\r\n"),
        5},
       {"add, link to it and move it",
        kLibrary,
        {addPoint(0, "p.jpg", 6, 0), link("link", 0, 3, 2), moveTo(0, 3, 7, 1)},
-       replaced(replaced(kLibrary, "[[0, 1], [1, 2]]", "[[0, 1], [1, 2], [3, 2]]"),
-                "foyer-3.jpg\"\n",
-                "foyer-3.jpg\"\n\n  [[room.point]]\n  at = [7, 1]\n  photo = \"p.jpg\"\n"),
+       replaced(
+           replaced(
+               replaced(kLibrary, "[[0, 1], [1, 2]]", "[[0, 1], [1, 2], [\"p\", \"foyer-3\"]]"),
+               "  [[room.point]]\n  at = [4, 3]",
+               "  [[room.point]]\n  id = \"foyer-3\"\n  at = [4, 3]"),
+           "foyer-3.jpg\"\n",
+           "foyer-3.jpg\"\n\n  [[room.point]]\n  id = \"p\"\n  at = [7, 1]\n  photo = \"p.jpg\"\n"),
        15},
   };
   for (const Case& c : cases) expectCase(c);
@@ -536,8 +562,11 @@ TEST(DescriptionEdit, RefusalsNameTheEditAndWhy) {
   } cases[] = {
       {kLibrary,
        {fly},
-       "edit 0 ('fly'): no such edit; the edits are move heading horizon turn north title "
-       "subtitle link unlink add-point remove-point add-room remove-room rename-room move-room"},
+       "edit 0 ('fly'): no such edit; the edits are move heading horizon turn north view "
+       "floor-plan "
+       "title subtitle link unlink add-point remove-point add-room remove-room rename-room "
+       "move-room "
+       "restore"},
       {kLibrary,
        {pointNumber("heading", 2, 0, 1)},
        "edit 0 (heading): room 2 is out of range: the description has 2 rooms (0 to 1)"},
@@ -657,11 +686,179 @@ TEST(DescriptionEdit, LongLinesOfManyPointsAndLinks) {
             "title = \"Größe\"\n[[room]]\nname = \"Saal\"\nlinks = [[\"ü2\", \"ü3\"], [\"ü4\", "
             "\"ü5\"], [4, 5]");
   EXPECT_NE(out.find("[\"ü6\", \"ü7\"], [6, 7], [\"ü8\", \"ü9\"]"), std::string::npos);
-  EXPECT_NE(out.find("{ id = \"ü" + std::to_string(kPoints - 1) +
-                     "\", photo = \"ö.jpg\", at = [39999, 0] }, { photo = \"neu.jpg\", at = [-1, "
-                     "-1] }, ]\n"),
-            std::string::npos);
-  EXPECT_NE(out.find(", [" + std::to_string(kPoints - 1) + ", 0], ]\npoint"), std::string::npos);
+  EXPECT_NE(
+      out.find("{ id = \"ü" + std::to_string(kPoints - 1) +
+               "\", photo = \"ö.jpg\", at = [39999, 0] }, { id = \"neu\", photo = \"neu.jpg\", "
+               "at = [-1, -1] }, ]\n"),
+      std::string::npos);
+  EXPECT_NE(out.find(", [\"neu\", \"ü0\"], ]\npoint"), std::string::npos);
 }
 
 }  // namespace
+
+// Every op, made and then undone by the restore edit undoOf gives, leaves the text byte for
+// byte as it was: on descriptions with comments, CRLF, arrays over several lines, inline
+// tables and no line end at the end. A redo (the undo's own undo) makes the edit again.
+TEST(DescriptionEdit, EveryEditUndoneGivesTheBytesBack) {
+  DescriptionEdit roomNorth = north(1, 45), topNorth = north(-1, 30);
+  const struct {
+    const char* name;
+    const std::string& text;
+    std::vector<DescriptionEdit> edits;
+  } rows[] = {
+      {"move", kLibrary, {moveTo(0, 2, 7, 8)}},
+      {"heading written over", kLibrary, {pointNumber("heading", 0, 0, 45)}},
+      {"heading not written before", kMill, {pointNumber("heading", 0, 0, 45)}},
+      {"turn written over", kMill, {pointNumber("turn", 0, 1, 69.4)}},
+      {"turn not written before", kLibrary, {pointNumber("turn", 0, 1, 90)}},
+      {"horizon", kInline, {pointNumber("horizon", 0, 1, 0.4)}},
+      {"a room's north", kLibrary, {roomNorth}},
+      {"a room's view, not written before", kMill, {words("view", 1, "sphere")}},
+      {"the description's view", kInline, {words("view", -1, "sphere")}},
+      {"a floor plan placed", kMill, {floorPlan(0, "plans/mill.png", -2, -1.5, 12)}},
+      {"the description's north", kMill, {topNorth}},
+      {"title", kMill, {words("title", -1, "Old Mill")}},
+      {"subtitle not written before", kBare, {words("subtitle", -1, "Ground floor")}},
+      {"link", kLibrary, {link("link", 0, 0, 2)}},
+      {"link in a multi-line array", kMill, {link("link", 0, 0, 2)}},
+      {"unlink", kMill, {link("unlink", 0, 0, 1)}},
+      {"add-point", kMill, {addPoint(1, "l3.jpg", 4, 0)}},
+      {"add-point to a room without points", kLibrary, {addPoint(1, "c.jpg", 1, 1)}},
+      {"remove-point with its comment and links", kMill, {removePoint(0, 1)}},
+      {"remove-point in the middle", kLibrary, {removePoint(0, 1)}},
+      {"remove an inline point", kInline, {removePoint(0, 0)}},
+      {"add-room", kMill, {addRoom("Attic", "a.jpg")}},
+      {"add-room at an end with no line end", kNoTop, {addRoom("B")}},
+      {"remove-room", kMill, {roomEdit("remove-room", 0)}},
+      {"remove the last room", kLibrary, {roomEdit("remove-room", 1)}},
+      {"rename-room", kInline, {words("rename-room", 1, "Study")}},
+      {"move-room", kMill, {roomEdit("move-room", 1, 0)}},
+      {"several at once",
+       kLibrary,
+       {moveTo(0, 0, 1, 1), link("unlink", 0, 1, 2), removePoint(0, 2)}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string edited, undone, redone, error;
+    ASSERT_TRUE(applyEdits(row.text, row.edits, edited, error)) << error;
+    ASSERT_NE(edited, row.text);
+    const DescriptionEdit undo = tourkit::undoOf(row.text, edited);
+    ASSERT_TRUE(applyEdits(edited, {undo}, undone, error)) << error;
+    EXPECT_EQ(undone, row.text);
+    ASSERT_TRUE(applyEdits(undone, {tourkit::undoOf(edited, undone)}, redone, error)) << error;
+    EXPECT_EQ(redone, edited);
+  }
+}
+
+// A room's view written as the reader takes it, beside the room's other keys; a view that is
+// neither refused.
+TEST(DescriptionEdit, AViewIsWrittenOnTheRoomOrTheDescription) {
+  std::string out, error;
+  ASSERT_TRUE(applyEdits(kLibrary, {words("view", 0, "sphere")}, out, error)) << error;
+  EXPECT_EQ(out, replaced(kLibrary, "links = [[0, 1], [1, 2]]\n",
+                          "links = [[0, 1], [1, 2]]\nview = \"sphere\"\n"));
+  ASSERT_TRUE(applyEdits(out, {words("view", 0, "band")}, out, error)) << error;
+  EXPECT_NE(out.find("view = \"band\"\n"), std::string::npos);
+  ASSERT_TRUE(applyEdits(kMill, {words("view", -1, "sphere")}, out, error)) << error;
+  EXPECT_EQ(out, replaced(kMill, "title = 'Mill'\r\n", "title = 'Mill'\r\nview = \"sphere\"\r\n"));
+  EXPECT_FALSE(applyEdits(kMill, {words("view", 0, "dome")}, out, error));
+  EXPECT_NE(error.find("'view' is \"band\" or \"sphere\", not 'dome'"), std::string::npos) << error;
+}
+
+// A floor plan's picture and place written beside the room's keys, its place again where it
+// stands; one placed before it has a picture is refused.
+TEST(DescriptionEdit, AFloorPlanIsPlacedOnItsRoom) {
+  std::string out, error;
+  ASSERT_TRUE(applyEdits(kLibrary, {floorPlan(1, "plans/cellar.png", -2, -1.5, 12)}, out, error))
+      << error;
+  EXPECT_EQ(out, replaced(kLibrary, "name = \"Cellar\"  # no photos yet\n",
+                          "name = \"Cellar\"  # no photos yet\nfloor-plan = \"plans/cellar.png\"\n"
+                          "floor-plan-at = [-2, -1.5]\nfloor-plan-width = 12\n"));
+  ASSERT_TRUE(applyEdits(out, {floorPlan(1, "", 0.5, 0, 9.5)}, out, error)) << error;
+  EXPECT_NE(out.find("floor-plan = \"plans/cellar.png\"\nfloor-plan-at = [0.5, 0]\n"
+                     "floor-plan-width = 9.5\n"),
+            std::string::npos)
+      << out;
+  EXPECT_FALSE(applyEdits(kLibrary, {floorPlan(0, "", 0, 0, 5)}, out, error));
+  EXPECT_NE(error.find("has no floor plan yet"), std::string::npos) << error;
+  EXPECT_FALSE(applyEdits(kLibrary, {floorPlan(0, "p.png", 0, 0, 0)}, out, error));
+}
+
+// An undo still finds its lines after a change elsewhere in the file, and refuses when its
+// own lines have changed since.
+TEST(DescriptionEdit, AnUndoFollowsItsLinesOrRefuses) {
+  std::string edited, undone, error;
+  ASSERT_TRUE(applyEdits(kLibrary, {removePoint(0, 1)}, edited, error)) << error;
+  const DescriptionEdit undo = tourkit::undoOf(kLibrary, edited);
+  const std::string longer = replaced(edited, "# Larkspur Library", "# The Larkspur Library");
+  ASSERT_TRUE(applyEdits(longer, {undo}, undone, error)) << error;
+  EXPECT_EQ(undone, replaced(kLibrary, "# Larkspur Library", "# The Larkspur Library"));
+
+  std::string moved;
+  ASSERT_TRUE(applyEdits(kLibrary, {moveTo(0, 0, 1, 1)}, moved, error)) << error;
+  const std::string changed = replaced(moved, "at = [1, 1]", "at = [2, 2]");
+  EXPECT_FALSE(applyEdits(changed, {tourkit::undoOf(kLibrary, moved)}, undone, error));
+  EXPECT_NE(error.find("changed since"), std::string::npos) << error;
+}
+
+// A photo that init left as a comment, taken in: its id and turn come from init's lines, and
+// the block goes; a photo with no block gets an id from its name.
+TEST(DescriptionEdit, APhotoTakenInFromInitsCommentKeepsItsIdAndTurn) {
+  const std::string text = crlf(R"(title = "T"
+
+[[room]]
+name = "Hall"
+links = [["a", "b"]]
+  # a.jpg: 4000 by 2000: a full sphere
+  [[room.point]]
+  id = "a"
+  photo = "a.jpg"
+  at = [0, 0]
+  # n.jpg: 4000 by 3000: narrower than 2:1, so not a full turn; its EXIF gives turn = 69.4
+  # [[room.point]]
+  # id = "narrow"
+  # photo = "n.jpg"
+  # at = [2, 0]
+  # turn = 69.4
+  [[room.point]]
+  id = "b"
+  photo = "b.jpg"
+  at = [4, 0]
+)");
+  std::string out, error;
+  ASSERT_TRUE(applyEdits(text, {addPoint(0, "n.jpg", 6, 1)}, out, error)) << error;
+  EXPECT_EQ(out, crlf(R"(title = "T"
+
+[[room]]
+name = "Hall"
+links = [["a", "b"]]
+  # a.jpg: 4000 by 2000: a full sphere
+  [[room.point]]
+  id = "a"
+  photo = "a.jpg"
+  at = [0, 0]
+  [[room.point]]
+  id = "b"
+  photo = "b.jpg"
+  at = [4, 0]
+  [[room.point]]
+  id = "narrow"
+  photo = "n.jpg"
+  at = [6, 1]
+  turn = 69.4
+)"));
+  ASSERT_TRUE(applyEdits(text, {addPoint(0, "photos/B.jpg", 6, 1)}, out, error)) << error;
+  EXPECT_NE(out.find("id = \"b-2\"\r\n  photo = \"photos/B.jpg\""), std::string::npos) << out;
+}
+
+// A link is written by id, and a point without one is given one from its photo's name.
+TEST(DescriptionEdit, LinksAreWrittenByIdAndGiveIdsToThePointsTheyJoin) {
+  std::string out, error;
+  ASSERT_TRUE(applyEdits(kLibrary, {link("link", 0, 0, 2)}, out, error)) << error;
+  EXPECT_NE(out.find("[[0, 1], [1, 2], [\"foyer-1\", \"foyer-3\"]]"), std::string::npos) << out;
+  // Once a commented point is taken in before point 2, the link still joins the same points.
+  std::string uncommented = replaced(out, "  [[room.point]]\n  id = \"foyer-3\"",
+                                     "  [[room.point]]\n  photo = \"x.jpg\"\n  at = [9, 9]\n\n"
+                                     "  [[room.point]]\n  id = \"foyer-3\"");
+  EXPECT_NE(uncommented.find("[\"foyer-1\", \"foyer-3\"]"), std::string::npos);
+}

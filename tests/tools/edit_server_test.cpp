@@ -2,11 +2,16 @@
 // every kind of edit written into the file, all or none, stale versions, another writer, each
 // of the server's refusals, what /events tells of changes and builds, and the photos' listing
 // and thumbnails.
+#include "tourkit/editing/edit_server.h"
+
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -209,13 +214,15 @@ TEST_F(EditServer, EachEditKindChangesOnlyWhatItSays) {
       {{{"op", "north"}, {"room", 1}, {"north", 45}},
        {{"name = \"Cellar\"\n", "name = \"Cellar\"\nnorth = 45\n"}}},
       {{{"op", "title"}, {"title", "Larkspur"}}, {{"\"Larkspur Library\"", "\"Larkspur\""}}},
+      {{{"op", "view"}, {"room", 1}, {"view", "sphere"}},
+       {{"name = \"Cellar\"\n", "name = \"Cellar\"\nview = \"sphere\"\n"}}},
       {{{"op", "subtitle"}, {"subtitle", "Ground floor"}},
        {{"# on the title picture\n", "# on the title picture\nsubtitle = \"Ground floor\"\n"}}},
       {{{"op", "unlink"}, {"room", 0}, {"a", 0}, {"b", 1}}, {{"links = [[0, 1]]", "links = []"}}},
       {{{"op", "link"}, {"room", 1}, {"a", 0}, {"b", 0}}, {}},  // refused: a self-link
       {{{"op", "add-point"}, {"room", 1}, {"photo", "photos/cellar.jpg"}, {"at", {3, 0}}},
        {{"  at = [0, 0]\n",
-         "  at = [0, 0]\n\n  [[room.point]]\n  photo = \"photos/cellar.jpg\"\n"
+         "  at = [0, 0]\n\n  [[room.point]]\n  id = \"cellar\"\n  photo = \"photos/cellar.jpg\"\n"
          "  at = [3, 0]\n"}}},
       {{{"op", "remove-point"}, {"room", 0}, {"point", 0}},
        {{"links = [[0, 1]]\n", "links = []\n"},
@@ -249,6 +256,10 @@ TEST_F(EditServer, EachEditKindChangesOnlyWhatItSays) {
     }
     if (status == 200) {
       EXPECT_EQ(reply["version"], get()["version"]);
+      // Its undo, sent back as the page sends it, gives the bytes back.
+      const auto [undone, back] = patch(reply["undo"]);
+      EXPECT_EQ(undone, 200) << back.dump();
+      EXPECT_EQ(readFile(work.description), kLibrary);
     }
   }
 }
@@ -266,7 +277,10 @@ TEST_F(EditServer, GivesTheDescriptionWithBuildsFindings) {
   EXPECT_EQ(state["version"].get<std::string>().size(), 64u);  // SHA-256 in hex
 
   const ToolResult check = runTourTool({"check", work.description, "--format", "json"});
-  EXPECT_EQ(state["findings"], json::parse(check.out)["findings"]);
+  // check's findings, their paths as the description names them.
+  EXPECT_EQ(state["findings"], tourkit::shownFindings(check.out, work.description));
+  for (const json& f : state["findings"])
+    EXPECT_EQ(f["path"].get<std::string>().find(work.folder), std::string::npos) << f;
   EXPECT_FALSE(state["findings"].empty());
 }
 
@@ -391,6 +405,56 @@ TEST_F(EditServer, RefusesWhatItMustRefuse) {
   EXPECT_EQ(readFile(work.description), kLibrary);
 }
 
+// The body limit holds however a body is sent: counted as it arrives, a chunked body over it is
+// refused as one with a length is, 413 with nothing written; one at the limit is taken.
+TEST_F(EditServer, HoldsBodiesToTheLimitWithALengthOrInChunks) {
+  const std::size_t limit = tourkit::kMaxRequestBytes;
+  const struct {
+    const char* what;
+    std::size_t size;
+    bool chunked;
+    int status;
+  } rows[] = {
+      {"at the limit, with a length", limit, false, 200},
+      {"at the limit, in chunks", limit, true, 200},
+      {"a byte over, with a length", limit + 1, false, 413},
+      {"a byte over, in chunks", limit + 1, true, 413},
+      {"1.5 MiB with a length", limit * 3 / 2, false, 413},
+      {"1.5 MiB in chunks", limit * 3 / 2, true, 413},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    writeFile(work.description, kLibrary);
+    // A subtitle edit, padded with spaces after the JSON to the size asked for.
+    std::string body = json{{"version", get()["version"]},
+                            {"edits", {{{"op", "subtitle"}, {"subtitle", "Ground floor"}}}}}
+                           .dump();
+    ASSERT_LT(body.size(), row.size);
+    body.resize(row.size, ' ');
+    httplib::Client c = server->client();
+    httplib::Result r = row.chunked ? c.Patch(
+                                          "/api/description", {},
+                                          [&body](std::size_t offset, httplib::DataSink& sink) {
+                                            const std::size_t n = std::min<std::size_t>(
+                                                64 << 10, body.size() - offset);
+                                            if (n == 0 || !sink.write(body.data() + offset, n)) {
+                                              sink.done();
+                                              return true;
+                                            }
+                                            if (offset + n == body.size()) sink.done();
+                                            return true;
+                                          },
+                                          "application/json")
+                                    : c.Patch("/api/description", body, "application/json");
+    ASSERT_TRUE(r) << httplib::to_string(r.error());
+    EXPECT_EQ(r->status, row.status) << r->body;
+    if (row.status == 200)
+      EXPECT_NE(readFile(work.description).find("Ground floor"), std::string::npos);
+    else
+      EXPECT_EQ(readFile(work.description), kLibrary);
+  }
+}
+
 TEST_F(EditServer, TradesTheKeyInTheAddressForACookie) {
   httplib::Client c("127.0.0.1", server->port);
   httplib::Result r = c.Get("/?key=" + server->key);
@@ -464,6 +528,10 @@ struct EventStream {
       if (match) return static_cast<int>(i);
     }
   }
+  std::size_t count() {
+    std::lock_guard<std::mutex> hold(lock);
+    return events.size();
+  }
   json at(int i) {
     std::lock_guard<std::mutex> hold(lock);
     return events.at(static_cast<std::size_t>(i));
@@ -481,6 +549,28 @@ TEST_F(EditServer, HearsAFileWrittenByAnotherProgramWithinTwoSeconds) {
   writeFile(work.description, edited);
   EXPECT_GE(stream.await("changed", {{"version", version}}, 0, 2.0), 0);
   EXPECT_EQ(get()["version"], version);
+}
+
+// A photo the description names, replaced, and a photo added beside the room's: each is told
+// and built, with no change to the description.
+TEST_F(EditServer, WatchesThePhotosAndTheirFolders) {
+  EventStream stream(*server);
+  ASSERT_GE(stream.await("state"), 0);
+  // The first build, at the start, over before the photos change.
+  for (int i = 0; i < 600 && get()["build"]["state"] != "built"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(get()["build"]["state"], "built");
+  std::size_t from = stream.count();
+  writeSolidJpeg(work.folder + "/photos/foyer-2.jpg.tmp", 80, 6, {200, 20, 20});
+  std::filesystem::rename(work.folder + "/photos/foyer-2.jpg.tmp",
+                          work.folder + "/photos/foyer-2.jpg");
+  int told = stream.await("photos", json::object(), from, 3);
+  ASSERT_GE(told, 0);
+  EXPECT_GE(stream.await("built", json::object(), static_cast<std::size_t>(told), 60), 0);
+  from = stream.count();
+  writeSolidJpeg(work.folder + "/photos/foyer-3.jpg", 80, 6, {20, 200, 20});
+  EXPECT_GE(stream.await("photos", json::object(), from, 3), 0);
+  EXPECT_EQ(readFile(work.description), kLibrary);
 }
 
 TEST_F(EditServer, ASavedChangeIsBuiltAndServed) {
@@ -769,4 +859,47 @@ TEST_F(EditServer, MakesAThumbnailAgainWhenItsPhotoChanges) {
   r = server->client().Get("/photos/hall/wide.jpg?thumb=1");
   ASSERT_TRUE(r && r->status == 200);
   EXPECT_EQ(jpegSize(r->body), std::make_pair(320, 320));
+}
+
+// What edit says when it is given no description: a missing path, a folder of photos, a folder
+// holding a description, a built tour; and a broken description's errors on standard error,
+// with file, line and column, as check gives them.
+TEST(EditCommand, SaysWhatItTakesInsteadOfWhatItWasGiven) {
+  Workspace work;
+  ASSERT_EQ(runTourTool({"build", work.description, "-o", work.folder + "/built"}).status, 0);
+  const struct {
+    std::string given, says;
+  } rows[] = {
+      {work.folder + "/nothing.toml", "no such file; edit takes a description (.toml)"},
+      {work.folder + "/photos",
+       "is a folder, not a description (.toml); make one from its "
+       "photos with ostrivane-tour init " +
+           work.folder + "/photos -o " + work.folder + "/photos/tour.toml"},
+      {work.folder, "is a folder; edit takes a description (.toml), such as ostrivane-tour edit " +
+                        work.description},
+      {work.folder + "/built",
+       "is a built tour; edit takes the description (.toml) it was built from"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.given);
+    const ToolResult r = runTourTool({"edit", row.given, "--no-browser"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(row.says), std::string::npos) << r.err;
+  }
+  writeFile(work.description, "title = \"T\"\n[[room]]\nname = 3\n");
+  // On a port already taken edit cannot listen: it says the description's errors first, then
+  // stops.
+  const int taken = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(getsockname(taken, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const ToolResult broken = runTourTool({"edit", work.description, "--no-browser", "--port",
+                                         std::to_string(ntohs(address.sin_port))});
+  close(taken);
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_NE(broken.err.find(work.description + ":3:8: error: "), std::string::npos) << broken.err;
 }

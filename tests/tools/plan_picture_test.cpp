@@ -312,3 +312,68 @@ TEST(PlanPicture, AnAboutFileWithoutUsableHeadingsLeavesThePlanAsItWas) {
     EXPECT_EQ(differing, 0);
   }
 }
+
+// A room's floor plan lies under its points where the description places it: a picture of two
+// halves (blue left, yellow right) 8 plan units wide with its top-left corner at (-2, -1),
+// faded over the background; outside it the background, and the points over it.
+TEST(PlanPicture, TheFloorPlanLiesUnderThePointsWhereTheDescriptionPlacesIt) {
+  const TempDir folder("ostrivane-plan");
+  const std::string& dir = folder.path();
+  writeSolidJpeg(dir + "/a.jpg", 400, 200, kGrey);
+  const Rgb blue{20, 40, 220}, yellow{230, 210, 20};
+  writeSolidJpeg(dir + "/plans/left.jpg", 100, 100, blue);
+  writeSolidJpeg(dir + "/plans/right.jpg", 100, 100, yellow);
+  // The two halves in one PNG, drawn with cairo.
+  {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 200, 100);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, blue.r / 255.0, blue.g / 255.0, blue.b / 255.0);
+    cairo_rectangle(cr, 0, 0, 100, 100);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, yellow.r / 255.0, yellow.g / 255.0, yellow.b / 255.0);
+    cairo_rectangle(cr, 100, 0, 100, 100);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    ASSERT_EQ(cairo_surface_write_to_png(s, (dir + "/plans/ground.png").c_str()),
+              CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(s);
+  }
+  writeFile(dir + "/tour.toml",
+            "title = \"Drawn\"\n[[room]]\nname = \"Hall\"\nfloor-plan = \"plans/ground.png\"\n"
+            "floor-plan-at = [-2, -1]\nfloor-plan-width = 8\n"
+            "  [[room.point]]\n  photo = \"a.jpg\"\n  at = [0, 0]\n"
+            "  [[room.point]]\n  photo = \"a.jpg\"\n  at = [4, 2]\n");
+  const ToolResult built = runTourTool({"build", "tour.toml", "-o", "tour"}, dir);
+  ASSERT_EQ(built.status, 0) << built.err;
+  const ToolResult planned = runTourTool({"plan", "tour", "-o", "plans-out"}, dir);
+  ASSERT_EQ(planned.status, 0) << planned.err;
+  TourRead tour;
+  std::string error;
+  ASSERT_TRUE(readTour(dir + "/tour", {}, tour, error)) << error;
+  EXPECT_EQ(tour.rooms[0].floorPlanWidth, 8);
+  const Picture png = readPng(dir + "/plans-out/" + tour.rooms[0].name + ".png");
+  ASSERT_EQ(cairo_surface_status(png.surface), CAIRO_STATUS_SUCCESS);
+  const PlanLayout l = planLayout(tour, 0);
+  const auto pixel = [&](double x, double y) {
+    return png.at(static_cast<int>(std::lround(l.originX + x * l.scale)),
+                  static_cast<int>(std::lround(l.originY + y * l.scale)));
+  };
+  const Rgb back = rgb(kPlanBackground);
+  const auto faded = [&](Rgb c) {  // the picture at 45% over the background
+    const auto mix = [](int a, int b) {
+      return static_cast<std::uint8_t>(std::lround(0.45 * a + 0.55 * b));
+    };
+    return Rgb{mix(c.r, back.r), mix(c.g, back.g), mix(c.b, back.b)};
+  };
+  EXPECT_TRUE(near(pixel(-1.5, 2.5), faded(blue))) << describe(pixel(-1.5, 2.5));
+  EXPECT_TRUE(near(pixel(5.5, 0.5), faded(yellow))) << describe(pixel(5.5, 0.5));
+  EXPECT_TRUE(near(pixel(1, 1), faded(blue))) << describe(pixel(1, 1));
+  EXPECT_TRUE(near(pixel(3, 1), faded(yellow))) << describe(pixel(3, 1));
+  // Past its right edge (x 6) and its bottom (y 3): the background.
+  EXPECT_TRUE(near(pixel(6.4, 1), back)) << describe(pixel(6.4, 1));
+  EXPECT_TRUE(near(pixel(1, 3.4), back)) << describe(pixel(1, 3.4));
+  // A point's circle is drawn over it.
+  const Rgb ring =
+      along(png, l.originX + 4 * l.scale, l.originY + 2 * l.scale, 200, l.circleRadius);
+  EXPECT_FALSE(near(ring, faded(yellow))) << describe(ring);
+}

@@ -804,6 +804,16 @@ TEST(TourBuild, EveryDescriptionErrorIsReportedWithFileLineAndColumnAndNothingIs
        "  photo = \"tall.png\"\n  at = [0, 0]\n",
        {"6:11: error: photo 'tall.png' is 300 by 200: a full turn is at least twice as wide as "
         "high; if it covers less, give its angle"}},
+      {"a floor plan placed wrongly, or placed with none",
+       "title = \"T\"\n[[room]]\nname = \"A\"\nfloor-plan = \"nope.png\"\nfloor-plan-at = [1]\n"
+       "floor-plan-width = 0\n" +
+           good + "[[room]]\nname = \"B\"\nfloor-plan-width = 5\n" + good,
+       {"4:14: error: floor plan 'nope.png' not found",
+        "5:17: error: 'floor-plan-at' must be an array of two numbers [x, y], not an array of 1",
+        "6:20: error: 'floor-plan-width' is the plan units the floor plan spans: more than 0, at "
+        "most 1000000",
+        "12:20: error: 'floor-plan-width' places a floor plan, but room 1 has no 'floor-plan' = "
+        "\"PICTURE\""}},
       {"a Windows path in a basic string",
        "title = \"T\"\n[[room]]\nname = \"A\"\n  [[room.point]]\n"
        "  photo = \"photos\\p.png\"\n  at = [0, 0]\n",

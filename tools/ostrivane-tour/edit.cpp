@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,10 +13,12 @@
 #include <thread>
 
 #include "ostrivane-tour/commands.h"
+#include "tour/data_layout.h"
 #include "tour/text.h"
 #include "tourkit/artwork/artwork.h"
 #include "tourkit/base/folders.h"
 #include "tourkit/building/photo.h"
+#include "tourkit/description/description.h"
 #include "tourkit/editing/edit_server.h"
 
 extern char** environ;
@@ -91,12 +94,51 @@ std::string findPreviewProgram() {
   return "";
 }
 
+// Why path, which is not a file, is no description to edit, and what to give instead.
+std::string notADescription(const std::string& path) {
+  std::error_code ec;
+  const std::string named = ::quoted(path);
+  if (!fs::exists(path, ec))
+    return named +
+           ": no such file; edit takes a description (.toml): make one from a folder of "
+           "photos with ostrivane-tour init PHOTOS -o " +
+           path;
+  if (!fs::is_directory(path, ec))
+    return named + " is not a regular file; edit takes a description (.toml)";
+  if (fs::is_directory(fs::path(path) / kDataFolder, ec))
+    return named +
+           " is a built tour; edit takes the description (.toml) it was built from, and "
+           "builds the tour again after each change";
+  std::vector<std::string> descriptions;
+  for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e;
+    if (it->path().extension() == ".toml" && fs::is_regular_file(it->path(), e))
+      descriptions.push_back(it->path().string());
+  }
+  std::sort(descriptions.begin(), descriptions.end());
+  if (!descriptions.empty())
+    return named + " is a folder; edit takes a description (.toml), such as ostrivane-tour edit " +
+           descriptions.front();
+  return named +
+         " is a folder, not a description (.toml); make one from its photos with "
+         "ostrivane-tour init " +
+         path + " -o " + (fs::path(path) / "tour.toml").lexically_normal().string() +
+         ", then edit that";
+}
+
+// A description with errors is still served, so that the page can show and mend them; its
+// errors are said on standard error too, as check says them.
+void sayErrors(const std::string& description) {
+  tourkit::TourDescriptionFile read;
+  std::vector<tourkit::Finding> errors;
+  if (tourkit::readTourDescription(description, read, errors)) return;
+  for (const tourkit::Finding& f : errors)
+    std::fprintf(stderr, "%s\n", tourkit::formatFinding(f).c_str());
+}
+
 int runEdit(const EditOptions& options) {
   if (!isDescription(options.description)) {
-    std::fprintf(stderr,
-                 "ostrivane-tour edit: %s is no description; make one from a folder of photos "
-                 "with ostrivane-tour init PHOTOS -o %s\n",
-                 ::quoted(options.description).c_str(), options.description.c_str());
+    std::fprintf(stderr, "ostrivane-tour edit: %s\n", notADescription(options.description).c_str());
     return 2;
   }
   // SIGINT and SIGTERM are taken by one thread alone, which stops the server: blocked here,
@@ -111,6 +153,7 @@ int runEdit(const EditOptions& options) {
     std::fprintf(stderr, "ostrivane-tour edit: cannot start libvips: %s\n", error.c_str());
     return 1;
   }
+  sayErrors(options.description);
   tourkit::EditServerSettings settings{options.description, options.tour,
                                        options.port,        tourkit::newServerKey(),
                                        findEditPage(),      findPreviewProgram()};

@@ -6,6 +6,12 @@ const kTurnStep = 1;  // degrees a Left or Right key turns; ten with Shift
 // Degrees into [0, 360), whole.
 export const wholeDegrees = (d) => ((Math.round(d) % 360) + 360) % 360;
 
+// A point's heading (degrees counterclockwise from the plan's +x, as the plan's tick draws
+// it) as the web edition's address gives it (degrees from the panorama's column 0, growing to
+// the right, the centre column facing +x), and back: the one turn is its own inverse.
+export const addressHeading = (heading) => wholeDegrees(180 - heading);
+export const planHeading = (address) => wholeDegrees(180 - address);
+
 // Draws picture on canvas turned by shift pixels: a built panorama (kind "built") fills the
 // band; a photo is laid as build lays it, turn degrees wide and centred on its heading, its
 // horizon on the band's middle row.
@@ -26,13 +32,15 @@ function drawBand(canvas, shown, shift) {
     }
     for (const k of [-1, 0, 1]) c.drawImage(image, left + k * W, top, width, height);
   }
-  marker(c, W * 0.25, "#0ff", "plan's up");
-  marker(c, W * 0.5, "#fff", "plan's +x");
+  // Each label on a row of its own, so that two lines close together never print over
+  // each other.
+  marker(c, W * 0.25, "#0ff", "plan's up", 0);
+  marker(c, W * 0.5, "#fff", "plan's +x", 1);
   const photoCentre = ((((0.5 - heading / 360) * W + shift) % W) + W) % W;
-  marker(c, photoCentre, "#ff0", "photo's centre");
+  marker(c, photoCentre, "#ff0", "photo's centre", 2);
 }
 
-function marker(c, x, colour, words) {
+function marker(c, x, colour, words, row) {
   c.strokeStyle = colour;
   c.fillStyle = colour;
   c.lineWidth = 3;
@@ -40,12 +48,19 @@ function marker(c, x, colour, words) {
   c.moveTo(x, 0);
   c.lineTo(x, c.canvas.height);
   c.stroke();
-  c.font = "bold 28px sans-serif";
-  c.fillText(words, x + 6, 30);
+  c.font = "bold 26px sans-serif";
+  const width = c.measureText(words).width;
+  // Left of the line where the words would run off the band's right end.
+  const left = x + 6 + width > c.canvas.width ? x - 6 - width : x + 6;
+  const top = 28 + row * 34;
+  c.fillStyle = "rgba(0, 0, 0, 0.6)";
+  c.fillRect(left - 3, top - 24, width + 6, 30);
+  c.fillStyle = colour;
+  c.fillText(words, left, top);
 }
 
 // The band on canvas; show({src, kind, heading, turn, horizon}) changes what it shows, and a
-// drag or a key calls turned(newHeading) once, at its end.
+// drag calls turned(newHeading) once, at its end; a key, turned(newHeading, true) at once.
 export function panoramaView(canvas, turned) {
   let shown = { image: null, kind: "photo", heading: 0, turn: 360, horizon: 0.5 };
   let shift = 0;
@@ -73,8 +88,8 @@ export function panoramaView(canvas, turned) {
   canvas.addEventListener("keydown", (event) => {
     const step = event.shiftKey ? 10 * kTurnStep : kTurnStep;
     // Left turns the picture left, as a drag to the left does.
-    if (event.key === "ArrowLeft") turned(wholeDegrees(shown.heading + step));
-    else if (event.key === "ArrowRight") turned(wholeDegrees(shown.heading - step));
+    if (event.key === "ArrowLeft") turned(wholeDegrees(shown.heading + step), true);
+    else if (event.key === "ArrowRight") turned(wholeDegrees(shown.heading - step), true);
     else return;
     event.preventDefault();
   });
@@ -97,7 +112,8 @@ export function panoramaView(canvas, turned) {
 }
 
 // The photo with its horizon line: a drag or Up and Down move the line, and set(horizon) is
-// called once at the end, horizon from 0 (top) to 1 (bottom).
+// called once at a drag's end (set(horizon, true) for each key), horizon from 0 (top) to 1
+// (bottom).
 export function horizonView(img, line, set) {
   let horizon = 0.5;
   const place = (h) => {
@@ -126,7 +142,7 @@ export function horizonView(img, line, set) {
     const step = event.key === "ArrowUp" ? -0.01 : event.key === "ArrowDown" ? 0.01 : 0;
     if (!step) return;
     event.preventDefault();
-    set(Math.round(Math.min(1, Math.max(0, horizon + step)) * 1000) / 1000);
+    set(Math.round(Math.min(1, Math.max(0, horizon + step)) * 1000) / 1000, true);
   });
   return {
     show(src, h) {

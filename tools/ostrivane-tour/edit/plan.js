@@ -36,19 +36,42 @@ function planPoint(svg, event) {
   return p.matrixTransform(svg.getScreenCTM().inverse());
 }
 
-// The box, in plan units, that holds every point and the selected point's window, and room
-// for the words beside red points where there are any.
-function planBox(points, selected, words) {
-  const xs = points.map((p) => p.at[0]), ys = points.map((p) => p.at[1]);
-  const s = points[selected];
-  if (s) {
-    xs.push(s.at[0] - kWindowHalfWidth, s.at[0] + kWindowHalfWidth);
-    ys.push(s.at[1] - kWindowHalfHeight, s.at[1] + kWindowHalfHeight);
+// The box, in plan units, that holds every point with the mini-map's window around it, the
+// floor plan where there is one, and room for the words beside red points where there are
+// any. It does not depend on which point is selected, so the plan stays still as points are
+// chosen.
+function planBox(points, words, floorPlan) {
+  const xs = [], ys = [];
+  if (floorPlan) {  // and the floor plan, its corners' handles within reach
+    xs.push(floorPlan.at[0], floorPlan.at[0] + floorPlan.width);
+    ys.push(floorPlan.at[1], floorPlan.at[1] + floorPlan.width * (floorPlan.aspect || 1));
+  }
+  for (const p of points) {
+    xs.push(p.at[0] - kWindowHalfWidth / 2, p.at[0] + kWindowHalfWidth / 2);
+    ys.push(p.at[1] - kWindowHalfHeight / 2, p.at[1] + kWindowHalfHeight / 2);
   }
   if (!xs.length) xs.push(-kWindowHalfWidth, kWindowHalfWidth), ys.push(-kWindowHalfHeight, kWindowHalfHeight);
   const left = Math.min(...xs) - kMargin, top = Math.min(...ys) - kMargin;
   const right = Math.max(...xs) + kMargin + (words ? kWordsRoom : 0);
   return [left, top, right - left, Math.max(...ys) + kMargin - top];
+}
+
+// A grid line every plan unit (every five where they would crowd), and a scale bar in the
+// bottom left corner, both in plan units.
+function drawGrid(svg, [left, top, width, height]) {
+  const step = width > 60 ? 5 : 1;
+  const grid = element("g", { class: "grid", "aria-hidden": "true" }, svg);
+  for (let x = Math.ceil(left / step) * step; x <= left + width; x += step)
+    element("line", { x1: x, y1: top, x2: x, y2: top + height, class: x % (5 * step) === 0 ? "major" : "" }, grid);
+  for (let y = Math.ceil(top / step) * step; y <= top + height; y += step)
+    element("line", { x1: left, y1: y, x2: left + width, y2: y, class: y % (5 * step) === 0 ? "major" : "" }, grid);
+  const bar = step * 5 <= width / 3 ? step * 5 : step;
+  const x0 = left + 0.6, y0 = top + height - 0.6;
+  const scale = element("g", { class: "scale", "data-scale": bar }, svg);
+  element("line", { x1: x0, y1: y0, x2: x0 + bar, y2: y0 }, scale);
+  for (const x of [x0, x0 + bar]) element("line", { x1: x, y1: y0 - 0.2, x2: x, y2: y0 + 0.2 }, scale);
+  element("text", { x: x0 + bar / 2, y: y0 - 0.35 }, scale).textContent =
+    `${bar} plan unit${bar === 1 ? "" : "s"}`;
 }
 
 function drawPoint(svg, view, p, on) {
@@ -114,12 +137,14 @@ function listenToPoint(svg, g, p, point, on) {
     g.addEventListener("pointerup", up);
     g.addEventListener("pointercancel", up);
   });
-  g.addEventListener("focus", () => on.focus(p));
+  // Focus alone selects nothing, so that Tab passes points by; Enter or Space selects.
   g.addEventListener("keydown", (event) => {
     const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
     if (steps[event.key]) {
       const [dx, dy] = steps[event.key];
-      on.move(p, [point.at[0] + dx * kKeyStep, point.at[1] + dy * kKeyStep].map((v) => Math.round(v * 1000) / 1000));
+      on.nudge(p, dx * kKeyStep, dy * kKeyStep);
+    } else if (event.key === "Tab" && !event.shiftKey) {
+      if (!on.next(p)) return;
     } else if (event.key === "Delete" || event.key === "Backspace") {
       on.remove(p);
     } else if (event.key === "Enter" || event.key === " ") {
@@ -132,8 +157,8 @@ function listenToPoint(svg, g, p, point, on) {
 }
 
 // Draws view ({room, r, selected, unreachable: Map point -> words, linkFrom, linking}) into svg;
-// on holds the handlers: focus(p), click(p, shift), move(p, [x, y]), remove(p),
-// drop(photo, [x, y]).
+// on holds the handlers: click(p, shift), move(p, [x, y]), nudge(p, dx, dy), remove(p),
+// next(p) (Tab from point p: true when it took the focus elsewhere), drop(photo, [x, y]).
 export function drawPlan(svg, view, on) {
   if (pressed) {
     pending = () => drawPlan(svg, view, on);
@@ -143,17 +168,87 @@ export function drawPlan(svg, view, on) {
   svg.classList.toggle("linking", view.linking);
   if (!view.room) return;
   const points = view.room.points;
-  svg.setAttribute("viewBox", planBox(points, view.selected, view.unreachable.size > 0).join(" "));
+  const box = planBox(points, view.unreachable.size > 0, view.floorPlan);
+  svg.setAttribute("viewBox", box.join(" "));
+  const corners = view.floorPlan ? drawFloorPlan(svg, view.floorPlan, on) : null;
+  drawGrid(svg, box);
   const s = points[view.selected];
-  if (s)
-    element("rect", { class: "window", x: s.at[0] - kWindowHalfWidth, y: s.at[1] - kWindowHalfHeight,
-                      width: 2 * kWindowHalfWidth, height: 2 * kWindowHalfHeight }, svg);
+  if (s) {
+    const window = element("rect", { class: "window", x: s.at[0] - kWindowHalfWidth, y: s.at[1] - kWindowHalfHeight,
+                                     width: 2 * kWindowHalfWidth, height: 2 * kWindowHalfHeight }, svg);
+    element("title", {}, window).textContent = "What the mini-map shows around the selected point";
+  }
   for (const [a, b] of view.room.links) {
     if (!points[a] || !points[b]) continue;
     element("line", { class: "link", "data-link": `${a}-${b}`, x1: points[a].at[0], y1: points[a].at[1],
                       x2: points[b].at[0], y2: points[b].at[1] }, svg);
   }
   for (let p = 0; p < points.length; ++p) drawPoint(svg, view, p, on);
+  if (corners) svg.appendChild(corners);  // over the points, to be reached wherever they are
+}
+
+// The room's floor plan under everything ({src, at, width, aspect}: its height over its width,
+// once its picture is known), with a handle at its top-left corner that moves it and one at
+// its bottom-right corner that scales it about the other; on.placePlan(at, width) at a drop.
+// Returns the handles, for the caller to put over everything else.
+function drawFloorPlan(svg, plan, on) {
+  const height = plan.width * (plan.aspect || 1);
+  const g = element("g", { class: "floor-plan" }, svg);
+  const image = element("image", { href: plan.src, x: plan.at[0], y: plan.at[1], width: plan.width,
+                                   height, preserveAspectRatio: "none" }, g);
+  element("title", {}, image).textContent = "The room's floor plan";
+  let at = plan.at, width = plan.width;
+  const place = () => {
+    const h = width * (plan.aspect || 1);
+    image.setAttribute("x", at[0]);
+    image.setAttribute("y", at[1]);
+    image.setAttribute("width", width);
+    image.setAttribute("height", h);
+    corners[0].setAttribute("transform", `translate(${at[0]} ${at[1]})`);
+    corners[1].setAttribute("transform", `translate(${at[0] + width} ${at[1] + h})`);
+  };
+  const handles = element("g", { class: "floor-plan-corners" });
+  const corners = ["top-left", "bottom-right"].map((which) => {
+    const handle = element("g", { class: `corner ${which}`, tabindex: "0", role: "slider",
+                                  "data-floor-plan-corner": which,
+                                  "aria-label": which === "top-left"
+                                    ? "The floor plan's top-left corner: drag, or the arrow keys, to move the plan"
+                                    : "The floor plan's bottom-right corner: drag, or Left and Right, to scale the plan" }, handles);
+    element("rect", { x: -0.3, y: -0.3, width: 0.6, height: 0.6 }, handle);
+    const moved = (x, y) => {
+      if (which === "top-left") at = [x, y].map((v) => Math.round(v * 100) / 100);
+      else width = Math.max(0.5, Math.round((x - at[0]) * 100) / 100);
+      place();
+    };
+    handle.addEventListener("pointerdown", (event) => {
+      if (event.button !== 0) return;
+      event.preventDefault();
+      handle.setPointerCapture(event.pointerId);
+      pressed = true;
+      const move = (e) => { const p = planPoint(svg, e); moved(p.x, p.y); };
+      const up = () => {
+        handle.removeEventListener("pointermove", move);
+        handle.removeEventListener("pointerup", up);
+        pressed = false;
+        pending = null;
+        on.placePlan(at, width);
+      };
+      handle.addEventListener("pointermove", move);
+      handle.addEventListener("pointerup", up);
+    });
+    handle.addEventListener("keydown", (event) => {
+      const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+      if (!steps[event.key]) return;
+      event.preventDefault();
+      const [dx, dy] = steps[event.key].map((v) => v * kKeyStep * 5);
+      if (which === "top-left") moved(at[0] + dx, at[1] + dy);
+      else moved(at[0] + width + dx, 0);
+      on.placePlan(at, width);
+    });
+    return handle;
+  });
+  place();
+  return handles;
 }
 
 // A photo dragged from the strip and dropped on the plan adds a point where it falls.

@@ -612,6 +612,13 @@ bool writeTexts(const TourDescriptionFile& tour, const BuildPlan& plan, const fs
       entry.headings = it->second;
     entry.north = room.north;
     entry.northKnown = room.northGiven;
+    if (!room.floorPlanPath.empty()) {
+      std::error_code ec;
+      entry.floorPlan = fs::absolute(room.floorPlanPath, ec).lexically_normal().string();
+      entry.floorPlanX = room.floorPlanX;
+      entry.floorPlanY = room.floorPlanY;
+      entry.floorPlanWidth = room.floorPlanWidth;
+    }
   }
   return writeFile(staging / kAboutFile, aboutText(about), error);
 }

@@ -17,7 +17,7 @@ namespace tourkit {
 
 std::string aboutText(const About& about) {
   toml::table root{{"title", about.title}};
-  toml::table names, headings, north;
+  toml::table names, headings, north, floorPlans;
   for (const auto& [folder, room] : about.rooms) {
     names.insert(folder, room.name);
     if (!room.headings.empty()) {
@@ -26,15 +26,20 @@ std::string aboutText(const About& about) {
       headings.insert(folder, std::move(list));
     }
     if (room.northKnown) north.insert(folder, room.north);
+    if (!room.floorPlan.empty())
+      floorPlans.insert(folder, toml::table{{"picture", room.floorPlan},
+                                            {"at", toml::array{room.floorPlanX, room.floorPlanY}},
+                                            {"width", room.floorPlanWidth}});
   }
   root.insert("rooms", std::move(names));
   if (!headings.empty()) root.insert("headings", std::move(headings));
   if (!north.empty()) root.insert("north", std::move(north));
+  if (!floorPlans.empty()) root.insert("floor-plans", std::move(floorPlans));
   std::ostringstream text;
   text << "# Written by ostrivane-tour build: the tour's title and, by room folder, each room's\n"
           "# name, its points' headings in point order as build turned their panoramas, and\n"
           "# where north lies on its plan where the description says (degrees counterclockwise\n"
-          "# from +x as the mini-map shows it).\n"
+          "# from +x as the mini-map shows it), and the floor plan laid under its plan.\n"
        << root << "\n";
   return text.str();
 }
@@ -89,6 +94,24 @@ bool readAboutFile(const std::string& path, About& about) {
       AboutRoom& room = about.rooms[std::string(folder.str())];
       room.north = *n;
       room.northKnown = true;
+    }
+  if (const toml::table* plans = root["floor-plans"].as_table())
+    for (const auto& [folder, value] : *plans) {
+      const toml::table* plan = value.as_table();
+      if (!plan) continue;
+      const toml::array* at = (*plan)["at"].as_array();
+      const std::string picture = (*plan)["picture"].value_or(std::string());
+      const double width = (*plan)["width"].value_or(NAN);
+      const double x = at && at->size() == 2 ? at->get(0)->value_or(NAN) : NAN;
+      const double y = at && at->size() == 2 ? at->get(1)->value_or(NAN) : NAN;
+      if (picture.empty() || !(width > 0) || !std::isfinite(width) || !std::isfinite(x) ||
+          !std::isfinite(y))
+        continue;
+      AboutRoom& room = about.rooms[std::string(folder.str())];
+      room.floorPlan = picture;
+      room.floorPlanX = x;
+      room.floorPlanY = y;
+      room.floorPlanWidth = width;
     }
   return true;
 }

@@ -1,6 +1,7 @@
 // Drawing a room's plan with cairo, from the tour as read and its findings, into a PNG file.
 #include "tourkit/checking/plan_picture.h"
 
+#include <SDL.h>
 #include <cairo.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <memory>
 #include <set>
 
+#include "tour/files.h"
+#include "tour/picture.h"
 #include "tour/window_geometry.h"
 
 namespace tourkit {
@@ -150,6 +153,51 @@ void drawStartWindow(cairo_t* cr, const PlanSheet& p) {
                   2 * kWindowHalfWidth * p.l.scale, 2 * kWindowHalfHeight * p.l.scale);
   cairo_stroke(cr);
   cairo_set_dash(cr, nullptr, 0, 0);
+}
+
+// The room's floor plan, under everything else on the plan and faded so that the points stand
+// out, where its picture decodes (fitted to kFloorPlanSide); nothing where it does not.
+constexpr int kFloorPlanSide = 4096;
+void drawFloorPlan(cairo_t* cr, const PlanSheet& p) {
+  const RoomRead& room = p.room;
+  if (room.floorPlan.empty() || !(room.floorPlanWidth > 0)) return;
+  std::string error, warning;
+  const int fd = openTourFile(room.floorPlan, error);
+  std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
+  if (!file) {
+    if (fd >= 0) ::close(fd);
+    return;
+  }
+  SDL_RWops* src = SDL_RWFromFP(file, SDL_TRUE);
+  if (!src) {
+    std::fclose(file);
+    return;
+  }
+  RgbPicture picture;
+  if (!decodePicture(src, kFloorPlanSide, picture, error, warning)) return;
+  const Surface image(
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.width, picture.height));
+  cairo_surface_flush(image.get());
+  unsigned char* rows = cairo_image_surface_get_data(image.get());
+  const int stride = cairo_image_surface_get_stride(image.get());
+  for (int y = 0; y < picture.height; ++y) {
+    const std::uint8_t* from = picture.pixels + y * rgbRowStride(picture.width);
+    auto* to = reinterpret_cast<std::uint32_t*>(rows + y * stride);
+    for (int x = 0; x < picture.width; ++x, from += 3)
+      to[x] = (std::uint32_t{from[0]} << 16) | (std::uint32_t{from[1]} << 8) | from[2];
+  }
+  cairo_surface_mark_dirty(image.get());
+  releasePicture(picture);
+  const int width = cairo_image_surface_get_width(image.get());
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, kHeader, p.l.width, p.l.legendTop - kLineHeight - kHeader);
+  cairo_clip(cr);
+  cairo_translate(cr, p.px(room.floorPlanX), p.py(room.floorPlanY));
+  const double s = room.floorPlanWidth * p.l.scale / width;
+  cairo_scale(cr, s, s);
+  cairo_set_source_surface(cr, image.get(), 0, 0);
+  cairo_paint_with_alpha(cr, 0.45);
+  cairo_restore(cr);
 }
 
 // Links, under the circles.
@@ -426,6 +474,7 @@ bool writeRoomPlan(const TourRead& tour, std::size_t index, const std::string& p
     cairo_paint(cr);
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     drawHeading(cr, plan);
+    drawFloorPlan(cr, plan);
     drawStartWindow(cr, plan);
     drawLinks(cr, plan);
     drawTicks(cr, plan);

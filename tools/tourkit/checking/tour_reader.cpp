@@ -299,6 +299,10 @@ void readAbout(TourRead& tour) {
       room.headings = it->second.headings;
     room.north = it->second.north;
     room.northKnown = it->second.northKnown;
+    room.floorPlan = it->second.floorPlan;
+    room.floorPlanX = it->second.floorPlanX;
+    room.floorPlanY = it->second.floorPlanY;
+    room.floorPlanWidth = it->second.floorPlanWidth;
   }
 }
 

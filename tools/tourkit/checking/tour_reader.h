@@ -56,6 +56,10 @@ struct RoomRead {
   std::vector<double> headings;
   double north = 0;
   bool northKnown = false;
+  // The floor plan laid under the room's plan (the about file's): its picture's path, "" for
+  // none, its top-left corner and width in plan units.
+  std::string floorPlan;
+  double floorPlanX = 0, floorPlanY = 0, floorPlanWidth = 0;
   int listLine = 0;       // that line, from 1
   std::string directory;  // "data/" + name + "/"
   bool directoryFound = false;

@@ -473,6 +473,45 @@ void readRoomPoints(Reader& r, const toml::table& table, const std::string& wher
   }
 }
 
+// 'floor-plan', with where it lies: 'floor-plan-at' = [x, y] (its top-left corner, plan units)
+// and 'floor-plan-width' (plan units across, more than 0); those two only beside it.
+void readFloorPlan(Reader& r, const toml::table& table, const std::string& where, SourcePlace place,
+                   RoomDescriptionEntry& room) {
+  constexpr double kFarthest = 1e6;
+  if (readString(r, table, "floor-plan", place, where, false, room.floorPlan, &room.floorPlanPlace))
+    readPhoto(r, room.floorPlan, room.floorPlanPlace, room.floorPlanPath, "floor plan");
+  const bool given = table.get("floor-plan") != nullptr;
+  for (const char* key : {"floor-plan-at", "floor-plan-width"})
+    if (const toml::node* node = table.get(key); node && !given)
+      r.error(placeOf(*node), ::quoted(key) + " places a floor plan, but " + where +
+                                  " has no 'floor-plan' = \"PICTURE\"");
+  if (const toml::node* at = table.get("floor-plan-at")) {
+    const toml::array* a = at->as_array();
+    double x = 0, y = 0;
+    if (!a || a->size() != 2)
+      r.error(placeOf(*at), "'floor-plan-at' must be an array of two numbers [x, y], not " +
+                                (a ? "an array of " + std::to_string(a->size()) : typeName(*at)));
+    else if (readNumber(r, *a->get(0), "x of 'floor-plan-at'", x) &&
+             readNumber(r, *a->get(1), "y of 'floor-plan-at'", y)) {
+      if (std::fabs(x) > kFarthest || std::fabs(y) > kFarthest)
+        r.error(placeOf(*at), "'floor-plan-at' is too far out: at most 1000000 plan units from 0");
+      else
+        room.floorPlanX = x, room.floorPlanY = y;
+    }
+  }
+  if (const toml::node* width = table.get("floor-plan-width")) {
+    double w = 0;
+    if (readNumber(r, *width, "'floor-plan-width'", w)) {
+      if (!(w > 0 && w <= kFarthest))
+        r.error(placeOf(*width),
+                "'floor-plan-width' is the plan units the floor plan spans: more than 0, at "
+                "most 1000000");
+      else
+        room.floorPlanWidth = w;
+    }
+  }
+}
+
 RoomDescriptionEntry readRoom(Reader& r, const toml::table& table, int index,
                               const TourDescriptionFile& tour, FolderOwners& folders) {
   const SourcePlace place = placeOf(table);
@@ -480,7 +519,9 @@ RoomDescriptionEntry readRoom(Reader& r, const toml::table& table, int index,
   RoomDescriptionEntry room;
   if (index == kMostRooms)
     r.error(place, "too many rooms: the menu shows at most " + std::to_string(kMostRooms));
-  unknownKeys(r, table, {"name", "folder", "icon", "links", "north", "background", "view", "point"},
+  unknownKeys(r, table,
+              {"name", "folder", "icon", "links", "north", "background", "view", "floor-plan",
+               "floor-plan-at", "floor-plan-width", "point"},
               where);
   room.north = tour.north;
   room.northGiven = tour.northGiven;
@@ -498,6 +539,7 @@ RoomDescriptionEntry readRoom(Reader& r, const toml::table& table, int index,
     readPhoto(r, room.icon, room.iconPlace, room.iconPath, "icon photo");
   readRoomPoints(r, table, where, place, room);
   if (const toml::node* links = table.get("links")) readLinks(r, *links, room);
+  readFloorPlan(r, table, where, place, room);
   return room;
 }
 

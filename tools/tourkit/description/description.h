@@ -40,6 +40,9 @@ enum class RoomView { Band, Sphere };
 // The value the description writes for a view: "band" or "sphere".
 const char* viewText(RoomView view);
 
+// How wide a room's floor plan lies, in plan units, where 'floor-plan-width' is not given.
+inline constexpr double kFloorPlanWidth = 20;
+
 struct RoomDescriptionEntry {
   std::string name;
   std::string folder;  // given or made from the name
@@ -48,6 +51,14 @@ struct RoomDescriptionEntry {
   SourcePlace iconPlace;
   std::vector<std::pair<int, int>> links;
   std::vector<PointDescription> points;
+  // A drawing of the room ('floor-plan', a picture) laid under its points on the plans:
+  // its top-left corner at floorPlanX, floorPlanY ('floor-plan-at') and floorPlanWidth plan
+  // units across ('floor-plan-width'), its height in its own proportion.
+  std::string floorPlan;      // as written; "" for none
+  std::string floorPlanPath;  // the path to open
+  SourcePlace floorPlanPlace;
+  double floorPlanX = 0, floorPlanY = 0;
+  double floorPlanWidth = kFloorPlanWidth;
   // The plan direction of compass north, counterclockwise from +x like a heading (90: north
   // is up on the plan); the description's own when the room gives none.
   double north = 0;

@@ -157,6 +157,32 @@ PointName nameOf(const toml::array& points, std::size_t point) {
   return {static_cast<long long>(point), id};
 }
 
+std::string photoOf(const toml::array& points, std::size_t j) {
+  const toml::node* photo = points.get(j)->as_table()->get("photo");
+  return photo && photo->is_string() ? photo->as_string()->get() : std::string();
+}
+
+// An id for a point of photo, as init gives one: the letters and digits of the photo's name,
+// with a number where another point of the room has it.
+std::string freshId(const toml::array* points, const std::string& photo) {
+  std::string name = photo.substr(photo.find_last_of('/') + 1);
+  if (const std::size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0)
+    name.erase(dot);
+  std::string stem = folderFromName(name);
+  if (stem.empty()) stem = "point";
+  const auto taken = [&](const std::string& id) {
+    for (std::size_t j = 0; j < countOf(points); ++j)
+      if (pointId(*points, j) == id) return true;
+    return false;
+  };
+  std::string id = stem;
+  for (int n = 2; taken(id); ++n) id = stem + "-" + std::to_string(n);
+  return id;
+}
+std::string freshId(const toml::array& points, const std::string& photo) {
+  return freshId(&points, photo);
+}
+
 bool names(const toml::node& end, const PointName& point) {
   if (const toml::value<std::int64_t>* number = end.as_integer())
     return number->get() == point.number;
@@ -220,9 +246,48 @@ bool editNorth(TextChange& c, TomlText& doc, const DescriptionEdit& e) {
   return true;
 }
 
+// How a room is shown: the band or the whole sphere, written as the reader takes it.
+bool editView(TextChange& c, TomlText& doc, const DescriptionEdit& e) {
+  if (e.text != viewText(RoomView::Band) && e.text != viewText(RoomView::Sphere))
+    return c.refuse("'view' is \"band\" or \"sphere\", not " + ::quoted(e.text));
+  toml::table* table = &doc.root;
+  if (e.room != -1 && !roomAt(c, doc, e.room, table)) return false;
+  setKey(c, doc, *table, "view", tomlString(e.text));
+  table->insert_or_assign("view", e.text);
+  return true;
+}
+
+// Where a room's floor plan lies ('floor-plan-at', 'floor-plan-width'), and its picture.
+bool editFloorPlan(TextChange& c, TomlText& doc, const DescriptionEdit& e) {
+  toml::table* room = nullptr;
+  if (!roomAt(c, doc, e.room, room) || !placeOk(c, e.x, e.y) || !textOk(c, e.photo, "the picture"))
+    return false;
+  if (!(e.value > 0 && e.value <= kFarthest))
+    return c.refuse("the floor plan's width is more than 0 and at most 1000000 plan units");
+  if (e.photo.empty() && !room->get("floor-plan"))
+    return c.refuse("room " + std::to_string(e.room) +
+                    " has no floor plan yet: give its picture as 'picture'");
+  if (!e.photo.empty()) {
+    setKey(c, doc, *room, "floor-plan", tomlString(e.photo));
+    room->insert_or_assign("floor-plan", e.photo);
+  }
+  const Number x = numberOf(e.x), y = numberOf(e.y), width = numberOf(e.value);
+  const toml::node* at = room->get("floor-plan-at");
+  const std::string pair = pairLike(doc, at, x.text, y.text);
+  if (at)
+    c.replace(rangeOf(doc, *at), pair);
+  else
+    insertKey(c, doc, *room, "floor-plan-at", pair);
+  room->insert_or_assign("floor-plan-at", pairOf(x, y));
+  setKey(c, doc, *room, "floor-plan-width", width.text);
+  assign(*room, "floor-plan-width", width);
+  return true;
+}
+
 // title and subtitle.
 bool editTitle(TextChange& c, TomlText& doc, const DescriptionEdit& e) {
   if (!textOk(c, e.text, "the " + e.op)) return false;
+  if (e.op == "title" && e.text.empty()) return c.refuse("the title is empty; a tour needs one");
   setKey(c, doc, doc.root, e.op, tomlString(e.text));
   doc.root.insert_or_assign(e.op, e.text);
   return true;
@@ -244,6 +309,20 @@ bool linkEnds(TextChange& c, TomlText& doc, const DescriptionEdit& e, toml::tabl
   return true;
 }
 
+// Writes id into a point that has none: first, under its [[header]], as init writes it.
+void giveId(TextChange& c, const TomlText& doc, const toml::table& point, const std::string& id) {
+  if (point.is_inline()) {
+    insertKey(c, doc, point, "id", tomlString(id));
+    return;
+  }
+  std::size_t first = doc.text.size();
+  for (auto&& [key, value] : point)
+    if (!ownLines(value)) first = std::min(first, rangeOf(doc, key.source()).begin);
+  const std::string indent =
+      first < doc.text.size() ? indentAt(doc, first) : indentAt(doc, rangeOf(doc, point).begin);
+  insertLines(c, doc, lineAfter(doc, rangeOf(doc, point).end), {indent + "id = " + tomlString(id)});
+}
+
 bool editLink(TextChange& c, TomlText& doc, const DescriptionEdit& e) {
   toml::table* room = nullptr;
   toml::array *points = nullptr, *links = nullptr;
@@ -253,24 +332,25 @@ bool editLink(TextChange& c, TomlText& doc, const DescriptionEdit& e) {
   if (std::find(found.begin(), found.end(), true) != found.end())
     return c.refuse("points " + std::to_string(e.a) + " and " + std::to_string(e.b) +
                     " are linked already");
-  // By id where both points have one and no link is written by number yet, as init writes.
-  bool numbers = false;
-  for (std::size_t k = 0; links && k < links->size(); ++k)
-    if (const toml::array* pair = links->get(k)->as_array())
-      for (const toml::node& end : *pair) numbers = numbers || end.is_integer();
-  const std::string ids[2] = {pointId(*points, static_cast<std::size_t>(e.a)),
-                              pointId(*points, static_cast<std::size_t>(e.b))};
-  const bool byId = !ids[0].empty() && !ids[1].empty() && !numbers;
-  toml::array pair;
-  if (byId) {
-    pair.push_back(ids[0]);
-    pair.push_back(ids[1]);
-  } else {
-    pair.push_back(static_cast<std::int64_t>(e.a));
-    pair.push_back(static_cast<std::int64_t>(e.b));
+  // By id, as init writes links, so that a link keeps its points when points are taken in
+  // or reordered: a point without an id gets one from its photo's name.
+  std::string ids[2];
+  const int ends[2] = {e.a, e.b};
+  for (int k = 0; k < 2; ++k) {
+    const std::size_t j = static_cast<std::size_t>(ends[k]);
+    ids[k] = nameOf(*points, j).id;
+    if (!ids[k].empty()) continue;
+    if (!pointId(*points, j).empty())
+      return c.refuse("point " + std::to_string(j) + "'s id is another point's too");
+    ids[k] = freshId(*points, photoOf(*points, j));
+    toml::table& point = *points->get(j)->as_table();
+    giveId(c, doc, point, ids[k]);
+    point.insert_or_assign("id", ids[k]);
   }
-  const std::string a = byId ? tomlString(ids[0]) : std::to_string(e.a);
-  const std::string b = byId ? tomlString(ids[1]) : std::to_string(e.b);
+  toml::array pair;
+  pair.push_back(ids[0]);
+  pair.push_back(ids[1]);
+  const std::string a = tomlString(ids[0]), b = tomlString(ids[1]);
   const toml::node* like = links && !links->empty() ? links->get(links->size() - 1) : nullptr;
   const std::string element = pairLike(doc, like, a, b);
   if (links) {
@@ -304,15 +384,28 @@ bool editUnlink(TextChange& c, TomlText& doc, const DescriptionEdit& e) {
 struct NewPoint {
   std::string photo, id;
   Number x, y;
+  bool turned = false;
+  Number turn;
 };
 
 bool newPointOk(TextChange& c, const DescriptionEdit& e) {
   if (e.photo.empty()) return c.refuse("the photo is empty");
+  if (e.op == "add-point" && e.value != 0 && !(e.value > 0 && e.value <= 360))
+    return c.refuse("'turn' is the photo's angle across, more than 0 and at most 360 degrees");
   return textOk(c, e.photo, "the photo") && textOk(c, e.id, "the id") && placeOk(c, e.x, e.y);
 }
 
 NewPoint newPoint(const DescriptionEdit& e) {
-  return {e.photo, e.id, numberOf(e.x), numberOf(e.y)};
+  NewPoint p;
+  p.photo = e.photo;
+  p.id = e.id;
+  p.x = numberOf(e.x);
+  p.y = numberOf(e.y);
+  if (e.op == "add-point" && e.value > 0) {
+    p.turned = true;
+    p.turn = numberOf(e.value);
+  }
+  return p;
 }
 
 toml::table pointTable(const NewPoint& p) {
@@ -320,12 +413,98 @@ toml::table pointTable(const NewPoint& p) {
   if (!p.id.empty()) table.insert("id", p.id);
   table.insert("photo", p.photo);
   table.insert("at", pairOf(p.x, p.y));
+  if (p.turned) assign(table, "turn", p.turn);
   return table;
 }
 
 std::string inlinePoint(const NewPoint& p) {
   return "{ " + (p.id.empty() ? std::string() : "id = " + tomlString(p.id) + ", ") +
-         "photo = " + tomlString(p.photo) + ", at = [" + p.x.text + ", " + p.y.text + "] }";
+         "photo = " + tomlString(p.photo) + ", at = [" + p.x.text + ", " + p.y.text + "]" +
+         (p.turned ? ", turn = " + p.turn.text : std::string()) + " }";
+}
+
+// A point init left as a comment ("# [[room.point]]", "# id = ...", "# photo = ...", ...,
+// after a comment line on the photo): its lines and the values written in them.
+struct CommentedPoint {
+  TextRange lines;
+  std::string id;
+  bool turned = false;
+  double turn = 0;
+};
+
+// A comment line's key = value, read as TOML; empty when the line is not one.
+toml::table commentedValue(const std::string& line) {
+  const std::size_t hash = line.find_first_not_of(" \t");
+  if (hash == std::string::npos || line[hash] != '#') return {};
+  try {
+    return toml::parse(line.substr(hash + 1));
+  } catch (const toml::parse_error&) {
+    return {};
+  }
+}
+
+bool commentedHeader(const std::string& line) {
+  const std::size_t hash = line.find_first_not_of(" \t");
+  if (hash == std::string::npos || line[hash] != '#') return false;
+  const std::size_t at = line.find_first_not_of(" \t", hash + 1);
+  return at != std::string::npos && line.compare(at, 14, "[[room.point]]") == 0;
+}
+
+// The one block in the text that init left for photo; false when there is none, or more.
+bool commentedPoint(const TomlText& doc, const std::string& photo, CommentedPoint& found) {
+  const std::vector<std::size_t>& starts = doc.lineStarts;
+  const auto line = [&](std::size_t k) {
+    const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : doc.text.size();
+    std::string text = doc.text.substr(starts[k], end - starts[k]);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+  };
+  const auto pointKey = [](const toml::table& t) {
+    for (const char* key : {"id", "photo", "at", "turn", "heading", "horizon"})
+      if (t.size() == 1 && t.contains(key)) return true;
+    return false;
+  };
+  int blocks = 0;
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    const std::string text = line(k);
+    if (text.find("photo") == std::string::npos) continue;
+    const toml::table value = commentedValue(text);
+    const toml::node* named = value.size() == 1 ? value.get("photo") : nullptr;
+    if (!named || !named->is_string() || named->as_string()->get() != photo) continue;
+    std::size_t first = k;
+    while (first > 0 && !commentedHeader(line(first)) && pointKey(commentedValue(line(first - 1))))
+      --first;
+    if (!commentedHeader(line(first))) {
+      if (first == 0 || !commentedHeader(line(first - 1))) continue;
+      --first;
+    }
+    std::size_t last = k;
+    while (last + 1 < starts.size() && pointKey(commentedValue(line(last + 1)))) ++last;
+    CommentedPoint block;
+    for (std::size_t j = first + 1; j <= last; ++j) {
+      const toml::table t = commentedValue(line(j));
+      if (const toml::node* id = t.get("id"); id && id->is_string())
+        block.id = id->as_string()->get();
+      if (const toml::node* turn = t.get("turn"); turn && turn->is_number()) {
+        block.turned = true;
+        block.turn = turn->value_or(0.0);
+      }
+    }
+    // init's words on the photo above it go too: "# PHOTO: what build makes of it".
+    if (first > 0) {
+      const std::string above = line(first - 1);
+      const std::size_t hash = above.find_first_not_of(" \t");
+      const std::size_t said =
+          hash == std::string::npos ? hash : above.find_first_not_of(" ", hash + 1);
+      if (hash != std::string::npos && above[hash] == '#' && said != std::string::npos &&
+          above.compare(said, photo.size() + 1, photo + ":") == 0)
+        --first;
+    }
+    block.lines = {starts[first], last + 1 < starts.size() ? starts[last + 1] : doc.text.size()};
+    found = block;
+    ++blocks;
+  }
+  return blocks == 1;
 }
 
 // What a new [[room.point]] takes from a neighbour's lines.
@@ -386,6 +565,7 @@ std::vector<std::string> pointLines(const TomlText& doc, const PointStyle& s, co
   const std::string at = s.keyIndent + "at = " + pairLike(doc, s.at, p.x.text, p.y.text);
   lines.push_back(s.atFirst ? at : photo);
   lines.push_back(s.atFirst ? photo : at);
+  if (p.turned) lines.push_back(s.keyIndent + "turn = " + p.turn.text);
   return lines;
 }
 
@@ -398,7 +578,22 @@ bool editAddPoint(TextChange& c, TomlText& doc, const DescriptionEdit& e) {
   for (std::size_t j = 0; !e.id.empty() && j < countOf(points); ++j)
     if (pointId(*points, j) == e.id)
       return c.refuse("id " + ::quoted(e.id) + " is point " + std::to_string(j) + "'s already");
-  const NewPoint p = newPoint(e);
+  NewPoint p = newPoint(e);
+  CommentedPoint block;
+  const bool commented = commentedPoint(doc, e.photo, block);
+  if (commented) {
+    removeLines(c, doc, block.lines.begin, block.lines.end);
+    if (p.id.empty() && !block.id.empty()) {
+      p.id = block.id;
+      for (std::size_t j = 0; j < countOf(points); ++j)
+        if (pointId(*points, j) == p.id) p.id.clear();
+    }
+    if (!p.turned && block.turned && block.turn > 0 && block.turn <= 360) {
+      p.turned = true;
+      p.turn = numberOf(block.turn);
+    }
+  }
+  if (p.id.empty()) p.id = freshId(points, p.photo);
   if (points && !headerArray(*points)) {
     appendElement(c, doc, *points, inlinePoint(p));
   } else if (!points && room->is_inline()) {
@@ -581,6 +776,8 @@ constexpr EditKind kEditKinds[] = {
     {"horizon", editPointNumber},
     {"turn", editPointNumber},
     {"north", editNorth},
+    {"view", editView},
+    {"floor-plan", editFloorPlan},
     {"title", editTitle},
     {"subtitle", editTitle},
     {"link", editLink},
@@ -591,10 +788,47 @@ constexpr EditKind kEditKinds[] = {
     {"remove-room", editRemoveRoom},
     {"rename-room", editRenameRoom},
     {"move-room", editMoveRoom},
+    {"restore", nullptr},
 };
+
+// Where a restore's `was` lies in text: at its offset, else at the one place that holds it;
+// npos when nowhere, or at more than one place.
+std::size_t restorePlace(const std::string& text, const DescriptionEdit& e) {
+  if (e.offset <= text.size() && text.compare(e.offset, e.was.size(), e.was) == 0) return e.offset;
+  if (e.was.empty()) return std::string::npos;
+  const std::size_t found = text.find(e.was);
+  if (found == std::string::npos || text.find(e.was, found + 1) != std::string::npos)
+    return std::string::npos;
+  return found;
+}
+
+// A restore: the bytes put back, and the text read again (a tree of its own: a restore says
+// what the text is, not what it means).
+bool applyRestore(TomlText& doc, const DescriptionEdit& e, std::string& why) {
+  TextChange c;
+  if (!textOk(c, e.text, "the text") || !textOk(c, e.was, "'was'")) {
+    why = c.why;
+    return false;
+  }
+  const std::size_t at = restorePlace(doc.text, e);
+  if (at == std::string::npos) {
+    why = "the text it puts back has changed since; nothing is written";
+    return false;
+  }
+  std::string text = doc.text.substr(0, at) + e.text + doc.text.substr(at + e.was.size());
+  TomlText written;
+  std::string problem;
+  if (!readTomlText(std::move(text), written, problem)) {
+    why = "the text written would not read back (" + problem + "); nothing is written";
+    return false;
+  }
+  doc = std::move(written);
+  return true;
+}
 
 // Makes one edit on doc, text and tree, and reads the text back against the tree.
 bool applyEdit(TomlText& doc, const EditKind& kind, const DescriptionEdit& e, std::string& why) {
+  if (e.op == "restore") return applyRestore(doc, e, why);
   TextChange c;
   if (!kind.apply(c, doc, e)) {
     why = c.why;
@@ -651,6 +885,39 @@ bool applyEdits(const std::string& text, const std::vector<DescriptionEdit>& edi
   }
   out = std::move(doc.text);
   return true;
+}
+
+DescriptionEdit undoOf(const std::string& before, const std::string& after) {
+  const auto lineStartsAt = [](const std::string& t, std::size_t at) {
+    return at == 0 || t[at - 1] == '\n';
+  };
+  std::size_t head = 0;
+  const std::size_t shorter = std::min(before.size(), after.size());
+  while (head < shorter && before[head] == after[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < shorter - head &&
+         before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+    ++tail;
+  // Out to whole lines in both texts: back to the start of the first line that differs, on to
+  // the end of the last.
+  while (!lineStartsAt(before, head)) --head;
+  while (tail > 0 &&
+         !(lineStartsAt(before, before.size() - tail) && lineStartsAt(after, after.size() - tail)))
+    --tail;
+  // Lines only put in, or only taken out, are found again by a line beside them.
+  if (after.size() - tail == head && head > 0) {
+    --head;
+    while (!lineStartsAt(before, head)) --head;
+  } else if (after.size() - tail == head && tail > 0) {
+    --tail;
+    while (tail > 0 && !lineStartsAt(before, before.size() - tail)) --tail;
+  }
+  DescriptionEdit e;
+  e.op = "restore";
+  e.offset = head;
+  e.was = after.substr(head, after.size() - tail - head);
+  e.text = before.substr(head, before.size() - tail - head);
+  return e;
 }
 
 }  // namespace tourkit

@@ -14,9 +14,18 @@ namespace tourkit {
 //   heading, horizon, turn  room, point, value
 //   north                   room, value; room -1 for the description's own, which every room
 //                           that gives none takes
+//   view                    room, text: "band" or "sphere"; room -1 for the description's
+//                           own, which every room that gives none takes
+//   floor-plan              room, x, y, value: the room's floor plan's top-left corner and
+//                           width in plan units; photo, when given, its picture
 //   title, subtitle         text
-//   link, unlink            room, a, b: the link between points a and b
-//   add-point               room, photo, x, y, id ("" for none): the room's new last point
+//   link, unlink            room, a, b: the link between points a and b; a new link names
+//                           its points by id, each point without one given one from its
+//                           photo's name
+//   add-point               room, photo, x, y, id, value (its turn; 0 for none): the room's
+//                           new last point. Where init left the photo's point as a comment,
+//                           that block goes, and its id and turn are taken unless given; with
+//                           no id still, the point gets one from the photo's name
 //   remove-point            room, point: links to it go with it, and later points' numbers
 //                           in links follow; a link by id stays unless it names the point
 //   add-room                text (the name), and a first point when photo is given (photo,
@@ -24,6 +33,9 @@ namespace tourkit {
 //   remove-room             room
 //   rename-room             room, text
 //   move-room               room, to: the room takes number `to`, those between shift by one
+//   restore                 offset, was, text: the bytes `was` at byte offset (or, where the
+//                           text moved since, at the one place that holds them) put back as
+//                           `text`; the undo of any other edit (undoOf), byte for byte
 struct DescriptionEdit {
   std::string op;
   int room = -1, point = -1;
@@ -34,6 +46,8 @@ struct DescriptionEdit {
   std::string text;  // the title, the subtitle or a room's name
   std::string photo;
   std::string id;
+  std::size_t offset = 0;  // restore: where `was` starts
+  std::string was;         // restore: the bytes it replaces
 };
 
 // Applies edits in order, each to the text the ones before it left, all or none. Writes the
@@ -44,5 +58,9 @@ struct DescriptionEdit {
 // returned. The text is edited as TOML: it need not be a description `build` would take.
 bool applyEdits(const std::string& text, const std::vector<DescriptionEdit>& edits,
                 std::string& out, std::string& error);
+
+// The restore edit that turns after back into before, byte for byte: the lines that differ
+// between them (whole lines, so that `was` is found again after a change elsewhere).
+DescriptionEdit undoOf(const std::string& before, const std::string& after);
 
 }  // namespace tourkit

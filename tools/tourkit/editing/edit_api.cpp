@@ -79,21 +79,41 @@ json descriptionJson(const TourDescriptionFile& d) {
     json links = json::array(), points = json::array();
     for (const auto& [a, b] : r.links) links.push_back({a, b});
     for (const PointDescription& p : r.points) points.push_back(pointJson(p));
+    json floorPlan = nullptr;
+    if (!r.floorPlan.empty())
+      floorPlan = {{"picture", r.floorPlan},
+                   {"at", {r.floorPlanX, r.floorPlanY}},
+                   {"width", r.floorPlanWidth}};
     rooms.push_back({{"name", r.name},
                      {"folder", r.folder},
+                     {"view", viewText(r.view)},
+                     {"viewGiven", r.viewGiven},
                      {"north", r.north},
                      {"northGiven", r.northGiven},
                      {"links", links},
+                     {"floorPlan", floorPlan},
                      {"points", points}});
   }
-  return {{"title", d.title},
-          {"subtitle", d.subtitle},
-          {"north", d.north},
-          {"northGiven", d.northGiven},
-          {"rooms", rooms}};
+  return {{"title", d.title},           {"subtitle", d.subtitle},   {"north", d.north},
+          {"northGiven", d.northGiven}, {"view", viewText(d.view)}, {"rooms", rooms}};
 }
 
 }  // namespace
+
+json shownFindings(const std::string& findingsText, const std::string& description) {
+  json findings = json::parse(findingsText)["findings"];
+  std::error_code ec;
+  const fs::path folder = fs::absolute(description, ec).parent_path().lexically_normal();
+  for (json& f : findings) {
+    if (!f.contains("path") || !f["path"].is_string()) continue;
+    for (const FindingKindInfo& kind : kFindingKinds)
+      if (f.value("code", "") == kind.code) f["about"] = kind.about;
+    const fs::path file = fs::absolute(f["path"].get<std::string>(), ec).lexically_normal();
+    const fs::path inside = file.lexically_relative(folder);
+    if (!ec && !inside.empty() && *inside.begin() != "..") f["path"] = inside.string();
+  }
+  return findings;
+}
 
 bool readDescriptionBytes(const std::string& path, std::string& out, std::string& error) {
   return readBytes(path, out, error);
@@ -114,7 +134,7 @@ bool descriptionState(const std::string& path, json& out, std::string& error) {
     if (before != after && attempt + 1 < kTries) continue;
     out = {{"version", descriptionVersion(after)},
            {"description", descriptionJson(description)},
-           {"findings", json::parse(findingsJson(findings))["findings"]}};
+           {"findings", shownFindings(findingsJson(findings), path)}};
     return true;
   }
   return false;
@@ -176,6 +196,20 @@ const FieldRow kFields[] = {
     {"name", "a string", [](const json& v, DescriptionEdit& e) { return textField(v, e.text); }},
     {"photo", "a string", [](const json& v, DescriptionEdit& e) { return textField(v, e.photo); }},
     {"id", "a string", [](const json& v, DescriptionEdit& e) { return textField(v, e.id); }},
+    {"view", "a string", [](const json& v, DescriptionEdit& e) { return textField(v, e.text); }},
+    {"width", "a number",
+     [](const json& v, DescriptionEdit& e) { return numberField(v, e.value); }},
+    {"picture", "a string",
+     [](const json& v, DescriptionEdit& e) { return textField(v, e.photo); }},
+    {"offset", "a byte offset, an integer from 0",
+     [](const json& v, DescriptionEdit& e) {
+       int at = -1;
+       if (!integerField(v, at) || at < 0) return false;
+       e.offset = static_cast<std::size_t>(at);
+       return true;
+     }},
+    {"was", "a string", [](const json& v, DescriptionEdit& e) { return textField(v, e.was); }},
+    {"text", "a string", [](const json& v, DescriptionEdit& e) { return textField(v, e.text); }},
 };
 
 // Every op: the fields it needs, and those it may have besides.
@@ -189,16 +223,19 @@ const OpRow kOps[] = {
     {"horizon", {"room", "point", "horizon"}, {}},
     {"turn", {"room", "point", "turn"}, {}},
     {"north", {"north"}, {"room"}},
+    {"view", {"view"}, {"room"}},
+    {"floor-plan", {"room", "at", "width"}, {"picture"}},
     {"title", {"title"}, {}},
     {"subtitle", {"subtitle"}, {}},
     {"link", {"room", "a", "b"}, {}},
     {"unlink", {"room", "a", "b"}, {}},
-    {"add-point", {"room", "photo", "at"}, {"id"}},
+    {"add-point", {"room", "photo", "at"}, {"id", "turn"}},
     {"remove-point", {"room", "point"}, {}},
     {"add-room", {"name"}, {"photo", "at", "id"}},
     {"remove-room", {"room"}, {}},
     {"rename-room", {"room", "name"}, {}},
     {"move-room", {"room", "to"}, {}},
+    {"restore", {"offset", "was", "text"}, {}},
 };
 
 const FieldRow* fieldRow(const std::string& name) {
@@ -240,6 +277,10 @@ bool editFromJson(const json& j, DescriptionEdit& e, std::string& why) {
       return false;
     }
   }
+  if (e.op == "add-point" && j.contains("turn") && !(e.value > 0 && e.value <= 360)) {
+    why = "'turn' is the photo's angle across, more than 0 and at most 360 degrees";
+    return false;
+  }
   if (e.op == "add-room" && !e.photo.empty() != j.contains("at")) {
     why = "a first point needs both 'photo' and 'at'";
     return false;
@@ -248,6 +289,10 @@ bool editFromJson(const json& j, DescriptionEdit& e, std::string& why) {
 }
 
 }  // namespace
+
+json editJson(const DescriptionEdit& e) {
+  return {{"op", e.op}, {"offset", e.offset}, {"was", e.was}, {"text", e.text}};
+}
 
 bool editsFromJson(const json& edits, std::vector<DescriptionEdit>& out, std::string& error) {
   if (!edits.is_array()) {
@@ -274,8 +319,12 @@ bool editsFromJson(const json& edits, std::vector<DescriptionEdit>& out, std::st
 namespace {
 
 // Writes text over path as one step: a temporary file beside it with path's mode, synced,
-// renamed over it, and the folder synced so that the rename itself survives a crash.
-bool replaceFile(const std::string& path, const std::string& text, std::string& error) {
+// renamed over it, and the folder synced so that the rename itself survives a crash. Just
+// before the rename the file is read again: when it no longer holds `was` (another program
+// wrote it meanwhile), nothing is written and changed is set.
+bool replaceFile(const std::string& path, const std::string& was, const std::string& text,
+                 bool& changed, std::string& error) {
+  changed = false;
   std::error_code ec;
   const fs::path target = fs::canonical(path, ec);
   struct stat st {};
@@ -297,6 +346,12 @@ bool replaceFile(const std::string& path, const std::string& text, std::string& 
   }
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
+  std::string now;
+  if (ok && (!readBytes(path, now, error) || now != was)) {
+    changed = true;
+    ::unlink(temp.c_str());
+    return false;
+  }
   ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     error = path + ": cannot be replaced: " + std::strerror(errno);
@@ -317,6 +372,23 @@ ApiReply errorReply(int status, const std::string& message) {
 
 }  // namespace
 
+// A point added from a photo gets the turn init would write for it: none for a photo placed by
+// its metadata or a full turn, else the angle its EXIF focal length gives, to a tenth.
+void fillTurns(const std::string& path, std::vector<DescriptionEdit>& edits) {
+  const fs::path folder = fs::absolute(path).parent_path();
+  for (DescriptionEdit& e : edits) {
+    if (e.op != "add-point" || e.value > 0 || e.photo.empty()) continue;
+    const std::string photo = (folder / e.photo).string();
+    PhotoShape shape;
+    std::string error;
+    if (!probePhoto(photo, shape, error) || photoKind(shape) != PhotoKind::TooNarrow ||
+        readPhotoSphere(photo).placed)
+      continue;
+    if (const PhotoLens lens = readPhotoLens(photo); lens.known)
+      e.value = std::round(lens.turn * 10) / 10;
+  }
+}
+
 ApiReply patchDescription(const std::string& path, const std::string& body) {
   const json request = json::parse(body, nullptr, false);
   if (request.is_discarded() || !request.is_object())
@@ -327,6 +399,7 @@ ApiReply patchDescription(const std::string& path, const std::string& body) {
   std::vector<DescriptionEdit> edits;
   std::string error, text, edited;
   if (!editsFromJson(request["edits"], edits, error)) return errorReply(400, error);
+  fillTurns(path, edits);
   if (!readBytes(path, text, error)) return errorReply(500, error);
   const std::string current = descriptionVersion(text);
   if (request["version"].get<std::string>() != current) {
@@ -335,9 +408,18 @@ ApiReply patchDescription(const std::string& path, const std::string& body) {
     return stale;
   }
   if (!applyEdits(text, edits, edited, error)) return errorReply(400, error);
-  if (edited != text && !replaceFile(path, edited, error)) return errorReply(500, error);
+  bool changed = false;
+  if (edited != text && !replaceFile(path, text, edited, changed, error)) {
+    if (!changed) return errorReply(500, error);
+    ApiReply stale = errorReply(409, "the description changed on disk while the edit was made");
+    std::string now;
+    if (readBytes(path, now, error)) stale.body["version"] = descriptionVersion(now);
+    return stale;
+  }
   ApiReply reply;
   if (!descriptionState(path, reply.body, error)) return errorReply(500, error);
+  reply.body["undo"] = json::array();
+  if (edited != text) reply.body["undo"].push_back(editJson(undoOf(text, edited)));
   return reply;
 }
 

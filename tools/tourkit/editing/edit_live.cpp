@@ -9,14 +9,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <set>
 
 #include "tourkit/building/tourbuild.h"
 #include "tourkit/checking/checks.h"
 #include "tourkit/checking/tour_reader.h"
+#include "tourkit/description/description.h"
 #include "tourkit/editing/edit_api.h"
 
 namespace tourkit {
@@ -94,11 +97,11 @@ std::string utcNow() {
 }
 
 // check's findings on the tour just built, as `check --format json` gives them.
-json builtFindings(const std::string& tour) {
+json builtFindings(const std::string& tour, const std::string& description) {
   TourRead read;
   std::string error;
   if (!readTour(tour, ReadOptions{}, read, error)) return json::array();
-  return json::parse(findingsJson(checkTour(read)))["findings"];
+  return shownFindings(findingsJson(checkTour(read)), description);
 }
 
 // One build of the description as it is now, with its lines kept: the state it ends in.
@@ -116,9 +119,20 @@ json buildOnce(LiveEditing& live) {
   settings.summary = [&](const std::string& line) { summary = line; };
   const std::string version =
       readDescriptionBytes(live.description, bytes, error) ? descriptionVersion(bytes) : "";
-  if (runBuild(settings) != 0) return {{"state", "failed"}, {"version", version}, {"lines", lines}};
-  return {{"state", "built"},   {"version", version}, {"time", utcNow()},
-          {"summary", summary}, {"lines", lines},     {"findings", builtFindings(live.tour)}};
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = runBuild(settings) == 0;
+  // How long the build took, in milliseconds: the page shows it beside "Built".
+  const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+  if (!ok) return {{"state", "failed"}, {"version", version}, {"lines", lines}, {"ms", ms}};
+  return {{"state", "built"},
+          {"version", version},
+          {"time", utcNow()},
+          {"summary", summary},
+          {"lines", lines},
+          {"ms", ms},
+          {"findings", builtFindings(live.tour, live.description)}};
 }
 
 // The worker: a change during a build asks for one more, however many changes come.
@@ -159,28 +173,72 @@ void descriptionTouched(LiveEditing& live) {
   wantBuild(live);
 }
 
-// Waits for inotify's events on the folder; an event for the file's name is acted on once the
-// folder has been quiet for a moment, as an editor's save is a few steps.
-void watchLoop(LiveEditing& live, int watch, const std::string& name) {
-  constexpr int kQuietMs = 100;
+bool pictureName(const std::string& name) {
+  std::string extension = fs::path(name).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* known : {".jpg", ".jpeg", ".png", ".webp", ".tif", ".tiff"})
+    if (extension == known) return true;
+  return false;
+}
+
+// The folders that hold the photos the description names (each room's folders among them),
+// for the version of it last read: a photo replaced or added there rebuilds the tour.
+std::set<std::string> photoFolders(const std::string& description) {
+  TourDescriptionFile read;
+  std::vector<Finding> errors;
+  readTourDescription(description, read, errors);
+  std::set<std::string> folders;
+  std::error_code ec;
+  for (const RoomDescriptionEntry& room : read.rooms)
+    for (const PointDescription& point : room.points) {
+      const fs::path folder = fs::absolute(point.photoPath, ec).parent_path().lexically_normal();
+      if (!ec && fs::is_directory(folder, ec)) folders.insert(folder.string());
+    }
+  return folders;
+}
+
+// Waits for inotify's events on the description's folder and its photos' folders; an event
+// for the description's name, or for a picture, is acted on once the folders have been quiet
+// for a moment, as an editor's save is a few steps.
+void watchLoop(LiveEditing& live, int watch, int top, const std::string& name) {
+  constexpr int kQuietMs = 100, kLookMs = 500;
   alignas(inotify_event) char buffer[4096];
-  bool touched = false;
+  bool touched = false, photos = false;
+  std::string watchedFor;  // the version whose photos' folders are watched
+  const uint32_t mask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM;
   for (;;) {
+    std::string known;
+    {
+      std::lock_guard<std::mutex> hold(live.file);
+      known = live.known;
+    }
+    if (known != watchedFor) {
+      watchedFor = known;
+      for (const std::string& folder : photoFolders(live.description))
+        ::inotify_add_watch(watch, folder.c_str(), mask);  // once each: the same watch again
+    }
     pollfd fds[2] = {{watch, POLLIN, 0}, {live.stopFd, POLLIN, 0}};
-    const int ready = ::poll(fds, 2, touched ? kQuietMs : -1);
+    const int ready = ::poll(fds, 2, touched || photos ? kQuietMs : kLookMs);
     if (ready < 0 && errno != EINTR) return;
     if (fds[1].revents) return;
     if (ready == 0) {
-      touched = false;
-      descriptionTouched(live);
+      if (touched) descriptionTouched(live);
+      if (photos) {
+        publishEvent(live.hub, "photos");
+        wantBuild(live);
+      }
+      touched = photos = false;
       continue;
     }
     if (!(fds[0].revents & POLLIN)) continue;
     const ssize_t got = ::read(watch, buffer, sizeof buffer);
     for (ssize_t at = 0; at < got;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      if (event->len && name == event->name) touched = true;
-      if (event->mask & IN_Q_OVERFLOW) touched = true;
+      if (event->len && event->wd == top && name == event->name)
+        touched = true;
+      else if (event->len && pictureName(event->name))
+        photos = true;
+      if (event->mask & IN_Q_OVERFLOW) touched = photos = true;
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
   }
@@ -193,16 +251,16 @@ bool startLive(LiveEditing& live, std::string& error) {
   const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   live.stopFd = ::eventfd(0, EFD_CLOEXEC);
   const uint32_t mask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM;
-  if (watch < 0 || live.stopFd < 0 ||
-      ::inotify_add_watch(watch, path.parent_path().c_str(), mask) < 0) {
+  const int top = watch < 0 ? -1 : ::inotify_add_watch(watch, path.parent_path().c_str(), mask);
+  if (watch < 0 || live.stopFd < 0 || top < 0) {
     error = path.parent_path().string() + ": cannot watch the folder: " + std::strerror(errno);
     if (watch >= 0) ::close(watch);
     return false;
   }
   std::string bytes;
   if (readDescriptionBytes(live.description, bytes, error)) live.known = descriptionVersion(bytes);
-  live.watcher = std::thread([&live, watch, name = path.filename().string()] {
-    watchLoop(live, watch, name);
+  live.watcher = std::thread([&live, watch, top, name = path.filename().string()] {
+    watchLoop(live, watch, top, name);
     ::close(watch);
   });
   live.builder = std::thread([&live] { buildLoop(live); });

@@ -326,9 +326,30 @@ void addRoutes(httplib::Server& server, LiveEditing& live, const fs::path& folde
     else
       sendJson(res, 500, {{"error", error}});
   });
-  server.Patch("/api/description", [&live](const Request& req, Response& res) {
+  // The body is read here, counted as it arrives, so that one sent in chunks is held to the
+  // limit as one with a length is: reading stops at the first byte past it.
+  server.Patch("/api/description", [&live](const Request&, Response& res,
+                                           const httplib::ContentReader& read) {
+    std::string body;
+    bool tooLarge = false;
+    const bool whole = read([&](const char* data, std::size_t size) {
+      if (size > kMaxRequestBytes - body.size()) {
+        tooLarge = true;
+        return false;
+      }
+      body.append(data, size);
+      return true;
+    });
+    if (!whole) {
+      res.set_header("Connection", "close");
+      refuse(res, tooLarge || res.status == 413 ? 413 : 400,
+             tooLarge || res.status == 413
+                 ? "the body is larger than " + std::to_string(kMaxRequestBytes >> 20) + " MiB"
+                 : "the body could not be read");
+      return;
+    }
     std::lock_guard<std::mutex> lock(live.file);
-    const ApiReply reply = patchDescription(live.description, req.body);
+    const ApiReply reply = patchDescription(live.description, body);
     if (reply.status == 200) descriptionSaved(live, reply.body["version"]);
     sendJson(res, reply.status, reply.body);
   });
