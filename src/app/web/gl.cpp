@@ -30,8 +30,6 @@ void emscripten_glTexImage2D(GLenum target, GLint level, GLint internalFormat, G
                              const void* pixels);
 void emscripten_glViewport(GLint x, GLint y, GLsizei width, GLsizei height);
 void emscripten_glGetIntegerv(GLenum pname, GLint* data);
-void emscripten_glTexParameteri(GLenum target, GLenum pname, GLint param);
-void emscripten_glGenerateMipmap(GLenum target);
 }
 
 namespace {
@@ -68,7 +66,6 @@ constexpr GLenum kQuadStrip = 0x0008;
 constexpr GLenum kPolygon = 0x0009;
 constexpr GLenum kLuminance = 0x1909;
 constexpr GLenum kLuminanceAlpha = 0x190A;
-constexpr GLenum kGenerateMipmap = 0x8191;  // desktop GL's GL_GENERATE_MIPMAP, not WebGL's
 
 struct Vertex {
   float x, y, z, u, v, r, g, b, a;
@@ -81,7 +78,6 @@ struct FixedFunction {
   GLint matrixAt = -1, texturedAt = -1;
   bool texturing = false;  // glEnable(GL_TEXTURE_2D)
   GLuint boundTexture = 0;
-  std::vector<GLuint> mipmapped;  // textures asked to make their mipmaps at each upload
   float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // column-major
   float colour[4] = {1, 1, 1, 1};
   float texCoord[2] = {0, 0};
@@ -174,12 +170,6 @@ void addVertex(float x, float y, float z = 0) {
                          gl.colour[2], gl.colour[3]});
 }
 
-bool mipmapped(GLuint texture) {
-  for (GLuint t : gl.mipmapped)
-    if (t == texture) return true;
-  return false;
-}
-
 // The block's vertices as WebGL draws them: quads as two triangles each (a quad strip as
 // triangle pairs, a polygon as a fan); an unfinished last quad draws nothing.
 GLenum drawable(std::vector<Vertex>& out) {
@@ -233,11 +223,8 @@ void glBindTexture(GLenum target, GLuint texture) {
 }
 
 void glDeleteTextures(GLsizei n, const GLuint* textures) {
-  for (GLsizei i = 0; i < n; ++i) {
+  for (GLsizei i = 0; i < n; ++i)
     if (textures[i] == gl.boundTexture) gl.boundTexture = 0;
-    for (GLuint& t : gl.mipmapped)
-      if (t == textures[i]) t = gl.mipmapped.back(), gl.mipmapped.pop_back();
-  }
   emscripten_glDeleteTextures(n, textures);
 }
 
@@ -254,26 +241,10 @@ void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei widt
                   GLint border, GLenum format, GLenum type, const void* pixels) {
   static const GLint kByComponents[] = {0, static_cast<GLint>(kLuminance),
                                         static_cast<GLint>(kLuminanceAlpha), GL_RGB, GL_RGBA};
+  if (pixels && uploadPendingBitmap(target, level, pixels)) return;
   if (internalFormat >= 1 && internalFormat <= 4) internalFormat = kByComponents[internalFormat];
-  if (!pixels || !uploadPendingBitmap(target, level, pixels))
-    emscripten_glTexImage2D(target, level, internalFormat, width, height, border, format, type,
-                            pixels);
-  if (target == GL_TEXTURE_2D && level == 0 && mipmapped(gl.boundTexture))
-    emscripten_glGenerateMipmap(target);
-}
-
-// GL_GENERATE_MIPMAP (desktop GL 1.4) is kept here and done after each upload: WebGL2 makes
-// mipmaps only when asked.
-void glTexParameteri(GLenum target, GLenum pname, GLint param) {
-  if (pname != kGenerateMipmap) {
-    emscripten_glTexParameteri(target, pname, param);
-    return;
-  }
-  if (target != GL_TEXTURE_2D || gl.boundTexture == 0) return;
-  if (param && !mipmapped(gl.boundTexture)) gl.mipmapped.push_back(gl.boundTexture);
-  if (!param)
-    for (GLuint& t : gl.mipmapped)
-      if (t == gl.boundTexture) t = gl.mipmapped.back(), gl.mipmapped.pop_back();
+  emscripten_glTexImage2D(target, level, internalFormat, width, height, border, format, type,
+                          pixels);
 }
 
 // A viewport in the window's pixels, onto the drawing buffer: each edge is scaled and
