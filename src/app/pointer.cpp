@@ -2,7 +2,8 @@
 // The screens call SDL_GetMouseState once a frame; the link wraps that call (ld --wrap), so
 // they stay written for a mouse on every platform. Touch events are watched as SDL queues
 // them, before the screens poll their events. A pointer the platform has not seen yet is
-// outside the window (app/pointer.h).
+// outside the window, and a click the platform saw begin and end since the last read is a
+// button down for one frame (app/pointer.h).
 #include "app/pointer.h"
 
 #include <SDL.h>
@@ -48,7 +49,9 @@ Uint32 __wrap_SDL_GetMouseState(int* x, int* y) {
   int tx = 0, ty = 0;
   Uint32 buttons = 0;
   if (!touch.frame(tx, ty, buttons)) {
-    const Uint32 state = __real_SDL_GetMouseState(x, y);
+    Uint32 state = __real_SDL_GetMouseState(x, y);
+    // A click over before this read counts as a button down for this one frame.
+    if (platformPressSinceLastRead() && state == 0) state = SDL_BUTTON_LMASK;
     if (!platformPointerKnown()) {
       if (x) *x = -1;  // outside the window, over nothing
       if (y) *y = -1;

@@ -10,3 +10,9 @@ void touchFollowsOneToOne(bool oneToOne);
 // room's icon; the screens then see it outside the window. The desktop's window system always
 // knows it (pointer_local.cpp).
 bool platformPointerKnown();
+
+// Whether a button went down since the pointer was last read (and the platform keeps such
+// presses): a web page that draws nothing while idle can see a quick click begin and end
+// between two frames, which would then never reach the screens. The desktop draws frame after
+// frame and keeps none: false.
+bool platformPressSinceLastRead();

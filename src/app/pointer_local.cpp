@@ -2,3 +2,5 @@
 #include "app/pointer.h"
 
 bool platformPointerKnown() { return true; }
+
+bool platformPressSinceLastRead() { return false; }

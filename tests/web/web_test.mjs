@@ -226,6 +226,26 @@ test("a picture the site lacks or cut short is named on the console and the rest
 });
 
 describe("viewer", () => {
+  // A page that draws nothing while idle sees a click with no pause between its press and its
+  // release begin and end between two frames: it still counts, once.
+  test("a quick click on an icon of the idle menu chooses the room, and one on a point shows it", async () => {
+    const session = await openTour("shared");
+    const where = () => session.page.$eval("[data-where]", (e) => e.textContent);
+    try {
+      await session.waitForPixel(openX, openY, expect.title, "the menu's title");
+      await sleep(1000);
+      await session.page.mouse.click(...expect.iconCentres[0]);
+      await session.waitForStdout("Button 0 pressed!");
+      await session.waitFor("point 1 shown", async () => (await where()).includes("point 1 of 2"));
+      await sleep(1000);
+      await session.page.mouse.click(217, 159);  // point 1 on the mini-map, seen from point 0
+      await session.waitFor("point 2 shown", async () => (await where()).includes("point 2 of 2"));
+      assert.deepEqual(session.stdout, ["Button 0 pressed!"]);
+    } finally {
+      await session.close();
+    }
+  });
+
   test("the arrow keys and a drag turn the panorama", async () => {
     const session = await enterRoom(0);
     const { mouse, keyboard } = session.page;

@@ -67,6 +67,11 @@ EM_JS(void, watchForChanges, (), {
   const held = (event) => {
     // The mouse is known once it is seen over the canvas (app/pointer.h).
     if (event.target === Module.canvas && /^mouse|^wheel/.test(event.type)) Module.pointerSeen = true;
+    // A click is kept until the program reads the pointer (app/pointer.h); not one a finger's
+    // tap made, which the touch layer has had already.
+    if (event.target === Module.canvas && event.type === "mousedown" &&
+        !(event.sourceCapabilities && event.sourceCapabilities.firesTouchEvents))
+      Module.pressedSinceRead = true;
     if (event.type === "keydown") idle.held.add("key " + event.code);
     else if (event.type === "keyup") idle.held.delete("key " + event.code);
     else if (event.type === "mousedown") idle.held.add("button " + event.button);
@@ -96,6 +101,11 @@ EM_JS(void, restorePageTitle, (), { document.title = Module.pageTitle; });
 
 // clang-format off
 EM_JS(int, pointerSeen, (), { return Module.pointerSeen ? 1 : 0; });
+EM_JS(int, takePressSinceRead, (), {
+  const pressed = Module.pressedSinceRead;
+  Module.pressedSinceRead = false;
+  return pressed ? 1 : 0;
+});
 // clang-format on
 
 // For the page's measurements: the WebAssembly heap's size when asked.
@@ -148,3 +158,5 @@ void __wrap_SDL_GL_SwapWindow(SDL_Window* window) {
 }
 
 bool platformPointerKnown() { return pointerSeen(); }
+
+bool platformPressSinceLastRead() { return takePressSinceRead(); }
