@@ -33,6 +33,10 @@ describe("address, keyboard and look-around", () => {
     if (closeBrowser) await closeBrowser();
   });
 
+  // What the program said on the console. The browser's own line for each 404 is left out:
+  // a menu left idle fetches each room's description ahead, the Gone room's too.
+  const programLines = (session) =>
+    session.stderr.filter((l) => !l.startsWith("Failed to load resource"));
   const open = async (hash = "") => {
     const session = await openPage(browser, served.url + hash);
     session.hash = () => session.page.evaluate(() => location.hash);
@@ -126,7 +130,7 @@ describe("address, keyboard and look-around", () => {
       await page.goBack();
       await waitForSeam(session, seamFor(171), "Back from the menu", secondSplit);
       await session.waitForHash(`${kReadingHash}&point=2&heading=171`);
-      assert.deepEqual(session.stderr, []);
+      assert.deepEqual(programLines(session), []);
     } finally {
       await session.close();
     }
@@ -144,7 +148,7 @@ describe("address, keyboard and look-around", () => {
       // by the drag from where the mouse last was in a room, as the viewer does.
       await session.waitFor("the café's address", async (seen) =>
         /^#room=Caf%C3%A9%20%232%20100%25&point=0&heading=\d+$/.test(seen.text = await session.hash()));
-      assert.deepEqual(session.stderr, []);
+      assert.deepEqual(programLines(session), []);
     } finally {
       await session.close();
     }
@@ -171,7 +175,7 @@ describe("address, keyboard and look-around", () => {
         await session.waitForHash("", `${hash} cleared`);
         await session.waitForWhere("The rooms");
         // The browser's own note of a request the site refused is not the page's line.
-        const lines = session.stderr.filter((l) => !l.startsWith("Failed to load resource"));
+        const lines = programLines(session);
         assert.equal(lines.length, 1, `${hash}: ${JSON.stringify(lines)}`);
         assert.match(lines[0], /^ostrivane: .*; showing the menu$/);
         assert.ok(lines[0].includes(words), `${hash}: ${lines[0]}`);
@@ -233,7 +237,7 @@ describe("address, keyboard and look-around", () => {
       await session.menu();
       await session.waitForWhere("The rooms");
       await session.waitForHash("");
-      assert.deepEqual(session.stderr, []);
+      assert.deepEqual(programLines(session), []);
     } finally {
       await session.close();
     }
