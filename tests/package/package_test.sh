@@ -190,11 +190,14 @@ web_publishes_with_the_packaged_program() {
   grep -qx '<link rel="manifest" href="manifest.webmanifest">' "$site/index.html"
   [ -f "$site/service-worker.js" ] && [ -f "$site/offline.json" ]
   cmp <(gzip -dc "$site/ostrivane.wasm.gz") "$site/ostrivane.wasm"
+  # The menu's first frame as a poster, in place of the page's empty picture.
+  [ -f "$site/poster.jpg" ] && grep -q '<img id="poster" data-poster alt="" src="poster.jpg"' "$site/index.html"
   # All else is the packaged page as it is.
   diff <(grep -v -e '^<title>' -e '^<meta property="og:' -e '^<link rel="preload" href="data/' \
-           -e '^<link rel="manifest"' \
+           -e '^<link rel="manifest"' -e '^<link rel="preload" href="poster.jpg"' \
+           -e '^<script type="application/json" data-ahead>' -e '<img id="poster"' \
            "$site/index.html") \
-       <(grep -v '^<title>' "$web/index.html")
+       <(grep -v -e '^<title>' -e '<img id="poster"' "$web/index.html")
   ! grep -qF "$root" "$unpacked/usr/bin/ostrivane-tour" ||
     { echo "ostrivane-tour holds a path of the build machine"; return 1; }
   # Without it, the tool says where it looked and what to do.
