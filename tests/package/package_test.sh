@@ -107,7 +107,8 @@ control_fields() {
   [ "$(field Priority)" = optional ]
   [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]]
   [[ $(field Installed-Size) =~ ^[0-9]+$ ]]
-  [ "$(field Description | head -n 1)" = "panorama tour of a building" ]
+  # sed reads the whole field: head would leave dpkg-deb writing into a closed pipe.
+  [ "$(field Description | sed -n 1p)" = "panorama tour of a building" ]
   depends=$(field Depends)
   echo "Depends: $depends"
   # The versions dpkg-shlibdeps finds for what the programs link; and what it cannot see:
