@@ -27,7 +27,7 @@ const CommandRow kCommands[] = {
     {"build", "Makes a whole tour from a TOML description and photos.", addBuildCommand},
     {"web",
      "Publishes a tour as a static web site: the web edition, titled with the tour's title, "
-     "and the tour's data/.",
+     "the tour's data/, and a poster of its menu that the page shows until the program runs.",
      addWebCommand},
     {"edit",
      "Serves a description to a browser on this machine for editing by looking; every change "
