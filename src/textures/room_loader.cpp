@@ -12,6 +12,7 @@
 #include "tour/data_layout.h"
 #include "tour/platform.h"
 #include "tour/room_file.h"
+#include "tour/sphere_file.h"
 #include "tour/text.h"
 
 namespace {
@@ -35,9 +36,12 @@ std::vector<std::size_t> nearestFirst(const Room& room, std::size_t pictureCount
 }
 
 // Loads the panorama point 0 shows now and leaves the rest to the platform, nearest first,
-// each in a texture name reserved for it.
-void loadFirstPanorama(Room& room, const std::vector<std::string>& paths) {
-  const std::int32_t first = room.points.empty() ? -1 : room.points[0].textureIndex;
+// each in a texture name reserved for it. A room that may be shown as spheres loads none now,
+// and the platform fetches each only if it is shown.
+void loadFirstPanorama(Room& room, const std::string& directory,
+                       const std::vector<std::string>& paths) {
+  const bool spheres = platformMayHaveSphereFile(directory + kSphereFileName);
+  const std::int32_t first = room.points.empty() || spheres ? -1 : room.points[0].textureIndex;
   std::vector<std::pair<std::uint32_t, std::string>> pending;
   room.textures.resize(paths.size());
   if (first >= 0 && static_cast<std::size_t>(first) < paths.size())
@@ -47,7 +51,7 @@ void loadFirstPanorama(Room& room, const std::vector<std::string>& paths) {
     room.textures[i] = reserveTexture();
     pending.emplace_back(room.textures[i], paths[i]);
   }
-  platformLoadInBackground(pending);
+  platformLoadInBackground(pending, spheres);
 }
 }  // namespace
 
@@ -83,7 +87,7 @@ Room loadRoom(const std::string& directory) {
 
   room.points = std::move(d.points);
   room.links = std::move(d.links);
-  if (background) loadFirstPanorama(room, later);
+  if (background) loadFirstPanorama(room, directory, later);
   for (const std::string& problem : roomProblems(room))
     std::fprintf(stderr, "%s: %s: %s\n", kProgramName, shown.c_str(), problem.c_str());
   return room;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "textures/texture.h"
 #include "tour/platform.h"
@@ -31,7 +32,7 @@ HeldSphere* held(SphereRoom& spheres, int picture) {
 
 // The current point's picture, then the others by the plan distance of the nearest point
 // that shows each, at most kSpheresHeld in all.
-std::vector<int> wanted(const SphereRoom& spheres, const Room& room) {
+std::vector<int> wantedSpheres(const SphereRoom& spheres, const Room& room) {
   const int current = currentPicture(spheres, room);
   std::vector<int> out;
   if (current < 0) return out;
@@ -69,26 +70,54 @@ HeldSphere& holdPlace(SphereRoom& spheres, int picture, const std::vector<int>& 
     unloadTextures(gone->tiles);
     spheres.held.erase(gone);
   }
-  spheres.held.push_back(HeldSphere{picture, {}, 0});
+  const std::size_t count = spheres.file.spheres[static_cast<std::size_t>(picture)].tiles.size();
+  HeldSphere h;
+  h.picture = picture;
+  h.tiles.assign(count, 0);
+  h.mipmapped.assign(count, 0);
+  spheres.held.push_back(std::move(h));
   return spheres.held.back();
 }
 
-// Loads the next tile of h, with its mipmaps or without; false (the room made a band room)
-// when it cannot be.
-bool loadTile(SphereRoom& spheres, HeldSphere& h, bool mipmaps) {
-  const SphereTile& tile =
-      spheres.file.spheres[static_cast<std::size_t>(h.picture)].tiles[h.tiles.size()];
+std::string tilePath(const SphereRoom& spheres, int picture, std::size_t index) {
+  return spheres.directory +
+         spheres.file.spheres[static_cast<std::size_t>(picture)].tiles[index].name;
+}
+
+// Loads tile index of h, with its mipmaps or without; false (the room made a band room) when
+// it cannot be.
+bool loadTile(SphereRoom& spheres, HeldSphere& h, std::size_t index, bool mipmaps) {
+  const SphereTile& tile = spheres.file.spheres[static_cast<std::size_t>(h.picture)].tiles[index];
   std::string error;
   const TextureId texture =
-      loadTileTexture(spheres.directory + tile.name, tile.width, tile.height, mipmaps, error);
+      loadTileTexture(tilePath(spheres, h.picture, index), tile.width, tile.height, mipmaps, error);
   if (texture == 0) {
     roomIsBand(spheres.path, tile.line, "tile " + quoted(tile.name) + " cannot be shown: " + error);
     releaseSphereRoom(spheres);
     return false;
   }
-  h.tiles.push_back(texture);
-  if (mipmaps && h.mipmapped + 1 == h.tiles.size()) ++h.mipmapped;
+  h.tiles[index] = texture;
+  h.mipmapped[index] = mipmaps ? 1 : 0;
+  ++h.loaded;
   return true;
+}
+
+// Tells the platform the tiles not yet loaded of the wanted spheres, in the order they will be
+// loaded, where that has changed: those of the current sphere are needed at once.
+void fetchAhead(SphereRoom& spheres, const std::vector<int>& want, const TileWant& order) {
+  std::vector<std::string> paths;
+  std::size_t needed = 0;
+  for (int picture : want) {
+    const Sphere& sphere = spheres.file.spheres[static_cast<std::size_t>(picture)];
+    const HeldSphere* h = held(spheres, picture);
+    if (h && h->loaded == sphere.tiles.size()) continue;
+    for (std::size_t i : order(sphere).tiles)
+      if (!h || !h->tiles[i]) paths.push_back(tilePath(spheres, picture, i));
+    if (picture == want[0]) needed = paths.size();
+  }
+  if (paths == spheres.fetching) return;
+  spheres.fetching = paths;
+  platformFetchAhead(paths, needed);
 }
 }  // namespace
 
@@ -96,7 +125,7 @@ SphereRoom openSphereRoom(const std::string& directory, const Room& room) {
   SphereRoom spheres;
   spheres.directory = directory;
   spheres.path = directory + kSphereFileName;
-  if (!platformReadsSphereFiles()) return spheres;  // a band room
+  if (!platformMayHaveSphereFile(spheres.path)) return spheres;  // a band room
   LineSource lines;
   std::string error;
   if (!openLines(spheres.path, lines, error)) return spheres;  // a band room
@@ -119,14 +148,20 @@ SphereRoom openSphereRoom(const std::string& directory, const Room& room) {
   return spheres;
 }
 
-bool holdCurrentSphere(SphereRoom& spheres, const Room& room) {
+bool holdCurrentSphere(SphereRoom& spheres, const Room& room, const TileWant& want) {
   if (!spheres.active) return false;
-  const std::vector<int> want = wanted(spheres, room);
-  if (want.empty()) return false;
-  HeldSphere& h = holdPlace(spheres, want[0], want);
-  const std::size_t count = spheres.file.spheres[static_cast<std::size_t>(want[0])].tiles.size();
-  while (h.tiles.size() < count)
-    if (!loadTile(spheres, h, false)) return false;
+  const std::vector<int> wanted = wantedSpheres(spheres, room);
+  if (wanted.empty()) return false;
+  HeldSphere* h = &holdPlace(spheres, wanted[0], wanted);
+  if (h->shown) return true;
+  fetchAhead(spheres, wanted, want);
+  const TileOrder order = want(spheres.file.spheres[static_cast<std::size_t>(wanted[0])]);
+  const std::size_t first = platformShowsSpheresByView() ? order.inView : order.tiles.size();
+  for (std::size_t k = 0; k < first && k < order.tiles.size(); ++k) {
+    if (h->tiles[order.tiles[k]]) continue;
+    if (!loadTile(spheres, *h, order.tiles[k], false)) return false;
+  }
+  h->shown = true;
   return true;
 }
 
@@ -137,28 +172,34 @@ const Sphere* currentSphereFile(const SphereRoom& spheres, const Room& room) {
 }
 
 const HeldSphere* currentSphere(const SphereRoom& spheres, const Room& room) {
-  const Sphere* file = currentSphereFile(spheres, room);
-  if (!file) return nullptr;
+  const int picture = currentPicture(spheres, room);
+  if (!spheres.active || picture < 0) return nullptr;
   for (const HeldSphere& h : spheres.held)
-    if (&spheres.file.spheres[static_cast<std::size_t>(h.picture)] == file)
-      return h.tiles.size() == file->tiles.size() ? &h : nullptr;
+    if (h.picture == picture) return h.shown ? &h : nullptr;
   return nullptr;
 }
 
-bool loadNextTile(SphereRoom& spheres, const Room& room) {
+bool loadNextTile(SphereRoom& spheres, const Room& room, const TileWant& want) {
   if (!spheres.active) return false;
-  const std::vector<int> want = wanted(spheres, room);
-  if (want.empty()) return false;
-  if (HeldSphere* current = held(spheres, want[0]);
-      current && current->mipmapped < current->tiles.size()) {
-    addMipmaps(current->tiles[current->mipmapped++]);
-    return true;
+  const std::vector<int> wanted = wantedSpheres(spheres, room);
+  if (wanted.empty()) return false;
+  if (HeldSphere* current = held(spheres, wanted[0])) {
+    for (std::size_t i = 0; i < current->tiles.size(); ++i)
+      if (current->tiles[i] && !current->mipmapped[i]) {
+        addMipmaps(current->tiles[i]);
+        current->mipmapped[i] = 1;
+        return true;
+      }
   }
-  for (int picture : want) {
-    const std::size_t count = spheres.file.spheres[static_cast<std::size_t>(picture)].tiles.size();
+  fetchAhead(spheres, wanted, want);
+  for (int picture : wanted) {
+    const Sphere& sphere = spheres.file.spheres[static_cast<std::size_t>(picture)];
     const HeldSphere* h = held(spheres, picture);
-    if (h && h->tiles.size() == count) continue;
-    return loadTile(spheres, holdPlace(spheres, picture, want), true);
+    if (h && h->loaded == sphere.tiles.size()) continue;
+    for (std::size_t i : want(sphere).tiles) {
+      if ((h && h->tiles[i]) || !platformFileArrived(tilePath(spheres, picture, i))) continue;
+      return loadTile(spheres, holdPlace(spheres, picture, wanted), i, true);
+    }
   }
   return false;
 }
@@ -167,4 +208,6 @@ void releaseSphereRoom(SphereRoom& spheres) {
   for (HeldSphere& h : spheres.held) unloadTextures(h.tiles);
   spheres.held.clear();
   spheres.active = false;
+  if (!spheres.fetching.empty()) platformFetchAhead({}, 0);
+  spheres.fetching.clear();
 }

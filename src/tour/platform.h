@@ -5,6 +5,7 @@
 // (OSTRIVANE_PLATFORM_SOURCES) into the tour library.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -40,21 +41,40 @@ bool platformLoadsInBackground();
 // The panoramas still to load, as texture name (reserved, empty) and path, nearest first:
 // the platform fetches them in that order and fills each texture (loadTextureInto) between
 // frames as its picture arrives, or fills them all before it returns where its page asks for
-// that. Replaces what an earlier room left.
-void platformLoadInBackground(const std::vector<std::pair<std::uint32_t, std::string>>& pending);
+// that. With onlyWhenShown (a sphere room's band, shown only where its spheres cannot be),
+// each is fetched only once it is shown (panoramaShown in the web build). Replaces what an
+// earlier room left.
+void platformLoadInBackground(const std::vector<std::pair<std::uint32_t, std::string>>& pending,
+                              bool onlyWhenShown);
 
 // Forgets the panoramas still to load, before their textures are deleted.
 void platformForgetBackground();
 
 // Loads now the panorama of texture, if it is still to load in the background: a room opened
 // at another point than 0 (a place asked for by the web page's address) shows that point's
-// panorama in its first frame. Leaves the bound texture bound.
+// panorama in its first frame. Not for panoramas fetched only when shown. Leaves the bound
+// texture bound.
 void platformLoadNow(std::uint32_t texture);
 
-// Whether a room's folder is asked for its sphere file (tour/sphere_file.h) when it opens. On
-// the desktop it is: a missing file costs nothing. The web edition does not yet: it would cost
-// every band room a request the site answers with 404, so sphere rooms show their band there.
-bool platformReadsSphereFiles();
+// Whether a room's folder may hold a sphere file (tour/sphere_file.h) at path, asked before
+// the room's first frame. On the desktop it may: a missing file costs nothing. The web page
+// knows which rooms have one from its site's list (ostrivane-tour web writes it), so that a
+// band room costs no request; a page without that list shows every room as its band.
+bool platformMayHaveSphereFile(const std::string& path);
+
+// Whether a sphere is shown once its tiles in view are in (the web, where tiles come over the
+// network), the rest following between frames; else (the desktop) it is loaded whole first.
+bool platformShowsSpheresByView();
+
+// The files a sphere room opens next, in that order; the first needed of them are to be shown
+// at once. The web page fetches them a few at a time, the others only where the visitor does
+// not spare data, and lets go of any earlier ones no longer named. On the desktop there is
+// nothing to do.
+void platformFetchAhead(const std::vector<std::string>& paths, std::size_t needed);
+
+// Whether opening the file at path would not wait: on the web, its fetch (asked for by
+// platformFetchAhead) has come in, and its picture is decoded; on the desktop, always.
+bool platformFileArrived(const std::string& path);
 
 // Whether the menu is on show: while it is, and nothing else happens, the web build fetches
 // each room's description and first panorama ahead of the choice.

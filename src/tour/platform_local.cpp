@@ -13,9 +13,15 @@ bool platformDecodePicture(const std::string&, const PictureHeader&, int, int, R
 
 bool platformLoadsInBackground() { return false; }
 
-bool platformReadsSphereFiles() { return true; }
+bool platformMayHaveSphereFile(const std::string&) { return true; }
 
-void platformLoadInBackground(const std::vector<std::pair<std::uint32_t, std::string>>&) {}
+bool platformShowsSpheresByView() { return false; }
+
+void platformFetchAhead(const std::vector<std::string>&, std::size_t) {}
+
+bool platformFileArrived(const std::string&) { return true; }
+
+void platformLoadInBackground(const std::vector<std::pair<std::uint32_t, std::string>>&, bool) {}
 
 void platformForgetBackground() {}
 

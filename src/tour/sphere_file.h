@@ -14,6 +14,7 @@
 // panorama's does; its middle row is the horizon.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +44,13 @@ struct Sphere {
 
 struct SphereFile {
   std::vector<Sphere> spheres;  // one per picture of info.rm, in its order
+};
+
+// An order of a sphere's tiles, by where the view looks: the first inView of them can show in
+// the window.
+struct TileOrder {
+  std::vector<std::size_t> tiles;  // indices into Sphere::tiles
+  std::size_t inView = 0;
 };
 
 // Reads the blocks. Returns false at the first fault, with its line (counted from 1; the line

@@ -71,7 +71,8 @@ void drawSphere(const Sphere& sphere, const HeldSphere& textures, float viewOffs
   const double width = sphere.width, height = sphere.height;
   for (std::size_t i = 0; i < sphere.tiles.size() && i < textures.tiles.size(); ++i) {
     const SphereTile& t = sphere.tiles[i];
-    if (!tileInView(t, sphere.width, sphere.height, viewOffset, view.pitch, view.fieldOfView))
+    if (!textures.tiles[i] ||
+        !tileInView(t, sphere.width, sphere.height, viewOffset, view.pitch, view.fieldOfView))
       continue;
     const int across = std::max(1, static_cast<int>(std::ceil(t.width / width * kSegmentsAround)));
     const int down = std::max(1, static_cast<int>(std::ceil(t.height / height * kSegmentsDown)));
@@ -113,7 +114,12 @@ void drawFloorArrows(const std::vector<FloorArrow>& arrows, float viewOffset,
 ViewerOutcome sphereViewerFrame(SDL_Window* window, Room& room, ViewerState& state,
                                 SphereViewState& view, SphereRoom& spheres,
                                 TextureId menuButtonTexture) {
-  if (!holdCurrentSphere(spheres, room)) return viewerFrame(window, room, state, menuButtonTexture);
+  // The tiles are wanted as the view looks when each is asked for.
+  const TileWant want = [&](const Sphere& sphere) {
+    return tilesFacing(sphere, state.viewOffset, view.pitch, view.fieldOfView);
+  };
+  if (!holdCurrentSphere(spheres, room, want))
+    return viewerFrame(window, room, state, menuButtonTexture);
   bool closed = false;
   int wheel = 0;
   SDL_Event event;
@@ -133,7 +139,7 @@ ViewerOutcome sphereViewerFrame(SDL_Window* window, Room& room, ViewerState& sta
     return ViewerOutcome::ReturnToMenu;
   state.viewOffset = wrapViewOffset(state.viewOffset);
   // A walk (by an arrow or a circle) may have made another point current: its sphere first.
-  if (!holdCurrentSphere(spheres, room)) {
+  if (!holdCurrentSphere(spheres, room, want)) {
     drawPanorama(room, state.viewOffset);
   } else {
     drawSphere(*currentSphereFile(spheres, room), *currentSphere(spheres, room), state.viewOffset,
@@ -147,6 +153,6 @@ ViewerOutcome sphereViewerFrame(SDL_Window* window, Room& room, ViewerState& sta
   drawReturnButton(menuButtonTexture);
   SDL_GL_SwapWindow(window);
   // The visit's first frame is shown as soon as its own sphere is in; the others follow.
-  if (view.frames++ > 0) loadNextTile(spheres, room);
+  if (view.frames++ > 0) loadNextTile(spheres, room, want);
   return closed ? ViewerOutcome::Closed : ViewerOutcome::Stay;
 }

@@ -232,4 +232,31 @@ bool tileInView(const SphereTile& tile, int width, int height, float viewOffset,
   return false;
 }
 
+TileOrder tilesFacing(const Sphere& sphere, float viewOffset, float pitch, float fieldOfView) {
+  struct Ranked {
+    bool hidden;
+    double apart;  // the cosine of the angle from the view's centre, negated: nearer is less
+    std::size_t index;
+  };
+  const Vec centre = yawed(pitched({0, 0, -1}, pitch), static_cast<double>(viewOffset) * 180);
+  std::vector<Ranked> ranked;
+  for (std::size_t i = 0; i < sphere.tiles.size(); ++i) {
+    const SphereTile& t = sphere.tiles[i];
+    const bool shows = tileInView(t, sphere.width, sphere.height, viewOffset, pitch, fieldOfView);
+    const double x = t.x + t.width / 2.0, y = t.y + t.height / 2.0;
+    const Vec d =
+        worldDirection((0.5 - x / sphere.width) * 360, (0.5 - y / sphere.height) * 180);
+    ranked.push_back({!shows, -(d.x * centre.x + d.y * centre.y + d.z * centre.z), i});
+  }
+  std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+    return a.hidden != b.hidden ? b.hidden : a.apart < b.apart;
+  });
+  TileOrder order;
+  for (const Ranked& r : ranked) {
+    order.tiles.push_back(r.index);
+    if (!r.hidden) ++order.inView;
+  }
+  return order;
+}
+
 float coneHalfAngle(float fieldOfView) { return fieldOfView / 2; }

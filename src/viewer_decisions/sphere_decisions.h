@@ -10,6 +10,7 @@
 // the window's width.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -97,6 +98,11 @@ MouseResult sphereMouse(Room& room, ViewerState& viewer, SphereViewState& view,
 // sphere pass then leaves out.
 bool tileInView(const SphereTile& tile, int width, int height, float viewOffset, float pitch,
                 float fieldOfView);
+
+// The tiles of sphere in the order they are wanted at that heading, pitch and field of view:
+// those that can show in the window first, then the rest, each part by how far its centre
+// lies from the centre of the view.
+TileOrder tilesFacing(const Sphere& sphere, float viewOffset, float pitch, float fieldOfView);
 
 // The cone's half-angle on the mini-map: half the view across (45 at the start).
 float coneHalfAngle(float fieldOfView);

@@ -9,6 +9,9 @@
 // reader's callback: nothing waits for the network under an indirect call, which ASYNCIFY
 // is told it need not instrument (web.cmake). While the menu is
 // on show the page may fetch each room's first files ahead of the choice (index.html).
+// A sphere room's band is fetched only where it is shown (the room's spheres could not be);
+// its tiles are fetched ahead as the sphere loader names them (platformFetchAhead), and taken
+// between frames once they have arrived.
 #include "loading.h"
 
 #include <SDL_opengl.h>
@@ -25,18 +28,37 @@
 
 namespace {
 std::vector<std::pair<std::uint32_t, std::string>> pending;  // texture and path, nearest first
+bool onlyWhenShown = false;  // the pending panoramas are fetched only once shown
 
 // clang-format off
 EM_JS(int, pageLoadsInBackground, (), {
   return Module.fetchInBackground && !Module.loadEveryPanorama ? 1 : 0;
 });
 
+EM_JS(int, pageFetchesInBackground, (), { return Module.fetchInBackground ? 1 : 0; });
+
 // paths: the pending paths, each ended by a 0 byte; count of them.
-EM_JS(void, fetchInBackground, (const char* paths, int count), {
+EM_JS(void, fetchInBackground, (const char* paths, int count, int whenShown), {
   const list = [];
   for (let at = paths; list.length < count; at += lengthBytesUTF8(list[list.length - 1]) + 1)
     list.push(UTF8ToString(at));
-  Module.fetchInBackground(list);
+  Module.fetchInBackground(list, !!whenShown);
+});
+
+// The same for the files a sphere room opens next, the first needed of them at once.
+EM_JS(void, fetchAhead, (const char* paths, int count, int needed), {
+  const list = [];
+  for (let at = paths; list.length < count; at += lengthBytesUTF8(list[list.length - 1]) + 1)
+    list.push(UTF8ToString(at));
+  if (Module.fetchAhead) Module.fetchAhead(list, needed);
+});
+
+EM_JS(int, arrivedAhead, (const char* path), {
+  return !Module.arrivedAhead || Module.arrivedAhead(UTF8ToString(path)) ? 1 : 0;
+});
+
+EM_JS(int, pageHasSphereFile, (const char* path), {
+  return Module.hasSphereFile && Module.hasSphereFile(UTF8ToString(path)) ? 1 : 0;
 });
 
 EM_JS(int, arrivedInBackground, (const char* path), {
@@ -59,17 +81,39 @@ EM_JS(void, menuShown, (int shown), {
 
 bool platformLoadsInBackground() { return true; }
 
-bool platformReadsSphereFiles() { return false; }
+bool platformMayHaveSphereFile(const std::string& path) {
+  return path.find('\0') == std::string::npos && pageHasSphereFile(path.c_str());
+}
 
-void platformLoadInBackground(const std::vector<std::pair<std::uint32_t, std::string>>& list) {
-  if (!pageLoadsInBackground()) {
+bool platformShowsSpheresByView() { return true; }
+
+namespace {
+// The paths, each ended by a 0 byte, for the page to read as a list.
+std::string pathList(const std::vector<std::string>& paths) {
+  std::string list;
+  for (const std::string& p : paths) list += p + '\0';
+  return list;
+}
+}  // namespace
+
+void platformFetchAhead(const std::vector<std::string>& paths, std::size_t needed) {
+  fetchAhead(pathList(paths).c_str(), static_cast<int>(paths.size()), static_cast<int>(needed));
+}
+
+bool platformFileArrived(const std::string& path) { return arrivedAhead(path.c_str()); }
+
+void platformLoadInBackground(const std::vector<std::pair<std::uint32_t, std::string>>& list,
+                              bool whenShown) {
+  onlyWhenShown = whenShown;
+  if (!pageLoadsInBackground() && !(whenShown && pageFetchesInBackground())) {
     for (const auto& p : list) loadTextureInto(p.first, p.second);
     return;
   }
   pending = list;
-  std::string paths;
-  for (const auto& p : pending) paths += p.second + '\0';
-  if (!pending.empty()) fetchInBackground(paths.c_str(), static_cast<int>(pending.size()));
+  std::vector<std::string> paths;
+  for (const auto& p : pending) paths.push_back(p.second);
+  if (!pending.empty())
+    fetchInBackground(pathList(paths).c_str(), static_cast<int>(pending.size()), whenShown);
 }
 
 void platformForgetBackground() {
@@ -78,6 +122,7 @@ void platformForgetBackground() {
 }
 
 void platformLoadNow(std::uint32_t texture) {
+  if (onlyWhenShown) return;
   for (std::size_t i = 0; i < pending.size(); ++i) {
     if (pending[i].first != texture) continue;
     const auto now = pending[i];

@@ -309,8 +309,7 @@ std::string siteAddress(const std::string& url, std::string& error) {
 }
 
 bool titledPage(const fs::path& path, const std::string& title, const std::string& address,
-                const std::vector<std::string>& preloads, const std::vector<std::string>& ahead,
-                const std::string& poster, std::string& page, std::string& error) {
+                const PageFiles& files, std::string& page, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   std::string text;
   for (char buffer[1 << 16]; in.read(buffer, sizeof buffer) || in.gcount() > 0;)
@@ -322,7 +321,7 @@ bool titledPage(const fs::path& path, const std::string& title, const std::strin
   const std::string shown = escapeHtml(title);
   // A template without the poster's line (an older page) gets no poster, nor its preload.
   const std::string posterShown =
-      text.find(kPosterLine) == std::string::npos ? std::string() : poster;
+      text.find(kPosterLine) == std::string::npos ? std::string() : files.poster;
   std::vector<int> found;
   int lineNumber = 0;
   page.clear();
@@ -359,25 +358,32 @@ bool titledPage(const fs::path& path, const std::string& title, const std::strin
     if (!posterShown.empty())
       page += indent + "<link rel=\"preload\" href=\"" + escapeHtml(urlPath(posterShown)) +
               "\" as=\"image\" fetchpriority=\"high\">" + eol;
-    page += indent + "<link rel=\"manifest\" href=\"" + kManifestName + "\">" +
-            (preloads.empty() && ahead.empty() ? lineEnd : eol);
-    for (std::size_t i = 0; i < preloads.size(); ++i)
-      page += indent + "<link rel=\"preload\" href=\"" + escapeHtml(urlPath(preloads[i])) +
-              "\" as=\"fetch\" crossorigin>" +
-              (i + 1 < preloads.size() || !ahead.empty() ? eol : lineEnd);
-    if (!ahead.empty()) {
+    std::vector<std::string> more = {"<link rel=\"manifest\" href=\"" + std::string(kManifestName) +
+                                     "\">"};
+    for (const std::string& file : files.preloads)
+      more.push_back("<link rel=\"preload\" href=\"" + escapeHtml(urlPath(file)) +
+                     "\" as=\"fetch\" crossorigin>");
+    if (!files.ahead.empty()) {
       // JSON in a script element: "</" never appears in it, as every '/' of a URL path is
       // written "\/" here.
       std::string list;
-      for (const std::string& file : ahead) {
+      for (const std::string& file : files.ahead) {
         std::string url = urlPath(file);
         for (std::size_t at = 0; (at = url.find('/', at)) != std::string::npos; at += 2)
           url.replace(at, 1, "\\/");
         list += (list.empty() ? "\"" : ", \"") + url + "\"";
       }
-      page +=
-          indent + "<script type=\"application/json\" data-ahead>[" + list + "]</script>" + lineEnd;
+      more.push_back("<script type=\"application/json\" data-ahead>[" + list + "]</script>");
     }
+    if (!files.sphereRooms.empty()) {
+      // Room names as the room list gives them; jsonString writes '<' escaped, so no "</".
+      std::string list;
+      for (const std::string& name : files.sphereRooms)
+        list += (list.empty() ? "" : ", ") + jsonString(name);
+      more.push_back("<script type=\"application/json\" data-spheres>[" + list + "]</script>");
+    }
+    for (std::size_t i = 0; i < more.size(); ++i)
+      page += indent + more[i] + (i + 1 < more.size() ? eol : lineEnd);
   }
   if (found.size() == 1) return true;
   error = ::quoted(path.string()) + ": ";
@@ -412,14 +418,17 @@ SiteWritten writeSite(const SiteSource& source, const fs::path& folder, bool for
   // The page as made here, the program as built; the marker lists all three with their digests.
   // The menu's files are preloaded; the first room's are fetched ahead where the visitor does
   // not spare data (the page decides).
-  const std::vector<std::string> preloads = menuFiles(building);
-  std::vector<std::string> ahead;
+  PageFiles files;
+  files.preloads = menuFiles(building);
   for (const std::string& file : firstRoomFiles(building))
-    if (std::find(preloads.begin(), preloads.end(), file) == preloads.end()) ahead.push_back(file);
+    if (std::find(files.preloads.begin(), files.preloads.end(), file) == files.preloads.end())
+      files.ahead.push_back(file);
+  files.sphereRooms = sphereRooms(building);
+  files.poster = kPosterName;
   if (!writePoster(building, error)) return SiteWritten::Failed;
   std::string page;
-  if (!titledPage(source.program / kWebProgramFiles[0], source.title, source.address, preloads,
-                  ahead, kPosterName, page, error) ||
+  if (!titledPage(source.program / kWebProgramFiles[0], source.title, source.address, files, page,
+                  error) ||
       !writeText(building / kWebProgramFiles[0], page, error))
     return SiteWritten::Failed;
   for (const char* name : {kWebProgramFiles[1], kWebProgramFiles[2]}) {

@@ -32,15 +32,21 @@ bool siteTitle(const std::filesystem::path& tour, const std::string& given, bool
 // previews read, the link to the app's manifest, a preload link for each of the files in
 // preloads and the list of the files in ahead (paths of the site; a JSON array in a
 // <script type="application/json" data-ahead>), which the page fetches ahead unless the
-// visitor spares data. With a poster (a path of the site), the template's line
+// visitor spares data, and the rooms in sphereRooms, whose folders hold a tile file
+// (<script type="application/json" data-spheres>, names as JSON strings), which the page shows
+// as spheres. With a poster (a path of the site), the template's line
 // <img id="poster" data-poster alt="" hidden> becomes the poster's picture, preloaded first
 // of all the page's pictures. False,
 // with the reason, when the template cannot be read or does not hold exactly one title line.
 // With address (the site's own, as siteAddress makes it), og:url is the address and og:image
 // is absolute, as link previews need; without, og:image is the title picture's relative path.
+struct PageFiles {
+  std::vector<std::string> preloads, ahead;
+  std::vector<std::string> sphereRooms;  // room names, as the room list gives them
+  std::string poster;
+};
 bool titledPage(const std::filesystem::path& path, const std::string& title,
-                const std::string& address, const std::vector<std::string>& preloads,
-                const std::vector<std::string>& ahead, const std::string& poster, std::string& page,
+                const std::string& address, const PageFiles& files, std::string& page,
                 std::string& error);
 
 // The address the site will be served at, as given (--url), made the base of the site's

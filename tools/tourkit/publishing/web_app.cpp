@@ -16,6 +16,7 @@
 #include "tour/data_layout.h"
 #include "tour/picture.h"
 #include "tour/room_file.h"
+#include "tour/sphere_file.h"
 #include "tour/text.h"
 #include "tour/window_geometry.h"
 #include "tourkit/publishing/result_folder.h"
@@ -40,24 +41,6 @@ bool writeBytes(const fs::path& path, const char* bytes, std::size_t size, std::
   out.close();
   if (!out) error = ::quoted(path.string()) + ": cannot write it";
   return static_cast<bool>(out);
-}
-
-std::string jsonString(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20 || c == '<') {  // '<' so that no "</script>" ever closes a page's script
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
 }
 
 // The first room's name from the room list, or false when there is none to lead anywhere.
@@ -201,6 +184,42 @@ std::vector<std::string> firstRoomFiles(const fs::path& site) {
       files.push_back(picture);
   }
   return files;
+}
+
+std::string jsonString(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20 || c == '<') {  // '<' so that no "</script>" ever closes a page's script
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::vector<std::string> sphereRooms(const fs::path& site) {
+  std::vector<std::string> rooms;
+  LineSource lines;
+  lines.lineLimit = 4096;  // no longer name is a folder's
+  std::string error, name;
+  std::error_code ec;
+  if (!openLines((site / kRoomListPath).string(), lines, error)) return rooms;
+  for (int listed = 0; listed < kMenuIcons && readLine(lines, name); ++listed) {
+    const std::string file = roomDirectory(name) + kSphereFileName;
+    const fs::path normal = fs::path(file).lexically_normal();
+    if (normal.generic_string() == file && fs::is_regular_file(site / file, ec) &&
+        std::find(rooms.begin(), rooms.end(), name) == rooms.end())
+      rooms.push_back(name);
+  }
+  closeLines(lines);
+  return rooms;
 }
 
 std::string shortAppName(const std::string& title) {

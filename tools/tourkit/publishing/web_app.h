@@ -21,6 +21,13 @@ inline constexpr int kAppIconSides[] = {192, 512};  // pixels
 // far as the site holds them (none when the room list or the room file cannot be read).
 std::vector<std::string> firstRoomFiles(const std::filesystem::path& site);
 
+// The rooms the menu can choose (the first ten listed) whose folders in site hold a tile file
+// (sphere.rm): the web page shows these as spheres. Names as the room list gives them.
+std::vector<std::string> sphereRooms(const std::filesystem::path& site);
+
+// text as a JSON string, '<' escaped too, so that it never closes a page's script element.
+std::string jsonString(const std::string& text);
+
 // The manifest's short name: the title when it is at most 12 characters, else its words that
 // fit in 12, else its first 12 characters (never a UTF-8 sequence cut).
 std::string shortAppName(const std::string& title);
