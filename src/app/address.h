@@ -4,18 +4,24 @@
 // The web page's side is web/address.cpp. Nothing here draws.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "app/place.h"
 #include "tour/tour.h"
+#include "viewer_decisions/sphere_decisions.h"
 #include "viewer_decisions/viewer_decisions.h"
 
 struct PlaceRequest {
-  enum class Kind { None, Menu, Room, Heading };
+  enum class Kind { None, Menu, Room, Heading, Walk };
   Kind kind = Kind::None;
   Place place;         // Kind::Room: the room, point and offset to open
   double heading = 0;  // Kind::Heading: degrees to turn the view to (offsetForHeading)
+  // Kind::Room and Kind::Heading in a sphere room: degrees of pitch and of the view across
+  // (lookAt); not a number where the request gives none.
+  double pitch = std::nan(""), fieldOfView = std::nan("");
+  int walkTo = -1;  // Kind::Walk: the point an arrow of the current point walks to
 };
 
 // Once, after start-up has read the room list: the rooms the menu can choose, by name, with
@@ -32,6 +38,8 @@ PlaceRequest takeRequest();
 void refuseRequest(const PlaceRequest& request, OpenResult result);
 
 // After each frame: the menu was shown, or the viewer in room roomIndex (of the list) with
-// its current point and offset.
+// its current point and offset, and in a sphere room (sphere not null) its pitch, field of
+// view and the arrows that walk from the current point.
 void showMenu();
-void showViewer(int roomIndex, const Room& room, const ViewerState& viewer);
+void showViewer(int roomIndex, const Room& room, const ViewerState& viewer,
+                const SphereViewState* sphere);

@@ -12,4 +12,4 @@ void refuseRequest(const PlaceRequest&, OpenResult) {}
 
 void showMenu() {}
 
-void showViewer(int, const Room&, const ViewerState&) {}
+void showViewer(int, const Room&, const ViewerState&, const SphereViewState*) {}

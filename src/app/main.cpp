@@ -12,6 +12,7 @@
 #include <malloc.h>
 #endif
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -63,12 +64,15 @@ MenuOutcome runMenu(SDL_Window* window, const std::vector<std::string>& roomName
 // the window closes (Closed) or the platform asks for a room (Stay, with the request in
 // request). A heading the platform asks for turns the view between two frames.
 // A sphere room (its spheres active) runs the sphere's frames, every other room the band's.
+// A sphere room starts level at 90 degrees across, or as the place it was opened at asks.
 ViewerOutcome runViewer(SDL_Window* window, int roomIndex, Room& room, ViewerState& viewer,
-                        SphereRoom& spheres, TextureId menuButtonTexture, PlaceRequest& request) {
+                        SphereRoom& spheres, TextureId menuButtonTexture, const PlaceRequest& opened,
+                        PlaceRequest& request) {
   screenRunning = true;
   ViewerOutcome outcome = ViewerOutcome::Stay;
-  SphereViewState sphereView;       // each visit starts level at the widest view but one
+  SphereViewState sphereView;
   sphereView.buttonWasDown = true;  // the press that chose the room is no press in it
+  lookAt(sphereView, opened.pitch, opened.fieldOfView);
   while (screenRunning && outcome != ViewerOutcome::ReturnToMenu) {
     touchFollowsOneToOne(spheres.active);
     outcome = spheres.active
@@ -76,10 +80,14 @@ ViewerOutcome runViewer(SDL_Window* window, int roomIndex, Room& room, ViewerSta
                   : viewerFrame(window, room, viewer, menuButtonTexture);
     if (outcome == ViewerOutcome::Closed) screenRunning = false;
     if (outcome != ViewerOutcome::Stay) continue;
-    showViewer(roomIndex, room, viewer);
+    showViewer(roomIndex, room, viewer, spheres.active ? &sphereView : nullptr);
     request = takeRequest();
-    if (request.kind == PlaceRequest::Kind::Heading)
+    if (request.kind == PlaceRequest::Kind::Heading) {
       viewer.viewOffset = offsetForHeading(request.heading);
+      if (spheres.active) lookAt(sphereView, request.pitch, std::nan(""));
+    }
+    if (request.kind == PlaceRequest::Kind::Walk && spheres.active)
+      walkTo(room, sphereView, request.walkTo);
     if (request.kind == PlaceRequest::Kind::Menu) outcome = ViewerOutcome::ReturnToMenu;
     if (request.kind == PlaceRequest::Kind::Room) return outcome;
   }
@@ -143,6 +151,7 @@ int main(int, char**) {
   for (;;) {
     releaseSphereRoom(spheres);
     OpenResult opened = OpenResult::NoSuchRoom;
+    const PlaceRequest asked = request;
     if (request.kind == PlaceRequest::Kind::Room) {
       opened = openPlace(roomNames, request.place, room, viewer);
       if (opened == OpenResult::Opened)
@@ -161,10 +170,11 @@ int main(int, char**) {
       roomIndex = chosenRoom(hoverFlags);
       viewer.viewOffset = 0;
     }
+    const PlaceRequest openedAt = opened == OpenResult::Opened ? asked : PlaceRequest{};
     if (roomIndex >= 0 && static_cast<std::size_t>(roomIndex) < roomNames.size())
       spheres = openSphereRoom(roomDirectory(roomNames[static_cast<std::size_t>(roomIndex)]), room);
     const ViewerOutcome outcome =
-        runViewer(window, roomIndex, room, viewer, spheres, menuButtonTexture, request);
+        runViewer(window, roomIndex, room, viewer, spheres, menuButtonTexture, openedAt, request);
     touchFollowsOneToOne(false);
     if (outcome == ViewerOutcome::Closed) break;
   }

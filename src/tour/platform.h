@@ -72,6 +72,11 @@ bool platformShowsSpheresByView();
 // nothing to do.
 void platformFetchAhead(const std::vector<std::string>& paths, std::size_t needed);
 
+// Asks for frames to follow soon though nothing else changes: there is loading left to do
+// between them. The web build draws no frame where nothing changed; the desktop draws frame
+// after frame anyway.
+void platformAskForFrames();
+
 // Whether opening the file at path would not wait: on the web, its fetch (asked for by
 // platformFetchAhead) has come in, and its picture is decoded; on the desktop, always.
 bool platformFileArrived(const std::string& path);

@@ -21,6 +21,8 @@ void platformFetchAhead(const std::vector<std::string>&, std::size_t) {}
 
 bool platformFileArrived(const std::string&) { return true; }
 
+void platformAskForFrames() {}
+
 void platformLoadInBackground(const std::vector<std::pair<std::uint32_t, std::string>>&, bool) {}
 
 void platformForgetBackground() {}

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "tour/platform.h"
 #include "tour/window_geometry.h"
 #include "viewer/minimap.h"
 
@@ -152,7 +153,8 @@ ViewerOutcome sphereViewerFrame(SDL_Window* window, Room& room, ViewerState& sta
   drawMiniMap(room, state.viewOffset, coneHalfAngle(view.fieldOfView));
   drawReturnButton(menuButtonTexture);
   SDL_GL_SwapWindow(window);
-  // The visit's first frame is shown as soon as its own sphere is in; the others follow.
-  if (view.frames++ > 0) loadNextTile(spheres, room, want);
+  // The visit's first frame is shown as soon as its own sphere is in; the rest follows, a step
+  // after each frame, for as long as there is a step to take now.
+  if (view.frames++ == 0 || loadNextTile(spheres, room, want)) platformAskForFrames();
   return closed ? ViewerOutcome::Closed : ViewerOutcome::Stay;
 }

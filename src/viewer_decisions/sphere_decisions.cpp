@@ -77,6 +77,24 @@ void lookWith(SphereDirection direction, float fieldOfView, double x, double y, 
   viewOffset = static_cast<float>(yaw / 180);
 }
 
+bool walkTo(Room& room, SphereViewState& view, int point) {
+  for (const FloorArrow& arrow : floorArrows(room))
+    if (arrow.point == point) {
+      room.currentPoint = point;
+      view.hoveredArrow = -1;
+      view.dragging = false;
+      return true;
+    }
+  return false;
+}
+
+void lookAt(SphereViewState& view, double pitch, double fieldOfView) {
+  if (!std::isnan(pitch)) view.pitch = clampPitch(static_cast<float>(pitch));
+  if (!std::isnan(fieldOfView))
+    view.fieldOfView = static_cast<float>(
+        std::max<double>(kSphereNarrowestView, std::min<double>(kSphereWidestView, fieldOfView)));
+}
+
 float clampPitch(float pitch) { return std::max(-90.0f, std::min(90.0f, pitch)); }
 
 float zoomed(float fieldOfView, int notches) {

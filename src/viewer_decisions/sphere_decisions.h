@@ -79,6 +79,14 @@ struct FloorArrow {
 // so that each can be pressed. None when the current point is not in the room.
 std::vector<FloorArrow> floorArrows(const Room& room);
 
+// Walks to point as a press on its arrow does, keeping the heading, pitch and zoom; false (and
+// nothing changed) when no arrow of the current point walks there.
+bool walkTo(Room& room, SphereViewState& view, int point);
+
+// The view a place asks for, within the sphere's limits: the pitch clamped to the poles and
+// the field of view to kSphereNarrowestView to kSphereWidestView; not a number leaves it.
+void lookAt(SphereViewState& view, double pitch, double fieldOfView);
+
 // The angle an arrow takes across, seen from the eye: two arrows are set at least this far apart.
 double arrowSpan();
 

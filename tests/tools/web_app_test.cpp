@@ -61,7 +61,13 @@ TEST(WebApp, FirstRoomFiles) {
     const char* list;      // data/rooms.inf, nullptr for none
     const char* roomFile;  // data/hall/info.rm, nullptr for none
     std::vector<std::string> files;
+    bool sphere = false;  // data/hall/sphere.rm is there
   } cases[] = {
+      {"a sphere room: its tile file, not its band",
+       "hall\n",
+       "b.jpg\na.jpg\n-\n0\n0\n0\n-\n",
+       {"data/hall/info.rm", "data/hall/sphere.rm"},
+       true},
       {"a room with two pictures",
        "hall\r\nattic\n",
        "b.jpg\na.jpg\n-\n0\n0\n0\n-\n",
@@ -82,7 +88,10 @@ TEST(WebApp, FirstRoomFiles) {
     if (c.roomFile) writeFile((root / "data/hall/info.rm").string(), c.roomFile);
     for (const char* picture : {"a.jpg", "b.jpg"})
       writeFile((root / "data/hall" / picture).string(), "picture");
+    if (c.sphere) writeFile((root / "data/hall/sphere.rm").string(), "eof\n");
     EXPECT_EQ(firstRoomFiles(root), c.files);
+    EXPECT_EQ(sphereRooms(root), c.sphere ? std::vector<std::string>{"hall"}
+                                          : std::vector<std::string>{});
   }
 }
 

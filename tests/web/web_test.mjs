@@ -15,6 +15,7 @@ import { devices, launch, memoryOverRoomChoices, near, openPage, serve, sparingD
 import "./address_test.mjs";
 import "./offline_test.mjs";
 import "./loading_test.mjs";
+import "./sphere_test.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const [pageDir, toursDir, sampleSite, tool] = process.argv.slice(2);

@@ -6,7 +6,8 @@
 // the library's panorama and with the attic's icon cut short), DIR/turned/data (the upright title
 // marked as turned by its EXIF orientation), DIR/address/data (rooms whose folder names want
 // URL-encoding, one of five points, and one without a description), DIR/memory/data (two rooms
-// of one photo-sized panorama each) and DIR/expectations.json.
+// of one photo-sized panorama each), DIR/sphere/data (a sphere room of two points beside a band
+// room) and DIR/expectations.json.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -104,6 +105,50 @@ void writeMemoryTour(const std::string& dir) {
   }
 }
 
+// The sphere tour: "globe", a sphere room of two linked points (0 at the plan's origin, 1 two
+// units along +x), and "flat", a band room. Each sphere is 1024 by 512 in 128-pixel tiles, in
+// cells of 22.5 degrees: red counts the cell around, green the cell down, blue tells the
+// point (as in the desktop's sphere tests).
+constexpr int kSphereWidth = 1024, kSphereHeight = 512, kSphereSide = 128;
+constexpr int kCellsAround = 16, kCellsDown = 8;
+constexpr std::uint8_t kSphereBlue[2] = {60, 200};
+
+Rgb sphereCell(int around, int down, int sphere) {
+  return {static_cast<std::uint8_t>(8 + 16 * around), static_cast<std::uint8_t>(16 + 32 * down),
+          kSphereBlue[sphere]};
+}
+
+void writeSphereTour(const std::string& dir) {
+  const std::string data = dir + "/data/";
+  writeFile(data + "rooms.inf", "globe\nflat\n");
+  writeSolidJpeg(data + "title.jpg", 256, 192, kTitleColour);
+  writeSolidJpeg(data + "menu.jpg", 64, 64, kReturnColour);
+  writeSolidJpeg(data + "globe/icon.jpg", 64, 32, kIconColours[0]);
+  writeSolidJpeg(data + "flat/icon.jpg", 64, 32, kIconColours[1]);
+  std::string spheres;
+  for (int s = 0; s < 2; ++s) {
+    writeSolidJpeg(data + "globe/band" + std::to_string(s) + ".jpg", 64, 8, {40, 40, 40});
+    spheres += std::to_string(kSphereWidth) + "\n" + std::to_string(kSphereHeight) + "\n" +
+               std::to_string(kSphereSide) + "\n";
+    for (int ty = 0; ty < kSphereHeight; ty += kSphereSide)
+      for (int tx = 0; tx < kSphereWidth; tx += kSphereSide) {
+        const std::string name =
+            "s" + std::to_string(s) + "-" + std::to_string(ty) + "-" + std::to_string(tx) + ".png";
+        writePng(data + "globe/" + name, kSphereSide, kSphereSide, [=](int x, int y) {
+          return sphereCell((tx + x) * kCellsAround / kSphereWidth,
+                            (ty + y) * kCellsDown / kSphereHeight, s);
+        });
+        spheres += name + "\n";
+      }
+    spheres += "-\n";
+  }
+  writeFile(data + "globe/info.rm", "band0.jpg\nband1.jpg\n-\n0\n0\n0\n2\n0\n1\n-\n0\n1\neof\n");
+  writeFile(data + "globe/sphere.rm", spheres + "eof\n");
+  writeJpeg(data + "flat/split.jpg", 320, 64,
+            [](int x, int) { return x < 160 ? kSplitLeft : kSplitRight; });
+  writeFile(data + "flat/info.rm", "split.jpg\n-\n0\n0\n0\n-\neof\n");
+}
+
 std::string json(Spot s) { return "[" + std::to_string(s.x) + ", " + std::to_string(s.y) + "]"; }
 }  // namespace
 
@@ -132,6 +177,7 @@ int main(int argc, char** argv) {
             withOrientation(readFile(dir + "/upright/data/title.jpg"), 3));
   writeAddressTour(dir + "/address");
   writeMemoryTour(dir + "/memory");
+  writeSphereTour(dir + "/sphere");
 
   std::string out = "{\n";
   out += "  \"title\": " + json(kTitleColour) + ",\n";
@@ -155,7 +201,13 @@ int main(int argc, char** argv) {
          ", \"points\": [";
   for (int i = 0; i < 5; ++i) out += (i ? ", " : "") + json(kPointColours[i]);
   out += "]},\n";
-  out += "  \"memory\": {\"rooms\": [" + json(kRoomTints[0]) + ", " + json(kRoomTints[1]) + "]}\n";
+  out += "  \"memory\": {\"rooms\": [" + json(kRoomTints[0]) + ", " + json(kRoomTints[1]) + "]},\n";
+  out += "  \"sphere\": {\"width\": " + std::to_string(kSphereWidth) +
+         ", \"height\": " + std::to_string(kSphereHeight) +
+         ", \"side\": " + std::to_string(kSphereSide) +
+         ", \"around\": " + std::to_string(kCellsAround) +
+         ", \"down\": " + std::to_string(kCellsDown) + ", \"blue\": [" +
+         std::to_string(kSphereBlue[0]) + ", " + std::to_string(kSphereBlue[1]) + "]}\n";
   out += "}\n";
   writeFile(dir + "/expectations.json", out);
   return 0;

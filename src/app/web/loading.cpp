@@ -57,6 +57,10 @@ EM_JS(int, arrivedAhead, (const char* path), {
   return !Module.arrivedAhead || Module.arrivedAhead(UTF8ToString(path)) ? 1 : 0;
 });
 
+EM_JS(void, wakePage, (), {
+  if (Module.wake) Module.wake();
+});
+
 EM_JS(int, pageHasSphereFile, (const char* path), {
   return Module.hasSphereFile && Module.hasSphereFile(UTF8ToString(path)) ? 1 : 0;
 });
@@ -101,6 +105,8 @@ void platformFetchAhead(const std::vector<std::string>& paths, std::size_t neede
 }
 
 bool platformFileArrived(const std::string& path) { return arrivedAhead(path.c_str()); }
+
+void platformAskForFrames() { wakePage(); }
 
 void platformLoadInBackground(const std::vector<std::pair<std::uint32_t, std::string>>& list,
                               bool whenShown) {

@@ -167,6 +167,7 @@ void replaceOnce(std::string& text, const std::string& what, const std::string& 
 std::vector<std::string> firstRoomFiles(const fs::path& site) {
   std::string name;
   if (!firstRoomName(site, name)) return {};
+  const std::vector<std::string> rooms = sphereRooms(site);
   const std::string roomFile = roomFilePath(name);
   LineSource lines;
   std::string error;
@@ -177,7 +178,10 @@ std::vector<std::string> firstRoomFiles(const fs::path& site) {
   const RoomDescription room = parseRoomDescription(lines);
   closeLines(lines);
   std::vector<std::string> files = {roomFile};
-  if (!room.pictures.empty()) {
+  // A sphere room shows its spheres, whose tile file the page reads next, not its band.
+  if (std::find(rooms.begin(), rooms.end(), name) != rooms.end()) {
+    files.push_back(roomDirectory(name) + kSphereFileName);
+  } else if (!room.pictures.empty()) {
     const std::string picture = roomDirectory(name) + room.pictures[0];
     const fs::path normal = fs::path(picture).lexically_normal();
     if (fs::is_regular_file(site / picture, ec) && normal.generic_string() == picture)

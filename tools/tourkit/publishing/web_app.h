@@ -17,8 +17,9 @@ inline constexpr const char* kServiceWorkerName = "service-worker.js";
 inline constexpr const char* kOfflineListName = "offline.json";
 inline constexpr int kAppIconSides[] = {192, 512};  // pixels
 
-// The room the menu lists first: its room file and the first picture that file names, as
-// far as the site holds them (none when the room list or the room file cannot be read).
+// The room the menu lists first: its room file and the first picture that file names (for a
+// sphere room, its tile file instead), as far as the site holds them (none when the room list
+// or the room file cannot be read).
 std::vector<std::string> firstRoomFiles(const std::filesystem::path& site);
 
 // The rooms the menu can choose (the first ten listed) whose folders in site hold a tile file
