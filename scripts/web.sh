@@ -237,7 +237,9 @@ if [ "$mode" = test ] || [ "$mode" = bench ]; then
     # The editor's page, with the web edition just built in its preview.
     node "$root/tests/edit/edit_page_test.mjs" "$root/build/tools/ostrivane-tour"
   else
-    node "$root/tests/web/bench.mjs" "$out/page" "$tours" "$out/site"
+    "$root/build/tests/web/web_test_tours" "$tours" --large-sphere
+    node "$root/tests/web/bench.mjs" "$out/page" "$tours" "$out/site" \
+      "$root/build/tools/ostrivane-tour"
     node "$root/tests/edit/edit_bench.mjs" "$root/build/tools/ostrivane-tour"
   fi
   exit

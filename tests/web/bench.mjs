@@ -18,9 +18,15 @@
 //     chosen at once; the renderer's resident memory over 150 changes between two rooms of
 //     photo-sized panoramas against a bare page doing only what a change needs
 //     (bare_rooms.html); frames drawn in two idle seconds; the program's bytes gzipped.
+//   - sphere rooms (sphereRows), on a room of two 8192-pixel spheres published by TOOL: the
+//     frame interval while the view turns, against the bare page's; the room's first frame
+//     opened by its address, against fetching, decoding and uploading its current point's
+//     tiles (bare_tiles.html); shown: a walk by the keyboard's button to the first frame of
+//     the other sphere.
 // Goals: 1.3, 1.3 and 1.1; the .wasm at most 1 MB gzipped; memory at most 8 MiB more;
-// loading: ratios at most 1, 8 MiB, 2 frames, 250 KiB.
-//   node bench.mjs PAGE TOURS SITE    (SITE: a tour's site, the sample tour's by default)
+// loading: ratios at most 1, 8 MiB, 2 frames, 250 KiB; spheres: 1.5 and 1.1.
+//   node bench.mjs PAGE TOURS SITE [TOOL]   (SITE: a tour's site, the sample tour's by
+//   default; TOURS/large-sphere as web_test_tours --large-sphere writes it, for TOOL)
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
@@ -29,7 +35,7 @@ import os from "node:os";
 import { launch, memoryOverRoomChanges, memoryOverRoomChoices, openPage, serve }
   from "./browser.mjs";
 
-const [pageDir, toursDir, siteDir] = process.argv.slice(2);
+const [pageDir, toursDir, siteDir, tool] = process.argv.slice(2);
 if (!pageDir || !toursDir || !siteDir) {
   console.error("usage: node bench.mjs PAGE TOURS SITE");
   process.exit(2);
@@ -224,6 +230,8 @@ try {
   console.log(`${"memory after 50 room choices - after 1".padEnd(44)} ${mib(last.total - one.total).padStart(6)} MiB  (goal <= 8)  ` +
               `${mib(last.total)} MiB / ${mib(one.total)} MiB (JavaScript ${mib(last.js)}, WebAssembly ${mib(last.wasm)})`);
   await loadingRows(expect, line, mib);
+  if (tool) await sphereRows(line, intervalBare);
+  else console.log("sphere rooms: not measured (no TOOL given to publish their tour)");
 } finally {
   await served.close();
   await close();
@@ -372,4 +380,75 @@ async function writeLargePanorama(file) {
   } finally {
     await session.close();
   }
+}
+
+// The sphere rows, on TOURS/large-sphere published by TOOL into a scratch folder.
+async function sphereRows(line, intervalBare) {
+  const { spawnSync } = await import("node:child_process");
+  const site = fs.mkdtempSync(path.join(os.tmpdir(), "ostrivane-bench-sphere-"));
+  fs.rmdirSync(site);
+  const made = spawnSync(tool, ["web", path.join(toursDir, "large-sphere"), "-o", site,
+                                "--program", pageDir], { encoding: "utf8" });
+  if (made.status !== 0) throw new Error(`ostrivane-tour web: ${made.stderr}`);
+  const server = await serve(here, site);
+  const tiles = fs.readFileSync(path.join(site, "data/globe/sphere.rm"), "utf8").split("\n")
+    .slice(3, 11).map((name) => `data/globe/${name}`);
+  const address = "#room=globe&point=0&heading=0&pitch=0&fov=90";
+  const first = { ours: [], bare: [] }, intervals = [], walks = [];
+  try {
+    for (let run = 0; run < kRuns; ++run) {
+      let session = await openPage(browser, `${server.url}bare_tiles.html?tiles=${tiles.join(",")}`);
+      await session.page.waitForFunction(() => bare.firstFrameTime, { polling: 50, timeout: 60000 });
+      first.bare.push(await session.page.evaluate(() => bare.firstFrameTime));
+      await session.close();
+
+      session = await openPage(browser, server.url + address);
+      await session.firstFrame();
+      first.ours.push(await session.page.evaluate(() => Module.firstFrameTime));
+      // Every tile of both spheres in, then the view turned by a held arrow key.
+      const otherSphere = () => server.paths.filter((p) => /\/globe\/s1-/.test(p)).length;
+      for (let wait = 0; otherSphere() < 8 * (run + 1) && wait < 600; ++wait)
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      await new Promise((resolve) => setTimeout(resolve, 3000));
+      await session.page.mouse.move(600, 200);
+      await session.page.keyboard.down("ArrowLeft");
+      const seen = await session.page.evaluate((n) => new Promise((resolve) => {
+        const swaps = [];
+        Module.onSwap = (began, swapped) => {
+          swaps.push([began, swapped]);
+          if (swaps.length === n + 10) {
+            Module.onSwap = null;
+            resolve(swaps.slice(-n));
+          }
+        };
+      }), kFrames);
+      await session.page.keyboard.up("ArrowLeft");
+      intervals.push(median(seen.slice(1).map((f, i) => f[0] - seen[i][0])));
+      // A walk by the keyboard's button: from the press to the other sphere's first frame.
+      const walked = await session.page.evaluate(() => new Promise((resolve) => {
+        const button = document.querySelector('[data-walk="1"]');
+        const pressed = performance.now();
+        const shown = Module.address.show;
+        Module.address.show = function (screen, room, point) {
+          shown.apply(this, arguments);
+          if (point === 1) {
+            Module.address.show = shown;
+            resolve(performance.now() - pressed);
+          }
+        };
+        button.click();
+      }));
+      walks.push(walked);
+      await session.close();
+    }
+  } finally {
+    await server.close();
+    fs.rmSync(site, { recursive: true, force: true });
+  }
+  const ours = median(first.ours), bareFirst = median(first.bare);
+  line("sphere room frame interval / bare page's", median(intervals) / intervalBare, "1.5",
+       `${median(intervals).toFixed(2)} ms / ${intervalBare.toFixed(2)} ms`);
+  line("sphere room's first frame / its tiles bare", ours / bareFirst, "1.1",
+       `${ours.toFixed(0)} ms / ${bareFirst.toFixed(0)} ms (8 tiles of 2048 by 2048)`);
+  console.log(`${"a walk to the other sphere's first frame".padEnd(44)} ${median(walks).toFixed(0).padStart(6)} ms  (shown)`);
 }

@@ -7,7 +7,8 @@
 // marked as turned by its EXIF orientation), DIR/address/data (rooms whose folder names want
 // URL-encoding, one of five points, and one without a description), DIR/memory/data (two rooms
 // of one photo-sized panorama each), DIR/sphere/data (a sphere room of two points beside a band
-// room) and DIR/expectations.json.
+// room) and DIR/expectations.json; with --large-sphere, only DIR/large-sphere/data, the
+// benchmark's tour of two 8192-pixel spheres.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -152,9 +153,52 @@ void writeSphereTour(const std::string& dir) {
 std::string json(Spot s) { return "[" + std::to_string(s.x) + ", " + std::to_string(s.y) + "]"; }
 }  // namespace
 
+// The benchmark's sphere tour: "globe", two linked points, each with a sphere of its own of
+// 8192 by 4096 pixels in eight 2048-pixel JPEG tiles of a fine pattern, as large as build
+// makes them.
+void writeLargeSphereTour(const std::string& dir) {
+  const std::string data = dir + "/data/";
+  writeFile(data + "rooms.inf", "globe\n");
+  writeSolidJpeg(data + "title.jpg", 256, 192, kTitleColour);
+  writeSolidJpeg(data + "menu.jpg", 64, 64, kReturnColour);
+  writeSolidJpeg(data + "globe/icon.jpg", 64, 32, kIconColours[0]);
+  constexpr int kWidth = 8192, kHeight = 4096, kSide = 2048;
+  std::string spheres;
+  for (int s = 0; s < 2; ++s) {
+    writeSolidJpeg(data + "globe/band" + std::to_string(s) + ".jpg", 512, 40, {40, 40, 40});
+    spheres += std::to_string(kWidth) + "\n" + std::to_string(kHeight) + "\n" +
+               std::to_string(kSide) + "\n";
+    for (int ty = 0; ty < kHeight; ty += kSide)
+      for (int tx = 0; tx < kWidth; tx += kSide) {
+        const std::string name =
+            "s" + std::to_string(s) + "-" + std::to_string(ty) + "-" + std::to_string(tx) + ".jpg";
+        writeJpeg(
+            data + "globe/" + name, kSide, kSide,
+            [=](int x, int y) {
+              const int u = tx + x, v = ty + y;
+              const unsigned h = (static_cast<unsigned>(u) * 73856093u) ^
+                                 (static_cast<unsigned>(v) * 19349663u) ^ (s * 83492791u);
+              const int grain = static_cast<int>((h >> 13) % 17);
+              return Rgb{static_cast<std::uint8_t>(40 + u * 160 / kWidth + grain),
+                         static_cast<std::uint8_t>(40 + v * 160 / kHeight + grain),
+                         static_cast<std::uint8_t>(s ? 200 : 60)};
+            },
+            85);
+        spheres += name + "\n";
+      }
+    spheres += "-\n";
+  }
+  writeFile(data + "globe/info.rm", "band0.jpg\nband1.jpg\n-\n0\n0\n0\n2\n0\n1\n-\n0\n1\neof\n");
+  writeFile(data + "globe/sphere.rm", spheres + "eof\n");
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[2]) == "--large-sphere") {
+    writeLargeSphereTour(std::string(argv[1]) + "/large-sphere");
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: web_test_tours DIR\n");
+    std::fprintf(stderr, "usage: web_test_tours DIR [--large-sphere]\n");
     return 2;
   }
   const std::string dir = argv[1];
