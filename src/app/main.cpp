@@ -66,8 +66,8 @@ MenuOutcome runMenu(SDL_Window* window, const std::vector<std::string>& roomName
 // A sphere room (its spheres active) runs the sphere's frames, every other room the band's.
 // A sphere room starts level at 90 degrees across, or as the place it was opened at asks.
 ViewerOutcome runViewer(SDL_Window* window, int roomIndex, Room& room, ViewerState& viewer,
-                        SphereRoom& spheres, TextureId menuButtonTexture, const PlaceRequest& opened,
-                        PlaceRequest& request) {
+                        SphereRoom& spheres, TextureId menuButtonTexture,
+                        const PlaceRequest& opened, PlaceRequest& request) {
   screenRunning = true;
   ViewerOutcome outcome = ViewerOutcome::Stay;
   SphereViewState sphereView;

@@ -262,8 +262,7 @@ TileOrder tilesFacing(const Sphere& sphere, float viewOffset, float pitch, float
     const SphereTile& t = sphere.tiles[i];
     const bool shows = tileInView(t, sphere.width, sphere.height, viewOffset, pitch, fieldOfView);
     const double x = t.x + t.width / 2.0, y = t.y + t.height / 2.0;
-    const Vec d =
-        worldDirection((0.5 - x / sphere.width) * 360, (0.5 - y / sphere.height) * 180);
+    const Vec d = worldDirection((0.5 - x / sphere.width) * 360, (0.5 - y / sphere.height) * 180);
     ranked.push_back({!shows, -(d.x * centre.x + d.y * centre.y + d.z * centre.z), i});
   }
   std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {

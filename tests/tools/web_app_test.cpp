@@ -90,8 +90,8 @@ TEST(WebApp, FirstRoomFiles) {
       writeFile((root / "data/hall" / picture).string(), "picture");
     if (c.sphere) writeFile((root / "data/hall/sphere.rm").string(), "eof\n");
     EXPECT_EQ(firstRoomFiles(root), c.files);
-    EXPECT_EQ(sphereRooms(root), c.sphere ? std::vector<std::string>{"hall"}
-                                          : std::vector<std::string>{});
+    EXPECT_EQ(sphereRooms(root),
+              c.sphere ? std::vector<std::string>{"hall"} : std::vector<std::string>{});
   }
 }
 

@@ -122,8 +122,7 @@ int publish(const WebOptions& options) {
   std::string address;
   if (!options.url.empty() && (address = tourkit::siteAddress(options.url, error)).empty())
     return fail("--url " + ::quoted(options.url) + ": " + error, 2);
-  if (!tourkit::titledPage(pageDir / tourkit::kWebProgramFiles[0], title, address, {}, page,
-                           error))
+  if (!tourkit::titledPage(pageDir / tourkit::kWebProgramFiles[0], title, address, {}, page, error))
     return fail(error, 2);
 
   const fs::path site = tourkit::plainFolder(options.site);
