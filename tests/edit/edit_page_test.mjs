@@ -409,9 +409,18 @@ test("the room's switch writes its view, and undo takes it back", async ({ page,
   assert.equal((await api("/api/description")).description.rooms[1].view, "sphere");
   await waitUntil("the switch on", () => page.$eval("[data-room-view]", (s) => s.getAttribute("aria-checked") === "true"));
   await waitUntil("undo named", () => page.$eval("[data-undo]", (b) => b.textContent === "Undo: sphere view"));
+  // Once built, the preview shows the room as spheres: its address names the pitch and zoom.
+  const previewHash = () => page.evaluate(() => {
+    const w = document.querySelector("[data-preview]").contentWindow;
+    return (w && w.Module && w.Module.firstFrameTime && w.location.hash) || "";
+  });
+  await waitUntil("the preview in a sphere room",
+                  async () => /^#room=cellar&point=0&heading=\d+&pitch=0&fov=90$/.test(await previewHash()), 60000);
   await page.click("[data-undo]");
   await waitUntil("undo", () => fs.readFileSync(description, "utf8") === before);
   await waitUntil("the switch off", () => page.$eval("[data-room-view]", (s) => !s.checked));
+  await waitUntil("the preview in a band room again",
+                  async () => /^#room=cellar&point=0&heading=\d+$/.test(await previewHash()), 60000);
 });
 
 test("a floor plan given by its picture lies under the points; its corner scales it", async ({ page, description, api }) => {

@@ -16,6 +16,7 @@
 #include "jpeg_writer.h"
 #include "support/test_support.h"
 #include "tour/picture.h"
+#include "tourkit/publishing/site.h"
 
 namespace fs = std::filesystem;
 using namespace tourkit;
@@ -93,6 +94,14 @@ TEST(WebApp, FirstRoomFiles) {
     EXPECT_EQ(sphereRooms(root),
               c.sphere ? std::vector<std::string>{"hall"} : std::vector<std::string>{});
   }
+}
+
+// The page's list of sphere rooms: JSON strings that no name can break out of.
+TEST(WebApp, SphereRoomsListedSafelyInThePage) {
+  EXPECT_EQ(withSphereRooms("<head>\n</head>\n", {"Caf\xc3\xa9 \"2\"", "</script>"}),
+            "<head>\n<script type=\"application/json\" data-spheres>[\"Caf\xc3\xa9 \\\"2\\\"\", "
+            "\"\\u003c/script>\"]</script>\n</head>\n");
+  EXPECT_EQ(withSphereRooms("<head></head>", {}), "<head></head>");
 }
 
 TEST(WebApp, ShortNameFitsTwelveCharactersWithoutCuttingOne) {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -21,6 +22,8 @@
 #include "tourkit/editing/edit_api.h"
 #include "tourkit/editing/edit_live.h"
 #include "tourkit/editing/edit_photos.h"
+#include "tourkit/publishing/site.h"
+#include "tourkit/publishing/web_app.h"
 
 namespace tourkit {
 
@@ -247,8 +250,10 @@ const char kPreviewPolicy[] =
 
 // A file of the editor's page or of the web edition, by name inside folder, under the photos'
 // rules; 404 when there is no such folder or file, or it is of a kind a page is not made of.
+// edit, if given, makes the file's text what is sent.
 void servePageFile(const std::string& folder, const std::string& name, const char* policy,
-                   Response& res, const char* caching = "no-store") {
+                   Response& res, const char* caching = "no-store",
+                   const std::function<std::string(const std::string&)>& edit = nullptr) {
   std::error_code ec;
   const fs::path root = folder.empty() ? fs::path() : fs::canonical(folder, ec);
   const fs::path file = root.empty() || ec ? fs::path() : containedFile(root, name);
@@ -263,7 +268,7 @@ void servePageFile(const std::string& folder, const std::string& name, const cha
   res.set_header("X-Content-Type-Options", "nosniff");
   res.set_header("Content-Security-Policy", policy);
   res.set_header("Cache-Control", caching);
-  res.set_content(bytes.str(), type);
+  res.set_content(edit ? edit(bytes.str()) : bytes.str(), type);
 }
 
 // /events: Server-Sent Events, each a JSON object in its data line, until the client goes
@@ -289,25 +294,32 @@ void serveEvents(LiveEditing& live, Response& res) {
       [&live, listener](bool) { leaveListeners(live.hub, listener); });
 }
 
-// The page and the preview's program: the routes before the API's and the tour's data.
-void addPageRoutes(httplib::Server& server, const EditServerSettings& settings) {
+// The page and the preview's program: the routes before the API's and the tour's data. The
+// preview's page names the built tour's sphere rooms, as a published site's does.
+void addPageRoutes(httplib::Server& server, const EditServerSettings& settings, LiveEditing& live) {
+  const auto withSpheres = [&live](const std::string& page) {
+    return withSphereRooms(page, sphereRooms(live.tour));
+  };
   server.Get("/", [&settings](const Request&, Response& res) {
     servePageFile(settings.page, "index.html", kEditorPolicy, res);
   });
   server.Get(R"(/([a-z0-9-]+\.(?:js|css|svg)))", [&settings](const Request& req, Response& res) {
     servePageFile(settings.page, req.matches[1].str(), kEditorPolicy, res);
   });
-  server.Get("/tour/", [&settings](const Request&, Response& res) {
-    servePageFile(settings.webProgram, "index.html", kPreviewPolicy, res);
+  server.Get("/tour/", [&settings, withSpheres](const Request&, Response& res) {
+    servePageFile(settings.webProgram, "index.html", kPreviewPolicy, res, "no-store", withSpheres);
   });
-  server.Get(R"(/tour/(index\.html|ostrivane\.js|ostrivane\.wasm))",
-             [&settings](const Request& req, Response& res) {
-               // The program stays as it is while edit runs: kept, the browser starts the
-               // preview after each build without fetching and compiling it again.
-               const std::string name = req.matches[1].str();
-               servePageFile(settings.webProgram, name, kPreviewPolicy, res,
-                             name == "index.html" ? "no-store" : "private, max-age=3600");
-             });
+  server.Get(
+      R"(/tour/(index\.html|ostrivane\.js|ostrivane\.wasm))",
+      [&settings, withSpheres](const Request& req, Response& res) {
+        // The program stays as it is while edit runs: kept, the browser starts the
+        // preview after each build without fetching and compiling it again.
+        const std::string name = req.matches[1].str();
+        if (name == "index.html")
+          servePageFile(settings.webProgram, name, kPreviewPolicy, res, "no-store", withSpheres);
+        else
+          servePageFile(settings.webProgram, name, kPreviewPolicy, res, "private, max-age=3600");
+      });
 }
 
 void addRoutes(httplib::Server& server, LiveEditing& live, const fs::path& folder,
@@ -394,7 +406,7 @@ bool runEditServer(const EditServerSettings& settings,
     return admit(req, res, settings.key, port);
   });
   ThumbnailCache thumbnails;
-  addPageRoutes(*server, settings);
+  addPageRoutes(*server, settings, *live);
   addRoutes(*server, *live, folder, thumbnails);
   port = bindLoopback(*server, port);
   if (port <= 0) {

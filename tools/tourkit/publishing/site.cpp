@@ -308,6 +308,19 @@ std::string siteAddress(const std::string& url, std::string& error) {
   return hostEnd == std::string::npos ? url + "/" : url.back() == '/' ? url : url + "/";
 }
 
+std::string sphereRoomsScript(const std::vector<std::string>& rooms) {
+  // Room names as the room list gives them; jsonString writes '<' escaped, so no "</".
+  std::string list;
+  for (const std::string& name : rooms) list += (list.empty() ? "" : ", ") + jsonString(name);
+  return "<script type=\"application/json\" data-spheres>[" + list + "]</script>";
+}
+
+std::string withSphereRooms(const std::string& page, const std::vector<std::string>& rooms) {
+  const std::size_t head = page.find("</head>");
+  if (rooms.empty() || head == std::string::npos) return page;
+  return page.substr(0, head) + sphereRoomsScript(rooms) + "\n" + page.substr(head);
+}
+
 bool titledPage(const fs::path& path, const std::string& title, const std::string& address,
                 const PageFiles& files, std::string& page, std::string& error) {
   std::ifstream in(path, std::ios::binary);
@@ -375,13 +388,7 @@ bool titledPage(const fs::path& path, const std::string& title, const std::strin
       }
       more.push_back("<script type=\"application/json\" data-ahead>[" + list + "]</script>");
     }
-    if (!files.sphereRooms.empty()) {
-      // Room names as the room list gives them; jsonString writes '<' escaped, so no "</".
-      std::string list;
-      for (const std::string& name : files.sphereRooms)
-        list += (list.empty() ? "" : ", ") + jsonString(name);
-      more.push_back("<script type=\"application/json\" data-spheres>[" + list + "]</script>");
-    }
+    if (!files.sphereRooms.empty()) more.push_back(sphereRoomsScript(files.sphereRooms));
     for (std::size_t i = 0; i < more.size(); ++i)
       page += indent + more[i] + (i + 1 < more.size() ? eol : lineEnd);
   }

@@ -49,6 +49,14 @@ bool titledPage(const std::filesystem::path& path, const std::string& title,
                 const std::string& address, const PageFiles& files, std::string& page,
                 std::string& error);
 
+// The page's list of the rooms it shows as spheres: <script type="application/json"
+// data-spheres>[names as JSON strings]</script>.
+std::string sphereRoomsScript(const std::vector<std::string>& rooms);
+
+// page with that list before its </head>, where rooms has any (the editor's preview, whose
+// page is the web edition's as built, not a published site's).
+std::string withSphereRooms(const std::string& page, const std::vector<std::string>& rooms);
+
 // The address the site will be served at, as given (--url), made the base of the site's
 // files: an http or https URL with a host, ending in '/' (one is added where the path ends
 // otherwise). "" with the reason when it is none: another scheme, no host, a query or a
