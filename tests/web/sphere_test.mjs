@@ -176,7 +176,8 @@ describe("sphere rooms", () => {
     }
   });
 
-  test("the keyboard alone walks by the arrows' buttons, keeping the view, and screen readers follow", async () => {
+  test("the keyboard alone walks by the arrows' buttons, keeping the view; screen readers follow; walking on holds no more", async () => {
+    served.paths.length = 0;
     const session = await open("#room=globe&point=0&heading=0&pitch=-30&fov=80");
     const { page } = session;
     try {
@@ -204,6 +205,32 @@ describe("sphere rooms", () => {
       await session.waitFor("the way back offered", async () =>
         (await page.$$eval("[data-walk]", (b) => b.map((x) => x.textContent))).join() ===
           "Walk to point 1");
+      // Walking back and forth holds no more textures or decoded pictures as it goes on.
+      const walkTo = async (point) => {
+        await page.click(`[data-walk="${point}"]`);
+        await session.waitFor(`at point ${point + 1}`, async () =>
+          (await session.hash()).includes(`&point=${point}&`));
+      };
+      const held = () => page.evaluate(() => [Module.liveTextures(), Module.decoded.size]);
+      await walkTo(0);
+      await walkTo(1);
+      // Once both spheres are in: every tile asked for, no picture waiting, the count still.
+      let last = null;
+      await session.waitFor("both spheres in", async (seen) => {
+        const now = await held();
+        seen.text = `${now} after ${last}`;
+        const still = last && now[0] === last[0] && now[1] === 0 && tilesAsked().length >= 64;
+        last = now;
+        if (!still) await new Promise((resolve) => setTimeout(resolve, 500));
+        return still;
+      });
+      const early = await held();
+      for (let i = 0; i < 5; ++i) {
+        await walkTo(0);
+        await walkTo(1);
+      }
+      assert.deepEqual(await held(), early, "textures and decoded pictures after 12 walks, against 2");
+      assert.equal(tilesAsked().length, 64, "no tile asked for again");
     } finally {
       await session.close();
     }
