@@ -296,7 +296,12 @@ describe("sphere rooms", () => {
       const button = "[data-look-around]";
       await session.waitFor("the Look around button", async () =>
         !(await page.$eval(button, (b) => b.hidden)));
-      await page.click(button);
+      // The button may still move as the page places its controls about it: pressed until on.
+      await session.waitFor("Look around on", async () => {
+        if ((await page.$eval(button, (b) => b.getAttribute("aria-pressed"))) === "true") return true;
+        await page.click(button);
+        return false;
+      });
       await orient(91);
       await orient(120);
       await session.waitForView(view(0, 30, 90), "30 degrees up");
