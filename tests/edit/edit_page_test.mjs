@@ -113,9 +113,33 @@ test("a move undone and redone with the buttons and keys gives the bytes back", 
   await waitUntil("undo again", () => fs.readFileSync(description, "utf8") === before);
 });
 
+// Holds the reply to the page's PATCH, and to any reading of the description after it, until
+// released(sent) (given when the PATCH went out) is true, as a loaded machine may deliver them
+// late. Returns a function that lets replies through again.
+async function holdPatchReplies(page, released) {
+  const cdp = await page.createCDPSession();
+  await cdp.send("Fetch.enable", { patterns: [{ urlPattern: "*/api/description*", requestStage: "Response" }] });
+  let sent = null;
+  cdp.on("Fetch.requestPaused", async ({ requestId, request }) => {
+    if (request.method === "PATCH") sent = Date.now();
+    if (sent !== null) await waitUntil("the reply let through", () => released(sent), 30000).catch(() => {});
+    await cdp.send("Fetch.continueRequest", { requestId }).catch(() => {});
+  });
+  return async () => {
+    await cdp.send("Fetch.disable");
+    await cdp.detach();
+  };
+}
+const replyTaken = (page) => waitUntil("the reply taken", () => page.evaluate(() =>
+  window.ostrivaneEdit.lastReplyAt > 0 && window.ostrivaneEdit.lastReplyAt > window.ostrivaneEdit.lastSentAt), 60000);
+
 test("turning the panorama sets the heading; the preview faces it after the build", async ({ page, description, api }) => {
   await click(page, pointSelector(0));
   const before = fs.readFileSync(description, "utf8");
+  // The edit's reply comes only after its build has been heard of: the page must not leave
+  // the preview placed from the description it had before the edit.
+  const release = await holdPatchReplies(page, (sent) =>
+    page.evaluate((t) => window.ostrivaneEdit.builtAt > t, sent));
   const box = await (await page.$("[data-panorama]")).boundingBox();
   const y = box.y + box.height / 2;
   await page.mouse.move(box.x + box.width / 2, y);
@@ -125,6 +149,8 @@ test("turning the panorama sets the heading; the preview faces it after the buil
   const after = await fileChanges(description, before);
   // A quarter of the band to the right turns the photo's centre a quarter turn clockwise.
   assert.match(after, /heading = 270/);
+  await replyTaken(page);
+  await release();
   const state = await api("/api/description");
   assert.equal(state.description.rooms[0].points[0].heading, 270);
   const hash = await waitUntil("the preview at the new heading", () => page.evaluate(() => {
@@ -387,7 +413,18 @@ test("a photo init left as a comment, taken in from the strip, keeps its id and 
   await waitUntil("the strip's photo", () => page.$('[data-strip] [data-photo="photos/cellar/narrow.png"]'));
   await waitUntil("the photo in view", () => page.$eval('[data-strip] [data-photo="photos/cellar/narrow.png"]',
                                                       (b) => { b.scrollIntoView(); return true; }));
+  // The foyer chosen while the reply is on its way: the point added does not take the
+  // selection from it when the reply comes.
+  let chosen = false;
+  const release = await holdPatchReplies(page, () => chosen);
   await click(page, '[data-strip] [data-photo="photos/cellar/narrow.png"]');
+  await waitUntil("the PATCH sent", () => page.evaluate(() => window.ostrivaneEdit.lastSentAt > window.ostrivaneEdit.lastReplyAt));
+  await showRoom(page, 0);
+  chosen = true;
+  await replyTaken(page);
+  await release();
+  assert.deepEqual(await page.$$eval("[data-plan] .point.selected", (g) => g.map((e) => `${e.dataset.room}/${e.dataset.point}`)),
+                   ["0/0"]);
   const point = await waitUntil("the new point", async () => {
     const p = (await api("/api/description")).description.rooms[1].points;
     return p.length === 2 && p[1];

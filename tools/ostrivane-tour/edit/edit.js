@@ -13,6 +13,7 @@ const state = {
   build: { state: "idle" },
   room: 0,
   point: 0,
+  choices: 0,         // the author's choices of room or point, each counted
   undo: [],           // {edits, label, room, point}: the server's undo of each step
   redo: [],
   saved: null,        // the version the last PATCH wrote
@@ -67,6 +68,9 @@ function take(body) {
   state.room = Math.max(0, Math.min(state.room, rooms.length - 1));
   const points = rooms[state.room] ? rooms[state.room].points.length : 0;
   state.point = Math.max(0, Math.min(state.point, points - 1));
+  // The build of this version may have been heard of before this reply came: the preview
+  // was then placed from the older description, and now faces what this one says.
+  if (state.built && state.built.version === state.version) reloadPreview();
 }
 
 // An edit made on the page's copy of the description at once, before the server has it, so
@@ -98,7 +102,7 @@ function labelOf(edits) {
 let queue = Promise.resolve();
 function send(edits, options = {}) {
   const step = { into: "undo", keepRedo: false, select: null, label: labelOf(edits),
-                 room: state.room, point: state.point, ...options };
+                 room: state.room, point: state.point, choices: state.choices, ...options };
   queue = queue.then(() => patch(edits, step)).catch((e) => notice(String(e)));
   return queue;
 }
@@ -144,8 +148,11 @@ async function patch(edits, step) {
     return false;
   }
   notice("");
+  // What the edit selects (a point added, a room moved) is selected only where the author
+  // has not chosen another room or point while the reply was on its way.
+  const stayed = state.choices === step.choices;
   take(body);
-  if (step.select) step.select();
+  if (step.select && stayed) step.select();
   if (body.undo && body.undo.length)
     state[step.into].push({ edits: body.undo, label: step.label, room: step.room, point: step.point });
   if (!step.keepRedo) state.redo = [];
@@ -359,6 +366,7 @@ function renderRooms() {
 }
 
 function selectRoom(r) {
+  state.choices += 1;
   state.room = r;
   state.point = 0;
   state.linkFrom = null;
@@ -419,6 +427,7 @@ const planHandlers = {
   select(p) {
     if (p === state.point) return;
     flushAll();
+    state.choices += 1;
     state.point = p;
     render();
     reloadPreview();
@@ -443,12 +452,14 @@ const planHandlers = {
   },
   move(p, at) {
     flushAll();
+    if (p !== state.point) state.choices += 1;
     state.point = p;
     send([{ op: "move", room: state.room, point: p, at }]);
   },
   // An arrow key: from the latest place, the page's own included, sent once the presses stop.
   nudge(p, dx, dy) {
     const point = state.description.rooms[state.room].points[p];
+    if (p !== state.point) state.choices += 1;
     state.point = p;
     const at = [point.at[0] + dx, point.at[1] + dy].map((v) => Math.round(v * 1000) / 1000);
     soon(`move ${state.room} ${p}`, { op: "move", room: state.room, point: p, at });
@@ -567,6 +578,7 @@ function findingItem(f) {
   button.dataset.findingRoom = at.room;
   button.dataset.findingPoint = at.point;
   button.addEventListener("click", () => {
+    state.choices += 1;
     state.room = at.room;
     state.point = at.point;
     render();
