@@ -57,6 +57,35 @@ async function showRoom(page, r) {
   await page.waitForSelector(`[data-plan] [data-room="${r}"][data-point="0"]`);
 }
 
+// Holds the replies to the page's requests for the description (GET and PATCH), as a loaded
+// machine may deliver them late: hold(request), asked once as each reply comes, gives null to
+// let it through or a check, asked every 25 ms, that lets it through once true. Returns a
+// function that lets replies through again.
+async function holdReplies(page, hold) {
+  const cdp = await page.createCDPSession();
+  await cdp.send("Fetch.enable", { patterns: [{ urlPattern: "*/api/description*", requestStage: "Response" }] });
+  cdp.on("Fetch.requestPaused", async ({ requestId, request }) => {
+    const until = hold(request);
+    if (until) await waitUntil("the reply let through", until, 30000).catch(() => {});
+    await cdp.send("Fetch.continueRequest", { requestId }).catch(() => {});
+  });
+  return async () => {
+    await cdp.send("Fetch.disable");
+    await cdp.detach();
+  };
+}
+// Holds the reply to the page's next PATCH, and to any reading of the description after it,
+// until released(sent) (given when the PATCH went out) is true.
+function holdPatchReplies(page, released) {
+  let sent = null;
+  return holdReplies(page, (request) => {
+    if (request.method === "PATCH" && sent === null) sent = Date.now();
+    return sent === null ? null : () => released(sent);
+  });
+}
+const replyTaken = (page) => waitUntil("the reply taken", () => page.evaluate(() =>
+  window.ostrivaneEdit.lastReplyAt > 0 && window.ostrivaneEdit.lastReplyAt > window.ostrivaneEdit.lastSentAt), 60000);
+
 test("dragging a point changes its at line alone", async ({ page, description }) => {
   const before = lines(description);
   const [x, y] = await centre(page, pointSelector(1));
@@ -112,26 +141,6 @@ test("a move undone and redone with the buttons and keys gives the bytes back", 
   await page.click("[data-undo]:not([disabled])");
   await waitUntil("undo again", () => fs.readFileSync(description, "utf8") === before);
 });
-
-// Holds the reply to the page's PATCH, and to any reading of the description after it, until
-// released(sent) (given when the PATCH went out) is true, as a loaded machine may deliver them
-// late. Returns a function that lets replies through again.
-async function holdPatchReplies(page, released) {
-  const cdp = await page.createCDPSession();
-  await cdp.send("Fetch.enable", { patterns: [{ urlPattern: "*/api/description*", requestStage: "Response" }] });
-  let sent = null;
-  cdp.on("Fetch.requestPaused", async ({ requestId, request }) => {
-    if (request.method === "PATCH") sent = Date.now();
-    if (sent !== null) await waitUntil("the reply let through", () => released(sent), 30000).catch(() => {});
-    await cdp.send("Fetch.continueRequest", { requestId }).catch(() => {});
-  });
-  return async () => {
-    await cdp.send("Fetch.disable");
-    await cdp.detach();
-  };
-}
-const replyTaken = (page) => waitUntil("the reply taken", () => page.evaluate(() =>
-  window.ostrivaneEdit.lastReplyAt > 0 && window.ostrivaneEdit.lastReplyAt > window.ostrivaneEdit.lastSentAt), 60000);
 
 test("turning the panorama sets the heading; the preview faces it after the build", async ({ page, description, api }) => {
   await click(page, pointSelector(0));
@@ -192,6 +201,36 @@ test("keyboard alone: Tab reaches a point and the arrows move it by 0.1", async 
   const x1 = (await api("/api/description")).description.rooms[0].points[0].at[0];
   assert.ok(Math.abs(x1 - x0 - 0.1) < 1e-9, `${x0} -> ${x1}`);
   assert.equal(await page.evaluate(() => document.activeElement.dataset.point), "0", "focus stays on the point");
+});
+
+test("a reading of the description overtaken by an edit's reply is not taken", async ({ page, description, api }) => {
+  // The first nudge's reply is held until the page, hearing of the save, reads the
+  // description; that reading's reply is held until a second nudge has been saved and
+  // answered. Taken then, it would send the third nudge against the first's version.
+  await showRoom(page, 0);
+  await click(page, pointSelector(1));
+  await focusOn(page, pointSelector(1));
+  const x0 = (await api("/api/description")).description.rooms[0].points[1].at[0];
+  let patches = 0, reading = false, secondAnswered = false;
+  const release = await holdReplies(page, (request) => {
+    if (request.method === "PATCH") return ++patches === 1 ? () => reading : null;
+    reading = true;
+    return () => secondAnswered;
+  });
+  for (let nudge = 1; nudge <= 3; ++nudge) {
+    const before = fs.readFileSync(description, "utf8");
+    await page.keyboard.press("ArrowRight");
+    await fileChanges(description, before);
+    await replyTaken(page);
+    if (nudge === 2) {
+      secondAnswered = true;
+      await page.evaluate(() => new Promise((r) => setTimeout(r, 300)));  // the reading taken
+      await release();
+    }
+  }
+  assert.equal(await page.$eval("[data-notice]", (n) => n.hidden), true, "no conflict said");
+  const x3 = (await api("/api/description")).description.rooms[0].points[1].at[0];
+  assert.ok(Math.abs(x3 - x0 - 0.3) < 1e-9, `${x0} -> ${x3}`);
 });
 
 test("a change written by another program shows within a second", async ({ page, description }) => {

@@ -14,6 +14,8 @@ const state = {
   room: 0,
   point: 0,
   choices: 0,         // the author's choices of room or point, each counted
+  asked: 0,           // requests for the description (GET or PATCH), numbered as sent
+  answered: 0,        // the number of the latest whose description was taken
   undo: [],           // {edits, label, room, point}: the server's undo of each step
   redo: [],
   saved: null,        // the version the last PATCH wrote
@@ -46,20 +48,25 @@ function notice(words) {
 
 async function load() {
   const heard = state.buildEvents;
+  const asked = ++state.asked;
   const reply = await fetch("/api/description", { cache: "no-store" });
   const body = await reply.json().catch(() => ({}));
   if (!reply.ok) {
     notice(`The description cannot be read: ${body.error || reply.status}`);
     return;
   }
-  take(body);
+  // A reading overtaken by the reply to a later request may hold the description before
+  // that request's edit: taken, it would send the next edit against an old version.
+  if (asked < state.answered) return;
+  take(body, asked);
   // The build's state in the reply is older than any build event heard while it was on its way.
   if (body.build && heard === state.buildEvents) showBuild(body.build);
   else showStatus();  // the build heard of may be of the version just read
   render();
 }
 
-function take(body) {
+function take(body, asked) {
+  state.answered = asked;
   state.version = body.version;
   state.description = body.description;
   state.findings = body.findings || [];
@@ -130,6 +137,7 @@ const flushAll = () => [...state.pending.keys()].forEach(flush);
 
 async function patch(edits, step) {
   window.ostrivaneEdit.lastSentAt = performance.timeOrigin + performance.now();
+  const asked = ++state.asked;
   const reply = await fetch("/api/description", {
     method: "PATCH",
     headers: { "Content-Type": "application/json" },
@@ -151,7 +159,7 @@ async function patch(edits, step) {
   // What the edit selects (a point added, a room moved) is selected only where the author
   // has not chosen another room or point while the reply was on its way.
   const stayed = state.choices === step.choices;
-  take(body);
+  if (asked > state.answered) take(body, asked);
   if (step.select && stayed) step.select();
   if (body.undo && body.undo.length)
     state[step.into].push({ edits: body.undo, label: step.label, room: step.room, point: step.point });
