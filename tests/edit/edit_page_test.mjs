@@ -19,14 +19,19 @@ function changedLines(before, after) {
   assert.equal(after.length, before.length, `line count changed:\n${after.join("\n")}`);
   return before.flatMap((line, i) => (line === after[i] ? [] : [i]));
 }
-// A check that throws (an element redrawn away under it) counts as not yet.
-async function waitUntil(what, check, timeoutMs = 15000) {
+// A check that throws (an element redrawn away under it) counts as not yet. On timing out,
+// explain() (where given) says what was seen instead.
+async function waitUntil(what, check, timeoutMs = 15000, explain = null) {
   const end = Date.now() + timeoutMs;
   for (;;) {
     let failure = null;
     const got = await Promise.resolve().then(check).catch((e) => { failure = e; return null; });
     if (got) return got;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}${failure ? `: ${failure.message}` : ""}`);
+    if (Date.now() > end) {
+      const seen = explain ? await Promise.resolve().then(explain).catch((e) => e.message) : "";
+      throw new Error(`timed out waiting for ${what}${failure ? `: ${failure.message}` : ""}` +
+                      (seen ? `; seen instead: ${seen}` : ""));
+    }
     await new Promise((r) => setTimeout(r, 25));
   }
 }
@@ -83,6 +88,17 @@ function holdPatchReplies(page, released) {
     return sent === null ? null : () => released(sent);
   });
 }
+// Where the preview is and what the page around it says, for a preview that never came.
+const previewSeen = (page) => page.evaluate(() => {
+  const frame = document.querySelector("[data-preview]");
+  const w = frame.contentWindow;
+  const selected = [...document.querySelectorAll("[data-plan] .point.selected")]
+    .map((e) => `${e.dataset.room}/${e.dataset.point}`);
+  return JSON.stringify({ src: frame.getAttribute("src"), at: w && w.location.href,
+                          firstFrame: Boolean(w && w.Module && w.Module.firstFrameTime),
+                          status: document.querySelector("[data-status]").textContent,
+                          notice: document.querySelector("[data-notice]").textContent, selected });
+});
 const replyTaken = (page) => waitUntil("the reply taken", () => page.evaluate(() =>
   window.ostrivaneEdit.lastReplyAt > 0 && window.ostrivaneEdit.lastReplyAt > window.ostrivaneEdit.lastSentAt), 60000);
 
@@ -166,7 +182,7 @@ test("turning the panorama sets the heading; the preview faces it after the buil
     const frame = document.querySelector("[data-preview]");
     const hash = frame.contentWindow && frame.contentWindow.location.hash;
     return hash && hash.includes("heading=270") && hash;
-  }), 60000);
+  }), 60000, () => previewSeen(page));
   assert.equal(hash, "#room=foyer&point=0&heading=270");
   // The web edition ran in the frame, its requests let through the gate (the cookie, our Host).
   await waitUntil("the preview's first frame", () => page.evaluate(() => {
@@ -298,7 +314,8 @@ test("the preview faces the direction the plan's tick draws, for several heading
     const tick = () => page.$eval(`${pointSelector(1)} .heading`, (l) =>
       (((Math.round((Math.atan2(-Number(l.getAttribute("y2")), Number(l.getAttribute("x2"))) * 180) / Math.PI)) % 360) + 360) % 360);
     await waitUntil(`the tick at ${heading}`, async () => (await tick()) === heading);
-    await waitUntil(`the preview facing ${heading}`, async () => (await previewFacing(page)) === heading, 120000);
+    await waitUntil(`the preview facing ${heading}`, async () => (await previewFacing(page)) === heading, 120000,
+                    () => previewSeen(page));
   }
 });
 
@@ -491,12 +508,14 @@ test("the room's switch writes its view, and undo takes it back", async ({ page,
     return (w && w.Module && w.Module.firstFrameTime && w.location.hash) || "";
   });
   await waitUntil("the preview in a sphere room",
-                  async () => /^#room=cellar&point=0&heading=\d+&pitch=0&fov=90$/.test(await previewHash()), 60000);
+                  async () => /^#room=cellar&point=0&heading=\d+&pitch=0&fov=90$/.test(await previewHash()), 60000,
+                  () => previewSeen(page));
   await page.click("[data-undo]");
   await waitUntil("undo", () => fs.readFileSync(description, "utf8") === before);
   await waitUntil("the switch off", () => page.$eval("[data-room-view]", (s) => !s.checked));
   await waitUntil("the preview in a band room again",
-                  async () => /^#room=cellar&point=0&heading=\d+$/.test(await previewHash()), 60000);
+                  async () => /^#room=cellar&point=0&heading=\d+$/.test(await previewHash()), 60000,
+                  () => previewSeen(page));
 });
 
 test("a floor plan given by its picture lies under the points; its corner scales it", async ({ page, description, api }) => {
@@ -550,11 +569,15 @@ async function main() {
     const errors = [], refused = [];
     page.on("pageerror", (e) => errors.push(e.message));
     page.on("response", (r) => { if (r.status() === 403) refused.push(r.url()); });
+    // The page's and the preview's console, shown with a test that fails.
+    const said = [];
+    page.on("console", (m) => { said.push(m.text()); if (said.length > 20) said.shift(); });
     await page.goto(editor.url);
     await page.waitForSelector(pointSelector(2));
     const api = (address) => page.evaluate((a) => fetch(a).then((r) => r.json()), address);
     for (const { name, run } of tests) {
       try {
+        said.length = 0;
         await run({ page, description, api });
         assert.deepEqual(errors, [], "no page errors");
         assert.deepEqual(refused, [], "no request refused");
@@ -562,6 +585,7 @@ async function main() {
       } catch (e) {
         ++failed;
         console.log(`FAILED - ${name}\n  ${e.stack}`);
+        if (said.length) console.log(`  the console said last:\n    ${said.join("\n    ")}`);
       }
     }
   } finally {
