@@ -327,6 +327,12 @@ test("quick arrow presses each count, from the latest place, as one PATCH", asyn
   const patches = [];
   const count = (r) => { if (r.method() === "PATCH") patches.push(r); };
   page.on("request", count);
+  // When the page got each press: a machine busy enough to part two presses by more than the
+  // page's burst (250 ms) makes two bursts of them, which is right.
+  await page.evaluate(() => {
+    window.pressedAt = [];
+    document.addEventListener("keydown", (e) => { if (e.key === "ArrowDown") window.pressedAt.push(e.timeStamp); }, true);
+  });
   for (let i = 0; i < 10; ++i) {
     await page.keyboard.press("ArrowDown");
     await new Promise((r) => setTimeout(r, 30));
@@ -335,7 +341,12 @@ test("quick arrow presses each count, from the latest place, as one PATCH", asyn
     Math.abs((await api("/api/description")).description.rooms[0].points[2].at[1] - y0 - 1) < 1e-9);
   await new Promise((r) => setTimeout(r, 600));
   page.off("request", count);
-  assert.equal(patches.length, 1, `one PATCH for the burst: ${patches.map((r) => r.postData()).join("\n")}`);
+  const pressedAt = await page.evaluate(() => window.pressedAt);
+  const gaps = pressedAt.slice(1).map((t, i) => t - pressedAt[i]);
+  const parted = gaps.filter((g) => g > 400).length, near = gaps.filter((g) => g >= 200 && g <= 400).length;
+  assert.ok(patches.length >= 1 + parted && patches.length <= 1 + parted + near,
+            `one PATCH for each burst (${gaps.map(Math.round).join(", ")} ms between presses): ` +
+            patches.map((r) => r.postData()).join("\n"));
   assert.equal(await page.evaluate(() => document.activeElement.dataset.point), "2", "focus stays on the point");
 
   // Five Left presses on the band 100 ms apart turn the heading five degrees.
