@@ -65,7 +65,8 @@ async function showRoom(page, r) {
 // Holds the replies to the page's requests for the description (GET and PATCH), as a loaded
 // machine may deliver them late: hold(request), asked once as each reply comes, gives null to
 // let it through or a check, asked every 25 ms, that lets it through once true. Returns a
-// function that lets replies through again.
+// function that lets replies through again, which the run also calls once the test ends.
+const holds = new Set();
 async function holdReplies(page, hold) {
   const cdp = await page.createCDPSession();
   await cdp.send("Fetch.enable", { patterns: [{ urlPattern: "*/api/description*", requestStage: "Response" }] });
@@ -74,10 +75,13 @@ async function holdReplies(page, hold) {
     if (until) await waitUntil("the reply let through", until, 30000).catch(() => {});
     await cdp.send("Fetch.continueRequest", { requestId }).catch(() => {});
   });
-  return async () => {
-    await cdp.send("Fetch.disable");
-    await cdp.detach();
+  const release = async () => {
+    if (!holds.delete(release)) return;
+    await cdp.send("Fetch.disable").catch(() => {});
+    await cdp.detach().catch(() => {});
   };
+  holds.add(release);
+  return release;
 }
 // Holds the reply to the page's next PATCH, and to any reading of the description after it,
 // until released(sent) (given when the PATCH went out) is true.
@@ -475,21 +479,25 @@ test("a photo init left as a comment, taken in from the strip, keeps its id and 
   const block = '  # photos/cellar/narrow.png: 256 by 128: narrower than 2:1\n  # [[room.point]]\n' +
     '  # id = "nook"\n  # photo = "photos/cellar/narrow.png"\n  # at = [2, 0]\n  # turn = 69.4\n';
   fs.writeFileSync(description, fs.readFileSync(description, "utf8") + block);
-  await page.reload();
-  await showRoom(page, 1);
-  await waitUntil("the strip's photo", () => page.$('[data-strip] [data-photo="photos/cellar/narrow.png"]'));
-  await waitUntil("the photo in view", () => page.$eval('[data-strip] [data-photo="photos/cellar/narrow.png"]',
-                                                      (b) => { b.scrollIntoView(); return true; }));
-  // The foyer chosen while the reply is on its way: the point added does not take the
-  // selection from it when the reply comes.
+  // The foyer is chosen while the reply to the strip's press is on its way: the point added
+  // does not take the selection from it when the reply comes.
   let chosen = false;
   const release = await holdPatchReplies(page, () => chosen);
-  await click(page, '[data-strip] [data-photo="photos/cellar/narrow.png"]');
-  await waitUntil("the PATCH sent", () => page.evaluate(() => window.ostrivaneEdit.lastSentAt > window.ostrivaneEdit.lastReplyAt));
-  await showRoom(page, 0);
-  chosen = true;
-  await replyTaken(page);
-  await release();
+  try {
+    await page.reload();
+    await showRoom(page, 1);
+    await waitUntil("the strip's photo", () => page.$('[data-strip] [data-photo="photos/cellar/narrow.png"]'));
+    await waitUntil("the photo in view", () => page.$eval('[data-strip] [data-photo="photos/cellar/narrow.png"]',
+                                                        (b) => { b.scrollIntoView(); return true; }));
+    await click(page, '[data-strip] [data-photo="photos/cellar/narrow.png"]');
+    await waitUntil("the PATCH sent", () => page.evaluate(() => window.ostrivaneEdit.lastSentAt > 0));
+    await showRoom(page, 0);
+    chosen = true;
+    await replyTaken(page);
+  } finally {
+    chosen = true;
+    await release();
+  }
   assert.deepEqual(await page.$$eval("[data-plan] .point.selected", (g) => g.map((e) => `${e.dataset.room}/${e.dataset.point}`)),
                    ["0/0"]);
   const point = await waitUntil("the new point", async () => {
@@ -597,6 +605,8 @@ async function main() {
         ++failed;
         console.log(`FAILED - ${name}\n  ${e.stack}`);
         if (said.length) console.log(`  the console said last:\n    ${said.join("\n    ")}`);
+      } finally {
+        for (const release of [...holds]) await release();  // a failed test's holds
       }
     }
   } finally {
