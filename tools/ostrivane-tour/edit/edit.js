@@ -373,10 +373,16 @@ function renderRooms() {
     select.replaceChildren(...folders.map((f) => new Option(f || "(the top folder)", f)));
 }
 
-function selectRoom(r) {
+// The author's own choice of a room and point. An edit's reply on its way selects nothing
+// after one (see patch).
+function choose(room, point) {
   state.choices += 1;
-  state.room = r;
-  state.point = 0;
+  state.room = room;
+  state.point = point;
+}
+
+function selectRoom(r) {
+  choose(r, 0);
   state.linkFrom = null;
   render();
   loadPictures().then(() => { renderPoint(); reloadPreview(); });
@@ -435,8 +441,7 @@ const planHandlers = {
   select(p) {
     if (p === state.point) return;
     flushAll();
-    state.choices += 1;
-    state.point = p;
+    choose(state.room, p);
     render();
     reloadPreview();
   },
@@ -460,15 +465,13 @@ const planHandlers = {
   },
   move(p, at) {
     flushAll();
-    if (p !== state.point) state.choices += 1;
-    state.point = p;
+    if (p !== state.point) choose(state.room, p);
     send([{ op: "move", room: state.room, point: p, at }]);
   },
   // An arrow key: from the latest place, the page's own included, sent once the presses stop.
   nudge(p, dx, dy) {
     const point = state.description.rooms[state.room].points[p];
-    if (p !== state.point) state.choices += 1;
-    state.point = p;
+    if (p !== state.point) choose(state.room, p);
     const at = [point.at[0] + dx, point.at[1] + dy].map((v) => Math.round(v * 1000) / 1000);
     soon(`move ${state.room} ${p}`, { op: "move", room: state.room, point: p, at });
   },
@@ -586,9 +589,7 @@ function findingItem(f) {
   button.dataset.findingRoom = at.room;
   button.dataset.findingPoint = at.point;
   button.addEventListener("click", () => {
-    state.choices += 1;
-    state.room = at.room;
-    state.point = at.point;
+    choose(at.room, at.point);
     render();
     loadPictures().then(() => { renderPoint(); reloadPreview(); });
     const p = $(`[data-plan] [data-point="${at.point}"]`);
